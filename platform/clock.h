@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+namespace varnolix {
+
+// Today's date and the time of day as the files store them.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::string Date() const = 0;  // mm-dd-yyyy
+  virtual std::string Time() const = 0;  // hh:mm:ss, 24-hour
+};
+
+class SystemClock : public Clock {
+ public:
+  std::string Date() const override;
+  std::string Time() const override;
+};
+
+// A clock that always tells the same moment (tests).
+class FixedClock : public Clock {
+ public:
+  FixedClock(std::string date, std::string time) : date_(std::move(date)), time_(std::move(time)) {}
+  std::string Date() const override { return date_; }
+  std::string Time() const override { return time_; }
+  void Set(std::string date, std::string time) {
+    date_ = std::move(date);
+    time_ = std::move(time);
+  }
+
+ private:
+  std::string date_;
+  std::string time_;
+};
+
+}  // namespace varnolix

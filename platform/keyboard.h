@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace varnolix {
+
+// Scan codes of the extended keys, delivered as a zero byte followed by the code.
+enum ScanCode : std::uint8_t {
+  kScanHome = 71,
+  kScanUp = 72,
+  kScanPgUp = 73,
+  kScanLeft = 75,
+  kScanRight = 77,
+  kScanEnd = 79,
+  kScanDown = 80,
+  kScanPgDn = 81,
+  kScanIns = 82,
+  kScanDel = 83,
+};
+
+// Key codes as the program sees them: "" for no key, one character, or
+// "\0" + scan code for an extended key.
+namespace keys {
+inline const std::string kEnter = "\r";
+inline const std::string kEsc = "\x1b";
+inline const std::string kBackspace = "\b";
+inline const std::string kCtrlD = "\x04";
+inline std::string Extended(std::uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+inline const std::string kHome = Extended(kScanHome);
+inline const std::string kUp = Extended(kScanUp);
+inline const std::string kPgUp = Extended(kScanPgUp);
+inline const std::string kLeft = Extended(kScanLeft);
+inline const std::string kRight = Extended(kScanRight);
+inline const std::string kEnd = Extended(kScanEnd);
+inline const std::string kDown = Extended(kScanDown);
+inline const std::string kPgDn = Extended(kScanPgDn);
+inline const std::string kIns = Extended(kScanIns);
+inline const std::string kDel = Extended(kScanDel);
+}  // namespace keys
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Non-blocking: "" when no key is waiting. Implementations may wait a few
+  // milliseconds so that polling loops do not spin.
+  virtual std::string Poll() = 0;
+  // Waits up to the given number of seconds; a key press ends the wait early.
+  // The terminal swallows that key; the scripted keyboard does not wait at all
+  // and leaves its script alone.
+  virtual void Pause(int seconds) = 0;
+};
+
+// Raised when a scripted keyboard is polled after its script has run out
+// many times in a row: a test expected the program to stop asking.
+struct ScriptExhausted {};
+
+// Feeds a prepared list of keys (tests).
+class ScriptedKeyboard : public Keyboard {
+ public:
+  // Text keys one byte each; use the keys:: constants for the others.
+  void Type(std::string_view text);
+  void Press(const std::string& key) { pending_.push_back(key); }
+  std::string Poll() override;
+  void Pause(int seconds) override;
+  bool Empty() const { return pending_.empty(); }
+  std::size_t Remaining() const { return pending_.size(); }
+  int Pauses() const { return pauses_; }
+  int LastPauseSeconds() const { return lastPause_; }
+
+ private:
+  std::deque<std::string> pending_;
+  int emptyPolls_ = 0;
+  int pauses_ = 0;
+  int lastPause_ = 0;
+};
+
+}  // namespace varnolix

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace varnolix {
+
+// A random-access file of fixed-length records, numbered from 1. Writes go
+// straight to the operating system (no user-space cache). Every failure of
+// the operating system becomes a FatalError naming the file, the operation
+// and the system's reason.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+  ~RecordFile();
+
+  // Opens the file for reading and writing, creating it empty when missing.
+  void Open(const std::filesystem::path& path, std::size_t recordLength);
+  // Opens an existing file for reading only (used by read-only tools).
+  void OpenReadOnly(const std::filesystem::path& path, std::size_t recordLength);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::string Name() const { return path_.filename().string(); }
+  std::size_t RecordLength() const { return recordLength_; }
+
+  std::uint64_t LengthInBytes() const;
+  // Whole records in the file (a partial last record is not counted).
+  std::int64_t LengthInRecords() const;
+
+  // Reads record n into out (out.size() must be the record length). Bytes
+  // beyond the end of the file read as zero. Returns true when the whole
+  // record was present in the file.
+  bool Read(std::int64_t n, std::span<std::uint8_t> out) const;
+  // Writes record n (data.size() must be the record length).
+  void Write(std::int64_t n, std::span<const std::uint8_t> data);
+  // Flushes written data to the disk.
+  void Sync();
+
+ private:
+  [[noreturn]] void Fail(const std::string& operation) const;
+
+  int fd_ = -1;
+  std::filesystem::path path_;
+  std::size_t recordLength_ = 0;
+};
+
+}  // namespace varnolix

@@ -1,0 +1,102 @@
+#include "screen/format.h"
+
+#include <cmath>
+#include <limits>
+
+namespace varnolix {
+
+std::string Trim(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string IntKey(std::int16_t n) {
+  auto value = static_cast<std::uint16_t>(n);
+  std::string key(2, '\0');
+  key[0] = static_cast<char>(value >> 8);
+  key[1] = static_cast<char>(value & 0xFF);
+  return key;
+}
+
+std::string SlideSerial(std::string_view text) {
+  if (text.size() == 11) return std::string(text.substr(3, 5));
+  if (text.size() < 6) {
+    std::string padded = "0000" + std::string(text);
+    return padded.substr(padded.size() - 5);
+  }
+  return std::string(text);
+}
+
+double NumericValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  double value = 0;
+  bool anyDigit = false;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    value = value * 10 + (text[i] - '0');
+    anyDigit = true;
+    ++i;
+  }
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    double scale = 0.1;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      value += (text[i] - '0') * scale;
+      scale /= 10;
+      anyDigit = true;
+      ++i;
+    }
+  }
+  if (!anyDigit) return 0;
+  return negative ? -value : value;
+}
+
+std::int32_t WholeValue(std::string_view text) {
+  double rounded = std::nearbyint(NumericValue(text));  // default mode: halves to even
+  if (rounded > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (rounded < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(rounded);
+}
+
+std::string TwoDigit(std::int64_t n) {
+  std::string text = "0" + std::to_string(n);
+  return text.substr(text.size() - 2);
+}
+
+std::string FormatDate(std::string_view s) {
+  if (s.size() < 7) return {};
+  std::int32_t m = WholeValue(s);
+  if (m < 1 || m > 12) return {};
+  std::size_t slash = s.find('/');
+  if (slash == std::string_view::npos) return {};
+  std::string_view r = s.substr(slash + 1);
+  std::int32_t d = WholeValue(r);
+  if (d < 1 || d > 31) return {};
+  std::size_t slash2 = r.find('/');
+  if (slash2 == std::string_view::npos || slash2 + 1 == r.size()) return {};
+  std::int32_t y = WholeValue(r.substr(slash2 + 1));
+  return TwoDigit(m) + "/" + TwoDigit(d) + "/" + TwoDigit(y);
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string PadTo(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, std::min(text.size(), width)));
+  out.resize(width, ' ');
+  return out;
+}
+
+}  // namespace varnolix

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/console.h"
+
+namespace varnolix {
+
+// The run-wide mode flags through which the flows, the menus and the form
+// editor learn in which context they run.
+struct RunFlags {
+  bool RecallSlidesMode = false;
+  bool RecallHistoriesMode = false;
+  bool PrintSlidesMode = false;
+  bool PrintHistoriesMode = false;
+  bool UtilityMode = false;
+  bool SlideEntryMode = false;
+  bool HistoryEntryMode = false;
+  bool PhotoEntryMode = false;
+  bool SlideEditMode = false;
+  bool HistoryEditMode = false;
+  bool PhotoEditMode = false;
+  bool DeleteMode = false;
+  bool RepeatEntry = false;
+  bool DittoAllowed = false;
+};
+
+// The shared inputs and outputs of the drawing operations and the field
+// editor; callers set them before each call.
+struct ScreenKit {
+  int LabelRow = 0;
+  int LabelCol = 0;
+  std::string LabelText;
+  int BoxRow = 0;
+  int BoxCol = 0;
+  int BoxWidth = 0;
+  int BoxHeight = 0;
+
+  int EditWidth = 0;
+  std::string EditType;
+  std::string EditMask;
+  std::string EditOptions;
+  std::string EditInitial;
+  std::string EditText;
+  // How the last field edit, form run or display ended: 0 next field or done,
+  // 1 Esc, 2 to 9 navigation keys, 12 value refused, 13 to 17 flow endings.
+  int EditExitCode = 0;
+};
+
+// The fields of the current entry form, as parallel columns indexed 1..21
+// (index 0 is not a field). The last field is always the command field.
+struct FormFieldTable {
+  static constexpr int kCapacity = 21;
+  template <typename T>
+  using Column = std::array<T, kCapacity + 1>;
+
+  Column<int> FieldRow{};
+  Column<int> FieldCol{};
+  Column<int> FieldWidth{};
+  Column<std::string> FieldType;
+  Column<std::string> FieldMask;
+  Column<std::string> OptionLetters;
+  Column<int> FieldLeft{};
+  Column<int> FieldRight{};
+  Column<int> FieldUp{};
+  Column<int> FieldDown{};
+  Column<std::string> FieldValue;
+  Column<std::string> FieldPrevious;
+  int FieldCount = 0;
+  int CurField = 0;
+};
+
+// Everything the screen and form kit works on: the console, its shared
+// variables, the form table, the mode flags and the values carried from
+// form to form. Owned by the session; never global.
+struct Ui {
+  explicit Ui(Console& c) : console(c) {}
+  Ui(const Ui&) = delete;
+  Ui& operator=(const Ui&) = delete;
+
+  Screen& screen() { return console.screen(); }
+
+  Console& console;
+  ScreenKit kit;
+  FormFieldTable form;
+  RunFlags flags;
+  // The current slide number in its 11-character form, carried from one form
+  // to the next.
+  std::string SlideNumberText;
+  // The last value the prompt line returned with Enter.
+  std::string LastPromptEntry;
+
+  // The per-form field checks, run by the form editor after every field edit.
+  // Installed by the session; a form editor without it accepts every value.
+  std::function<void(Ui&)> checkField;
+  // The title of the slide in the current slide buffer, shown in the headings
+  // of the forms reached from a slide.
+  std::function<std::string()> currentSlideTitle;
+};
+
+}  // namespace varnolix
