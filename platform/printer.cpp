@@ -1,0 +1,53 @@
+#include "platform/printer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace varnolix {
+
+bool FilePrinter::Append(std::string_view bytes) {
+  int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+bool FilePrinter::PrintLine(std::string_view line) {
+  std::string out(line);
+  out.push_back('\n');
+  return Append(out);
+}
+
+bool FilePrinter::FormFeed() { return Append("\f"); }
+
+bool RecordingPrinter::PrintLine(std::string_view line) {
+  if (failing_) return false;
+  lines_.emplace_back(line);
+  return true;
+}
+
+bool RecordingPrinter::FormFeed() {
+  if (failing_) return false;
+  lines_.emplace_back("\f");
+  return true;
+}
+
+int RecordingPrinter::FormFeeds() const {
+  return static_cast<int>(std::count(lines_.begin(), lines_.end(), std::string("\f")));
+}
+
+}  // namespace varnolix

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "screen/ui.h"
+
+namespace varnolix {
+
+// A menu: element 0 is its title, elements 1..n its items in display order.
+// A menu whose last item begins with "RETURN" is a sub-menu whose last item is
+// chosen with Esc; any other menu's last item is chosen with "Q".
+using MenuTable = std::vector<std::string>;
+
+const MenuTable& MainMenu();
+const MenuTable& HistoryEntryMenu();
+const MenuTable& SlideRecallMenu();
+const MenuTable& HistoryRecallMenu();
+const MenuTable& UtilityMenu();
+
+// Where MenuScreen draws a menu; computed from the table alone.
+struct MenuLayout {
+  int width = 0;  // w
+  int left = 0;
+  int right = 0;
+  int top = 2;
+  int bottom = 0;
+  int titleCol = 0;  // column of the table's own title
+  std::string prompt;
+  std::string keys;  // the accepted keys in item order (Esc as code 27)
+};
+MenuLayout LayOutMenu(const MenuTable& table);
+
+// Clears the screen, draws the menu and waits for one of its keys; returns
+// the chosen item number 1..n in choice. Refused keys sound the bell.
+void MenuScreen(Ui& ui, const MenuTable& table, int& choice);
+
+// The double-line frame with corners at (top,left) and (bottom,right); it
+// does not merge with lines already on the screen.
+void DrawMenuBox(Ui& ui, int left, int right, int top, int bottom);
+
+}  // namespace varnolix
