@@ -24,7 +24,7 @@ std::string SlideSerial(std::string_view text) {
   if (text.size() == 11) return std::string(text.substr(3, 5));
   if (text.size() < 6) {
     std::string padded = "0000" + std::string(text);
-    return padded.substr(padded.size() - 5);
+    return padded.size() > 5 ? padded.substr(padded.size() - 5) : padded;
   }
   return std::string(text);
 }

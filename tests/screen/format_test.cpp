@@ -1,0 +1,61 @@
+#include "screen/format.h"
+
+#include <gtest/gtest.h>
+
+namespace varnolix {
+namespace {
+
+TEST(Trim, RemovesOnlyOuterBlanks) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"   ", ""}, {"", ""}, {" A B ", "A B"}, {"AB", "AB"}, {"\tA ", "\tA"},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(Trim(in), out) << '"' << in << '"';
+}
+
+TEST(IntKey, HighByteFirstAndOrdersLikeTheNumbers) {
+  EXPECT_EQ(IntKey(1), std::string("\0\x01", 2));
+  EXPECT_EQ(IntKey(256), std::string("\x01\0", 2));
+  EXPECT_EQ(IntKey(0), std::string("\0\0", 2));
+  const std::int16_t ordered[] = {0, 1, 127, 128, 255, 256, 8191, 8192, 32767};
+  for (std::size_t i = 1; i < std::size(ordered); ++i) {
+    EXPECT_LT(IntKey(ordered[i - 1]), IntKey(ordered[i])) << ordered[i];
+  }
+}
+
+TEST(SlideSerial, ReducesEveryFormToTheSequence) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"91-00012-CA", "00012"}, {"7", "00007"},   {"12", "00012"}, {"00012", "00012"},
+      {"123456", "123456"},     {"", "0000"},    {"1234567890", "1234567890"},
+      {"91-00012-CAX", "91-00012-CAX"},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(SlideSerial(in), out) << in;
+}
+
+TEST(FormatDate, NormalisesOrRefuses) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"12/05/91", "12/05/91"}, {"1 /5 /1991", "01/05/91"}, {"13/01/91", ""},
+      {"00/01/91", ""},         {"12/32/91", ""},           {"12/05/", ""},
+      {"02/31/91", "02/31/91"}, {"12/05/ab", "12/05/00"},   {"", ""},
+      {"1/5/91", ""},           {"12-05-91", ""},           {"12/0591 ", ""},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(FormatDate(in), out) << in;
+}
+
+TEST(NumericValue, ReadsTheLeadingNumber) {
+  const std::pair<const char*, double> cases[] = {
+      {"12/05/91", 12}, {"  7", 7}, {"-3.5x", -3.5}, {"abc", 0}, {"", 0},
+      {".5", 0.5},      {"125.50", 125.5}, {"+4", 4}, {"0", 0}, {"5 /91", 5},
+  };
+  for (auto [in, out] : cases) EXPECT_DOUBLE_EQ(NumericValue(in), out) << in;
+  EXPECT_EQ(WholeValue("2.5"), 2);
+  EXPECT_EQ(WholeValue("3.5"), 4);
+  EXPECT_EQ(WholeValue("99999999999"), 2147483647);
+}
+
+TEST(TwoDigit, KeepsTheLastTwoDigits) {
+  const std::pair<int, const char*> cases[] = {{5, "05"}, {12, "12"}, {1991, "91"}, {0, "00"}};
+  for (auto [in, out] : cases) EXPECT_EQ(TwoDigit(in), out) << in;
+}
+
+}  // namespace
+}  // namespace varnolix
