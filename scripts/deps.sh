@@ -1,0 +1,21 @@
+# Installs the Debian packages the build and the tests need, when missing.
+# Sourced by scripts/run and scripts/test.
+
+varnolix_install_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+  fi
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+VARNOLIX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev)
+VARNOLIX_TEST_PACKAGES=(libgtest-dev tmux ncurses-term python3 clang)
