@@ -1,0 +1,392 @@
+#include "screen/field_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "screen/format.h"
+#include "screen/key_script.h"
+#include "support/ui_fixture.h"
+
+namespace varnolix {
+namespace {
+
+using testing::CellsColoured;
+using testing::CellsText;
+using testing::Feed;
+using testing::KeyScript;
+using testing::ProbedUi;
+using testing::UiFixture;
+
+constexpr int kRow = 5;
+constexpr int kCol = 10;
+
+void LoadField(Ui& ui, const std::string& type, int width, const std::string& mask,
+               const std::string& options, const std::string& initial) {
+  ui.kit.LabelRow = kRow;
+  ui.kit.LabelCol = kCol;
+  ui.kit.EditType = type;
+  ui.kit.EditWidth = width;
+  ui.kit.EditMask = mask;
+  ui.kit.EditOptions = options;
+  ui.kit.EditInitial = initial;
+}
+
+// What a finished field shows: its mask with the value over it.
+std::string Shown(const std::string& mask, int width, const std::string& value) {
+  std::string shown = PadTo(mask, static_cast<std::size_t>(width));
+  shown.replace(0, std::min(value.size(), shown.size()), value.substr(0, shown.size()));
+  return shown;
+}
+
+struct EditCase {
+  const char* name;
+  std::string type;
+  int width;
+  std::string mask;
+  std::string options;
+  std::string initial;
+  KeyScript keys;
+  std::string text;
+  int code;
+  int bells;
+};
+
+class EditFieldKeys : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(EditFieldKeys, EndsWithTextCodeAndScreen) {
+  const EditCase& c = GetParam();
+  UiFixture f;
+  LoadField(f.ui, c.type, c.width, c.mask, c.options, c.initial);
+  Feed(f.keyboard, c.keys);
+
+  EditField(f.ui);
+
+  EXPECT_EQ(f.ui.kit.EditText, c.text);
+  EXPECT_EQ(f.ui.kit.EditExitCode, c.code);
+  EXPECT_EQ(f.display.Bells(), c.bells);
+  // The edit must end on the last key, not before it.
+  EXPECT_EQ(f.keyboard.Remaining(), 0u);
+  if (c.text == kDittoText) return;  // left as drawn for editing; see its own test
+  const std::string value = c.code == exit_code::kEsc ? std::string() : c.text;
+  EXPECT_EQ(f.Text(kRow, kCol, c.width), Shown(c.mask, c.width, value));
+  EXPECT_TRUE(CellsColoured(f.screen, kRow, kCol, c.width, 7, 0));
+}
+
+const std::string kDate = "  /  /  ";
+const std::string kMonthYear = "  /  ";
+const std::string kEnter = keys::kEnter;
+const std::string kLeft = keys::kLeft;
+const std::string kRight = keys::kRight;
+const std::string kIns = keys::kIns;
+const std::string kDel = keys::kDel;
+const std::string kBs = keys::kBackspace;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EditFieldKeys,
+    ::testing::Values(
+        EditCase{"EnterKeepsOldValue", "U", 10, "", "", "ABCDEF", {kEnter}, "ABCDEF", 0, 0},
+        EditCase{"TypedTextReplacesLongerOldValue",
+                 "U",
+                 10,
+                 "",
+                 "",
+                 "ABCDEF",
+                 {"AB", kEnter},
+                 "AB",
+                 0,
+                 0},
+        EditCase{"FullFieldEndsByItself", "A", 2, "", "", "", {"xy"}, "xy", 0, 0},
+        EditCase{"DateMaskTypesItsSlashes", "P", 8, kDate, "", "", {"120591"}, "12/05/91", 0, 0},
+        EditCase{"MonthYearWithABlank", "P", 5, kMonthYear, "", "", {"5 91"}, "5 /91", 0, 0},
+        EditCase{"ParenthesisMaskTypedAsFirstKey", "P", 5, "(   )", "", "", {"123"}, "(123)", 0, 0},
+        EditCase{
+            "BackspaceOverTypedSlash", "P", 5, kMonthYear, "", "", {"12", kBs, kEnter}, "12", 0, 0},
+        EditCase{
+            "NumberIgnoresLettersSilently", "N", 6, "", "", "", {"1a2b.5", kEnter}, "12.5", 0, 0},
+        EditCase{"CommandTakesLowerCaseOption", "C", 1, "", "FAP", "", {"x", "a"}, "A", 0, 1},
+        EditCase{"CommandBeepsForEachRefusedKey", "C", 1, "", "FAP", "", {"x1 p"}, "P", 0, 3},
+        EditCase{"UpperCaseTurnsLettersAndDropsTilde",
+                 "U",
+                 10,
+                 "",
+                 "",
+                 "",
+                 {"b~`1{|}", kEnter},
+                 "B`1",
+                 0,
+                 0},
+        EditCase{"FreeTextKeepsCaseAndBraces", "A", 10, "", "", "", {"aB~{", kEnter}, "aB~{", 0, 0},
+        EditCase{"RightOnFirstCellKeepsOldValue", "U", 10, "", "", "OLD", {kRight}, "OLD", 6, 0},
+        EditCase{"LeftOnFirstCellDropsTypedText",
+                 "U",
+                 10,
+                 "",
+                 "",
+                 "OLD",
+                 {"AB", kLeft, kLeft, kLeft},
+                 "OLD",
+                 4,
+                 0},
+        EditCase{"RightJustAfterTypedTextEnds", "U", 10, "", "", "OLD", {"AB", kRight}, "AB", 6, 0},
+        EditCase{"RightInsideTextMovesOneCell",
+                 "U",
+                 10,
+                 "",
+                 "",
+                 "",
+                 {"ABC", kLeft, kLeft, kRight, "X", kEnter},
+                 "ABX",
+                 0,
+                 0},
+        EditCase{"RightBackOnFirstCellEndsWithTypedText",
+                 "U",
+                 10,
+                 "",
+                 "",
+                 "OLD",
+                 {"ABC", kLeft, kLeft, kLeft, kRight},
+                 "ABC",
+                 6,
+                 0},
+        EditCase{"DittoAsFirstKeyReturnsAtOnce", "U", 10, "", "", "OLD", {"\""}, "\"", 0, 0},
+        EditCase{"DittoAsFirstKeyOfNumberField", "N", 4, "", "", "", {"\""}, "\"", 0, 0},
+        EditCase{"DittoLaterIsOrdinary", "A", 10, "", "", "", {"A\"", kEnter}, "A\"", 0, 0},
+        EditCase{"CtrlDEmptiesTheField", "U", 10, "", "", "OLD", {"AB", keys::kCtrlD}, "", 0, 0},
+        EditCase{"InsertOnFirstCellFillsTheField",
+                 "U",
+                 4,
+                 "",
+                 "",
+                 "",
+                 {"ABC", kLeft, kLeft, kLeft, kIns, "D"},
+                 "DABC",
+                 0,
+                 0},
+        EditCase{"OvertypeOnFirstCell",
+                 "U",
+                 4,
+                 "",
+                 "",
+                 "",
+                 {"ABC", kLeft, kLeft, kLeft, "X", kEnter},
+                 "XBC",
+                 0,
+                 0},
+        EditCase{"InsTwiceIsOvertypeAgain",
+                 "U",
+                 4,
+                 "",
+                 "",
+                 "",
+                 {"ABC", kLeft, kLeft, kLeft, kIns, kIns, "X", kEnter},
+                 "XBC",
+                 0,
+                 0},
+        EditCase{"InsertInsideText",
+                 "A",
+                 10,
+                 "",
+                 "",
+                 "",
+                 {"ACD", kLeft, kLeft, kIns, "B", kEnter},
+                 "ABCD",
+                 0,
+                 0},
+        EditCase{"BackspaceAtEndOfText", "U", 10, "", "", "", {"ABC", kBs, kEnter}, "AB", 0, 0},
+        EditCase{
+            "BackspaceThenRetype", "U", 10, "", "", "", {"ABC", kBs, "X", kEnter}, "ABX", 0, 0},
+        EditCase{"BackspaceOnFirstCellDoesNothing",
+                 "U",
+                 10,
+                 "",
+                 "",
+                 "OLD",
+                 {kBs, "A", kEnter},
+                 "A",
+                 0,
+                 0},
+        // Backspace inside the text sets everything from the cursor on back to
+        // the mask while the typed length drops by one only.
+        EditCase{"BackspaceInsideTextResetsTheRest",
+                 "U",
+                 10,
+                 "",
+                 "",
+                 "",
+                 {"ABCD", kLeft, kLeft, kBs, kEnter},
+                 "A  ",
+                 0,
+                 0},
+        EditCase{"DelRemovesTheCharacterUnderTheCursor",
+                 "U",
+                 10,
+                 "",
+                 "",
+                 "",
+                 {"ABCD", kLeft, kLeft, kLeft, kDel, kEnter},
+                 "ACD",
+                 0,
+                 0},
+        EditCase{"DelPutsTheMaskBackAtTheEnd",
+                 "P",
+                 8,
+                 kDate,
+                 "",
+                 "",
+                 {"1205", kLeft, kLeft, kLeft, kDel, kEnter},
+                 "12/5/",
+                 0,
+                 0},
+        EditCase{
+            "DelAfterTheTextDoesNothing", "U", 10, "", "", "", {"AB", kDel, kEnter}, "AB", 0, 0},
+        EditCase{"OtherControlsAndExtendedKeysIgnored",
+                 "A",
+                 10,
+                 "",
+                 "",
+                 "",
+                 {"A\x01\x7f", keys::Extended(59), "B", kEnter},
+                 "AB",
+                 0,
+                 0},
+        EditCase{"HomeEndsWithTypedText", "U", 10, "", "", "OLD", {"AB", keys::kHome}, "AB", 7, 0},
+        EditCase{"UpEnds", "U", 10, "", "", "OLD", {"AB", keys::kUp}, "AB", 8, 0},
+        EditCase{"PgUpEnds", "U", 10, "", "", "OLD", {"AB", keys::kPgUp}, "AB", 9, 0},
+        EditCase{"EndEnds", "U", 10, "", "", "OLD", {"AB", keys::kEnd}, "AB", 5, 0},
+        EditCase{"DownEnds", "U", 10, "", "", "OLD", {"AB", keys::kDown}, "AB", 2, 0},
+        EditCase{"PgDnEnds", "U", 10, "", "", "OLD", {"AB", keys::kPgDn}, "AB", 3, 0},
+        EditCase{"NavigationWithoutTypingKeepsOldValue",
+                 "U",
+                 10,
+                 "",
+                 "",
+                 "OLD",
+                 {keys::kDown},
+                 "OLD",
+                 2,
+                 0},
+        EditCase{"EscLeavesOnlyTheMask", "P", 8, kDate, "", "OLD", {"12", keys::kEsc}, "", 1, 0}),
+    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+TEST(EditField, ShowsMaskAndValueInReverseVideoWhileEditing) {
+  ProbedUi p;
+  LoadField(p.ui, "P", 8, kDate, "", "3");
+  Feed(p.script, {"1", "2", kEnter});
+
+  EditField(p.ui);
+
+  ASSERT_EQ(p.seen.size(), 3u);
+  const Screen& atStart = p.seen[0];
+  EXPECT_EQ(CellsText(atStart, kRow, kCol, 8), "3 /  /  ");
+  EXPECT_TRUE(CellsColoured(atStart, kRow, kCol, 8, 0, 7));
+  EXPECT_TRUE(atStart.CursorVisible());
+  EXPECT_EQ(atStart.CursorRow(), kRow);
+  EXPECT_EQ(atStart.CursorCol(), kCol);
+  // After "1" the cursor stands on the second cell; after "2" the slash has
+  // been typed for the user and the cursor is past it.
+  EXPECT_EQ(p.seen[1].CursorCol(), kCol + 1);
+  EXPECT_EQ(CellsText(p.seen[2], kRow, kCol, 8), "12/  /  ");
+  EXPECT_EQ(p.seen[2].CursorCol(), kCol + 3);
+  EXPECT_TRUE(CellsColoured(p.seen[2], kRow, kCol, 8, 0, 7));
+  // The rest of the row is not part of the field.
+  EXPECT_TRUE(CellsColoured(p.seen[2], kRow, kCol + 8, 5, 7, 0));
+
+  EXPECT_EQ(p.ui.kit.EditText, "12/");
+  EXPECT_EQ(CellsText(p.screen, kRow, kCol, 8), "12/  /  ");
+  EXPECT_TRUE(CellsColoured(p.screen, kRow, kCol, 8, 7, 0));
+  EXPECT_EQ(p.screen.Foreground(), 7);
+  EXPECT_EQ(p.screen.Background(), 0);
+}
+
+TEST(EditField, InsertAndDeleteRedrawTheWholeField) {
+  ProbedUi p;
+  LoadField(p.ui, "A", 6, "", "", "");
+  Feed(p.script, {"ACD", kLeft, kLeft, kIns, "B", kLeft, kDel, kEnter});
+
+  EditField(p.ui);
+
+  // Before the Left that follows the inserted B, and before the Enter.
+  const Screen& afterInsert = p.seen[p.seen.size() - 3];
+  EXPECT_EQ(CellsText(afterInsert, kRow, kCol, 6), "ABCD  ");
+  EXPECT_EQ(afterInsert.CursorCol(), kCol + 2);
+  const Screen& afterDelete = p.seen.back();
+  EXPECT_EQ(CellsText(afterDelete, kRow, kCol, 6), "ACD   ");
+  EXPECT_EQ(afterDelete.CursorCol(), kCol + 1);
+  EXPECT_EQ(p.ui.kit.EditText, "ACD");
+}
+
+TEST(EditField, DelKeepsTheMaskInPlaceBehindTheText) {
+  ProbedUi p;
+  LoadField(p.ui, "P", 8, kDate, "", "");
+  Feed(p.script, {"1205", kLeft, kLeft, kLeft, kDel, kEnter});
+
+  EditField(p.ui);
+
+  EXPECT_EQ(CellsText(p.seen.back(), kRow, kCol, 8), "12/5//  ");
+  EXPECT_EQ(p.seen.back().CursorCol(), kCol + 3);
+  EXPECT_EQ(p.ui.kit.EditText, "12/5/");
+}
+
+TEST(EditField, DittoLeavesTheFieldAsDrawnForEditing) {
+  UiFixture f;
+  LoadField(f.ui, "U", 6, "", "", "OLD");
+  f.keyboard.Type("\"");
+
+  EditField(f.ui);
+
+  EXPECT_EQ(f.ui.kit.EditText, "\"");
+  EXPECT_EQ(f.Text(kRow, kCol, 6), "OLD   ");
+  EXPECT_TRUE(CellsColoured(f.screen, kRow, kCol, 6, 0, 7));
+  // Later output is in the normal colour all the same.
+  EXPECT_EQ(f.screen.Foreground(), 7);
+  EXPECT_EQ(f.screen.Background(), 0);
+}
+
+TEST(EditField, FinishingClearsTheInputs) {
+  UiFixture f;
+  LoadField(f.ui, "C", 1, "X", "FAP", "F");
+  f.keyboard.Press(kEnter);
+
+  EditField(f.ui);
+
+  EXPECT_EQ(f.ui.kit.EditText, "F");
+  EXPECT_EQ(f.ui.kit.EditWidth, 0);
+  EXPECT_TRUE(f.ui.kit.EditType.empty());
+  EXPECT_TRUE(f.ui.kit.EditMask.empty());
+  EXPECT_TRUE(f.ui.kit.EditOptions.empty());
+  EXPECT_TRUE(f.ui.kit.EditInitial.empty());
+}
+
+TEST(EditField, FieldIsCutAtTheRightEdgeOfTheScreen) {
+  UiFixture f;
+  f.ui.kit.LabelRow = 10;
+  f.ui.kit.LabelCol = 78;
+  f.ui.kit.EditWidth = 10;
+  f.ui.kit.EditType = "A";
+  f.ui.kit.EditInitial = "0123456789";
+  f.keyboard.Type("abc");
+
+  EditField(f.ui);
+
+  EXPECT_EQ(f.ui.kit.EditText, "abc");
+  EXPECT_EQ(f.ui.kit.EditExitCode, exit_code::kNext);
+  EXPECT_EQ(f.Text(10, 78, 3), "abc");
+  EXPECT_EQ(f.Row(11), "");
+}
+
+TEST(EditField, WidthBelowOneIsOneCell) {
+  UiFixture f;
+  f.ui.kit.LabelRow = 3;
+  f.ui.kit.LabelCol = 1;
+  f.ui.kit.EditWidth = 0;
+  f.keyboard.Type("q");
+
+  EditField(f.ui);
+
+  EXPECT_EQ(f.ui.kit.EditText, "q");
+  EXPECT_EQ(f.Row(3), "q");
+}
+
+}  // namespace
+}  // namespace varnolix
