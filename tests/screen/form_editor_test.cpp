@@ -1,0 +1,443 @@
+#include "screen/form_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/key_script.h"
+#include "screen/screen_kit.h"
+#include "support/ui_fixture.h"
+
+namespace varnolix {
+namespace {
+
+using testing::CellsColoured;
+using testing::Feed;
+using testing::KeyScript;
+using testing::UiFixture;
+
+const std::string kEnter = keys::kEnter;
+const std::string kEsc = keys::kEsc;
+const std::string kDown = keys::kDown;
+const std::string kUp = keys::kUp;
+const std::string kLeft = keys::kLeft;
+const std::string kRight = keys::kRight;
+const std::string kHome = keys::kHome;
+const std::string kEnd = keys::kEnd;
+const std::string kPgUp = keys::kPgUp;
+const std::string kPgDn = keys::kPgDn;
+
+constexpr int kCount = 5;
+constexpr int kCommand = kCount;
+
+// A small form in two screen rows and a column, with the command field last:
+//   1 (4,10)   2 (4,30)
+//   3 (6,10)
+//   4 (8,10)
+//   5 (10,10) command, options F and X
+struct FormFixture : UiFixture {
+  FormFixture() {
+    struct Layout {
+      int row, col, width;
+      const char* type;
+      int left, right, up, down;
+    };
+    const Layout layout[kCount + 1] = {
+        {},
+        {4, 10, 5, "A", 0, 2, 0, 3},
+        {4, 30, 5, "A", 1, 3, 1, 4},
+        {6, 10, 5, "A", 2, 4, 1, 4},
+        {8, 10, 5, "A", 3, 5, 3, 5},
+        {10, 10, 1, "C", 4, 0, 4, 0},
+    };
+    ClearFormTable(ui);
+    FormFieldTable& form = ui.form;
+    form.FieldCount = kCount;
+    for (int f = 1; f <= kCount; ++f) {
+      form.FieldRow[f] = layout[f].row;
+      form.FieldCol[f] = layout[f].col;
+      form.FieldWidth[f] = layout[f].width;
+      form.FieldType[f] = layout[f].type;
+      form.FieldLeft[f] = layout[f].left;
+      form.FieldRight[f] = layout[f].right;
+      form.FieldUp[f] = layout[f].up;
+      form.FieldDown[f] = layout[f].down;
+    }
+    form.OptionLetters[kCommand] = "FX";
+    ui.checkField = [this](Ui& u) {
+      visits.push_back(u.form.CurField);
+      endings.push_back(u.kit.EditExitCode);
+      checkedValues.push_back(u.form.FieldValue[u.form.CurField]);
+    };
+  }
+
+  void Run(const KeyScript& keys) {
+    Feed(keyboard, keys);
+    RunForm(ui);
+  }
+
+  // What the check hook saw after each edit: the field, the ending key and
+  // the value.
+  std::vector<int> visits;
+  std::vector<int> endings;
+  std::vector<std::string> checkedValues;
+};
+
+struct MoveCase {
+  const char* name;
+  KeyScript keys;
+  std::vector<int> visits;  // fields whose edits ended before the last key
+  int endField;             // CurField when RunForm returned
+  int code;
+  std::string command;
+};
+
+class RunFormMoves : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(RunFormMoves, FollowTheFormsNavigation) {
+  const MoveCase& c = GetParam();
+  FormFixture f;
+  f.ui.flags.SlideEntryMode = true;
+
+  f.Run(c.keys);
+
+  EXPECT_EQ(f.visits, c.visits);
+  EXPECT_EQ(f.ui.form.CurField, c.endField);
+  EXPECT_EQ(f.ui.kit.EditExitCode, c.code);
+  EXPECT_EQ(f.ui.form.FieldValue[kCommand], c.command);
+  EXPECT_EQ(f.keyboard.Remaining(), 0u);
+  EXPECT_EQ(f.display.Bells(), 0);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Keys, RunFormMoves, ::testing::Values(
+    //       name                          keys                              visits           end code command
+    MoveCase{"EscLeavesWithCodeOne",       {kEsc},                           {},              1,  1,   ""},
+    MoveCase{"EnterGoesToNextField",       {kEnter, kEsc},                   {1},             2,  1,   ""},
+    MoveCase{"FullFieldGoesToNextField",   {"abcde", kEsc},                  {1},             2,  1,   ""},
+    MoveCase{"DownFollowsFieldDown",       {kDown, kEsc},                    {1},             3,  1,   ""},
+    MoveCase{"RightFollowsFieldRight",     {kRight, kEsc},                   {1},             2,  1,   ""},
+    MoveCase{"LeftFollowsFieldLeft",       {kDown, kLeft, kEsc},             {1, 3},          2,  1,   ""},
+    MoveCase{"UpFollowsFieldUp",           {kDown, kDown, kUp, kEsc},        {1, 3, 4},       3,  1,   ""},
+    MoveCase{"LeftOfZeroStays",            {kLeft, kEsc},                    {1},             1,  1,   ""},
+    MoveCase{"UpOfZeroReEditsTheField",    {kUp, kEsc},                      {1},             1,  1,   ""},
+    MoveCase{"EndGoesToCommandField",      {kEnd, kEsc},                     {1},             5,  1,   ""},
+    MoveCase{"PgDnGoesToCommandField",     {"ab", kPgDn, kEsc},              {1},             5,  1,   ""},
+    MoveCase{"HomeGoesToFirstField",       {kDown, kHome, kEsc},             {1, 3},          1,  1,   ""},
+    MoveCase{"PgUpGoesToFirstField",       {kDown, kDown, kPgUp, kEsc},      {1, 3, 4},       1,  1,   ""},
+    MoveCase{"DownOfZeroOnCommandStays",   {kEnd, kDown, kEsc},              {1, 5},          5,  1,   ""},
+    MoveCase{"RightOfZeroOnCommandStays",  {kEnd, kRight, kEsc},             {1, 5},          5,  1,   ""},
+    MoveCase{"OptionLetterCompletesForm",  {kEnd, "x"},                      {1, 5},          0,  0,   "X"},
+    MoveCase{"EnterThroughEveryField",     {kEnter, kEnter, kEnter, kEnter, "f"}, {1, 2, 3, 4, 5}, 0, 0, "F"}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(RunForm, EditedFieldsShowTheirValuesInTheNormalColour) {
+  FormFixture f;
+  f.ui.flags.SlideEntryMode = true;
+
+  f.Run({"abc", kEnter, " de", kEnter, kEnd, "f"});
+
+  EXPECT_EQ(f.ui.form.FieldValue[1], "abc");
+  EXPECT_EQ(f.ui.form.FieldValue[2], "de");  // blanks around a value are dropped
+  EXPECT_EQ(f.checkedValues, (std::vector<std::string>{"abc", "de", "", "F"}));
+  EXPECT_EQ(f.Text(4, 10, 5), "abc  ");
+  EXPECT_EQ(f.Text(4, 30, 5), " de  ");
+  EXPECT_EQ(f.Text(10, 10, 1), "F");
+  EXPECT_TRUE(CellsColoured(f.screen, 4, 10, 5, 7, 0));
+  EXPECT_TRUE(CellsColoured(f.screen, 4, 30, 5, 7, 0));
+  EXPECT_EQ(f.endings, (std::vector<int>{0, 0, exit_code::kEnd, 0}));
+}
+
+struct LockCase {
+  const char* name;
+  void (*set)(RunFlags&);
+  int endField;
+};
+
+class RunFormLock : public ::testing::TestWithParam<LockCase> {};
+
+// Home and then Left from the first field reachable: field 1 unless the form
+// belongs to a fixed slide.
+TEST_P(RunFormLock, FirstFieldLockedOnlyForAFixedSlide) {
+  FormFixture f;
+  GetParam().set(f.ui.flags);
+
+  f.Run({kEnd, kHome, kLeft, kEsc});
+
+  EXPECT_EQ(f.ui.form.CurField, GetParam().endField);
+  EXPECT_EQ(f.ui.kit.EditExitCode, exit_code::kEsc);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Modes, RunFormLock, ::testing::Values(
+    LockCase{"SlideEntry",          [](RunFlags& m) { m.SlideEntryMode = true; },                          1},
+    LockCase{"HistoryEntry",        [](RunFlags& m) { m.HistoryEntryMode = true; },                        1},
+    LockCase{"PhotoEntry",          [](RunFlags& m) { m.PhotoEntryMode = true; },                          1},
+    LockCase{"SlideEdit",           [](RunFlags& m) { m.SlideEditMode = true; },                           1},
+    LockCase{"HistoryFromNewSlide", [](RunFlags& m) { m.SlideEntryMode = m.HistoryEntryMode = true; },     2},
+    LockCase{"PhotoFromNewSlide",   [](RunFlags& m) { m.SlideEntryMode = m.PhotoEntryMode = true; },       2},
+    LockCase{"PhotoEdit",           [](RunFlags& m) { m.PhotoEntryMode = m.PhotoEditMode = true; },        2},
+    LockCase{"HistoryEdit",         [](RunFlags& m) { m.HistoryEntryMode = m.HistoryEditMode = true; },    2}),
+    [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+void FillValues(FormFieldTable& form) {
+  for (int f = 0; f <= kCount; ++f) form.FieldValue[f] = "V" + std::to_string(f);
+}
+
+TEST(RunForm, NewEntryEmptiesEveryValueAndStartsOnFieldOne) {
+  FormFixture f;
+  f.ui.flags.SlideEntryMode = true;
+  FillValues(f.ui.form);
+  f.ui.SlideNumberText = "91-00012-CA";
+
+  f.Run({kEsc});
+
+  for (int i = 0; i <= kCount; ++i) EXPECT_EQ(f.ui.form.FieldValue[i], "") << "field " << i;
+  EXPECT_EQ(f.ui.SlideNumberText, "");
+  EXPECT_EQ(f.ui.form.CurField, 1);
+}
+
+class RunFormEditMode : public ::testing::TestWithParam<void (*)(RunFlags&)> {};
+
+TEST_P(RunFormEditMode, StartsOnTheCommandFieldWithTheStoredValues) {
+  FormFixture f;
+  GetParam()(f.ui.flags);
+  FillValues(f.ui.form);
+  f.ui.SlideNumberText = "91-00012-CA";
+  f.ui.form.FieldValue[kCommand] = "";
+
+  f.Run({kEsc});
+
+  EXPECT_EQ(f.ui.kit.EditExitCode, exit_code::kEsc);
+  EXPECT_EQ(f.ui.form.CurField, kCommand);
+  EXPECT_TRUE(f.visits.empty());
+  for (int i = 1; i < kCount; ++i) EXPECT_EQ(f.ui.form.FieldValue[i], "V" + std::to_string(i));
+  EXPECT_EQ(f.ui.SlideNumberText, "91-00012-CA");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RunFormEditMode,
+                         ::testing::Values([](RunFlags& m) { m.SlideEditMode = true; },
+                                           [](RunFlags& m) { m.HistoryEditMode = true; },
+                                           [](RunFlags& m) { m.PhotoEditMode = true; }));
+
+TEST(RunForm, RepeatedHistoryEntryKeepsTheFactsButNotTheSlide) {
+  FormFixture f;
+  f.ui.flags.HistoryEntryMode = true;
+  f.ui.flags.RepeatEntry = true;
+  FillValues(f.ui.form);
+  f.ui.SlideNumberText = "91-00012-CA";
+  PutLabel(f.ui, 2, 50, std::string(20, 'X'));
+  PutLabel(f.ui, 4, 1, std::string(70, 'Y'));
+
+  f.Run({kEsc});
+
+  EXPECT_EQ(f.ui.SlideNumberText, "");
+  EXPECT_EQ(f.ui.form.FieldValue[1], "");
+  EXPECT_EQ(f.ui.form.FieldValue[kCommand], "");
+  for (int i = 2; i < kCount; ++i) EXPECT_EQ(f.ui.form.FieldValue[i], "V" + std::to_string(i));
+  EXPECT_EQ(f.ui.form.CurField, 1);
+  // The heading's slide number (12 cells from column 54) and the title line
+  // (58 cells from column 4) are blanked, nothing around them.
+  EXPECT_EQ(f.Text(2, 50, 20), "XXXX            XXXX");
+  EXPECT_EQ(f.Text(4, 1, 3), "YYY");
+  EXPECT_EQ(f.Text(4, 4, 58), std::string(58, ' '));
+  EXPECT_EQ(f.Text(4, 62, 9), "YYYYYYYYY");
+}
+
+TEST(RunForm, HistoryEntryFromTheMenuDropsACarriedSlideNumber) {
+  FormFixture f;
+  f.ui.flags.HistoryEntryMode = true;
+  f.ui.SlideNumberText = "91-00012-CA";
+
+  f.Run({kEsc});
+
+  EXPECT_EQ(f.ui.SlideNumberText, "");
+  EXPECT_EQ(f.ui.form.FieldValue[1], "");
+  EXPECT_EQ(f.ui.form.CurField, 1);
+}
+
+struct CarriedCase {
+  const char* name;
+  void (*set)(RunFlags&);
+  int numberCol;
+  int titleCol;
+  std::string title;
+};
+
+class RunFormCarriedSlide : public ::testing::TestWithParam<CarriedCase> {};
+
+TEST_P(RunFormCarriedSlide, ShowsItInTheHeadingAndStartsOnFieldTwo) {
+  const CarriedCase& c = GetParam();
+  FormFixture f;
+  c.set(f.ui.flags);
+  f.ui.SlideNumberText = "91-00012-CA";
+  f.ui.currentSlideTitle = [] { return std::string("  SUNSET OVER WATER   "); };
+  PutLabel(f.ui, 2, c.numberCol, std::string(12, 'Z'));
+
+  f.Run({kEsc});
+
+  EXPECT_EQ(f.ui.form.CurField, 2);
+  EXPECT_EQ(f.ui.form.FieldValue[1], "91-00012-CA");
+  EXPECT_EQ(f.Text(2, c.numberCol, 12), "91-00012-CA ");
+  EXPECT_TRUE(CellsColoured(f.screen, 2, c.numberCol, 11, 0, 7));
+  EXPECT_TRUE(CellsColoured(f.screen, 2, c.numberCol + 11, 1, 7, 0));
+  const int titleLength = static_cast<int>(c.title.size());
+  EXPECT_EQ(f.Text(4, c.titleCol, titleLength + 1), c.title + " ");
+  EXPECT_TRUE(CellsColoured(f.screen, 4, c.titleCol, titleLength, 0, 7));
+  EXPECT_TRUE(CellsColoured(f.screen, 4, c.titleCol + titleLength, 1, 7, 0));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Forms, RunFormCarriedSlide, ::testing::Values(
+    CarriedCase{"HistoryForm", [](RunFlags& m) { m.SlideEntryMode = m.HistoryEntryMode = true; }, 54, 4, "TITLE:   SUNSET OVER WATER"},
+    CarriedCase{"PhotoForm",   [](RunFlags& m) { m.SlideEntryMode = m.PhotoEntryMode = true; },   44, 3, "TITLE:  SUNSET OVER WATER"}),
+    [](const ::testing::TestParamInfo<CarriedCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+struct DittoCase {
+  const char* name;
+  bool allowed;
+  std::string previous;
+  std::string value;
+};
+
+class RunFormDitto : public ::testing::TestWithParam<DittoCase> {};
+
+TEST_P(RunFormDitto, ReplacesTheDoubleQuote) {
+  const DittoCase& c = GetParam();
+  FormFixture f;
+  f.ui.flags.SlideEntryMode = true;
+  f.ui.flags.DittoAllowed = c.allowed;
+  f.ui.form.FieldPrevious[1] = c.previous;
+  f.ui.form.FieldPrevious[2] = "OTHER";
+
+  f.Run({"\"", kEsc});
+
+  ASSERT_EQ(f.visits, std::vector<int>{1});
+  EXPECT_EQ(f.endings, std::vector<int>{exit_code::kNext});
+  EXPECT_EQ(f.ui.form.FieldValue[1], c.value);
+  EXPECT_EQ(f.ui.form.CurField, 2);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, RunFormDitto, ::testing::Values(
+    DittoCase{"CopiesThePreviousValue",   true,  "12/91",   "12/91"},
+    DittoCase{"TrimsThePreviousValue",    true,  " 12/91 ", "12/91"},
+    DittoCase{"EmptyPreviousGivesEmpty",  true,  "",        ""},
+    DittoCase{"NotAllowedGivesEmpty",     false, "12/91",   ""}),
+    [](const ::testing::TestParamInfo<DittoCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+struct CheckCase {
+  const char* name;
+  KeyScript keys;
+  int checkCode;     // what the check sets after the first edit
+  int checkSendsTo;  // and where it sends the cursor; 0 = leaves CurField
+  int code;          // EditExitCode when RunForm returns
+  int endField;
+  int bells;
+  std::size_t keysLeft;
+};
+
+class RunFormCheck : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(RunFormCheck, CodeFromTheCheckDecidesTheMove) {
+  const CheckCase& c = GetParam();
+  FormFixture f;
+  f.ui.flags.SlideEntryMode = true;
+  int calls = 0;
+  f.ui.checkField = [&](Ui& u) {
+    if (calls++ > 0) return;
+    u.kit.EditExitCode = c.checkCode;
+    if (c.checkSendsTo != 0) u.form.CurField = c.checkSendsTo;
+  };
+
+  f.Run(c.keys);
+
+  EXPECT_EQ(f.ui.kit.EditExitCode, c.code);
+  EXPECT_EQ(f.ui.form.CurField, c.endField);
+  EXPECT_EQ(f.display.Bells(), c.bells);
+  EXPECT_EQ(f.keyboard.Remaining(), c.keysLeft);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Codes, RunFormCheck, ::testing::Values(
+    //        name                          keys            check  sendTo code end bells left
+    CheckCase{"RefusedStaysWithBell",       {kEnter, kEsc}, 12,    0,     1,   1,  1,    0},
+    CheckCase{"RefusedMovesToRequiredField",{kEnter, kEsc}, 12,    4,     1,   4,  1,    0},
+    CheckCase{"NextFieldInsteadOfDown",     {kDown, kEsc},  0,     0,     1,   2,  0,    0},
+    CheckCase{"HasPhotoFactsEndsQuietly",   {kEnter, kEsc}, 13,    0,     13,  1,  0,    1},
+    CheckCase{"NotPhotographicEndsWithBell",{kEnter, kEsc}, 14,    0,     14,  1,  1,    1},
+    CheckCase{"NoSlideForPhotoEndsWithBell",{kEnter, kEsc}, 15,    0,     15,  1,  1,    1},
+    CheckCase{"NoSlideForHistoryEnds",      {kEnter, kEsc}, 16,    0,     16,  1,  1,    1}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(RunForm, EditorIsLoadedFromTheFieldsRow) {
+  FormFixture f;
+  f.ui.flags.SlideEntryMode = true;
+  f.ui.form.FieldType[1] = "P";
+  f.ui.form.FieldMask[1] = "  /  ";
+
+  f.Run({"1291", kEnd, "q", "x"});
+
+  EXPECT_EQ(f.ui.form.FieldValue[1], "12/91");
+  EXPECT_EQ(f.ui.form.FieldValue[kCommand], "X");
+  EXPECT_EQ(f.display.Bells(), 1);  // q is not an option of the command field
+}
+
+TEST(RunForm, EmptyFormReturnsWithoutReadingKeys) {
+  UiFixture f;
+  f.ui.form.FieldCount = 0;
+
+  RunForm(f.ui);
+
+  EXPECT_EQ(f.ui.form.CurField, 0);
+  EXPECT_EQ(f.ui.kit.EditExitCode, exit_code::kNext);
+}
+
+TEST(ClearFormTable, EmptiesTypesMasksOptionsAndEditorInputsOnly) {
+  UiFixture f;
+  FormFieldTable& form = f.ui.form;
+  for (int i = 1; i <= FormFieldTable::kCapacity; ++i) {
+    form.FieldType[i] = "U";
+    form.FieldMask[i] = "  /  ";
+    form.OptionLetters[i] = "FAP";
+    form.FieldValue[i] = "value";
+    form.FieldPrevious[i] = "previous";
+    form.FieldRow[i] = i;
+    form.FieldWidth[i] = 7;
+    form.FieldDown[i] = 3;
+  }
+  form.FieldCount = 8;
+  ScreenKit& kit = f.ui.kit;
+  kit.EditInitial = kit.EditMask = kit.EditType = kit.EditOptions = kit.EditText = "x";
+  kit.EditWidth = 4;
+  kit.LabelRow = kit.LabelCol = 9;
+  kit.LabelText = "label";
+
+  ClearFormTable(f.ui);
+
+  for (int i = 1; i <= FormFieldTable::kCapacity; ++i) {
+    EXPECT_EQ(form.FieldType[i], "");
+    EXPECT_EQ(form.FieldMask[i], "");
+    EXPECT_EQ(form.OptionLetters[i], "");
+    EXPECT_EQ(form.FieldValue[i], "value");
+    EXPECT_EQ(form.FieldPrevious[i], "previous");
+    EXPECT_EQ(form.FieldRow[i], i);
+    EXPECT_EQ(form.FieldWidth[i], 7);
+    EXPECT_EQ(form.FieldDown[i], 3);
+  }
+  EXPECT_EQ(form.FieldCount, 8);
+  EXPECT_EQ(kit.EditInitial + kit.EditMask + kit.EditType + kit.EditOptions + kit.EditText, "");
+  EXPECT_EQ(kit.EditWidth, 0);
+  EXPECT_EQ(kit.LabelRow, 0);
+  EXPECT_EQ(kit.LabelCol, 0);
+  EXPECT_EQ(kit.LabelText, "");
+}
+
+}  // namespace
+}  // namespace varnolix
