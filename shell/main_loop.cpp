@@ -1,0 +1,63 @@
+#include "shell/main_loop.h"
+
+#include "shell/menu_screen.h"
+#include "shell/session.h"
+
+namespace varnolix {
+
+void ClearMainMenuFlags(Session& session) {
+  RunFlags& flags = session.ui.flags;
+  flags.SlideEntryMode = false;
+  flags.HistoryEntryMode = false;
+  flags.PhotoEntryMode = false;
+  flags.RecallSlidesMode = false;
+  flags.RecallHistoriesMode = false;
+  flags.PrintSlidesMode = false;
+  flags.PrintHistoriesMode = false;
+  flags.UtilityMode = false;
+  session.ui.kit.EditExitCode = 0;
+}
+
+void RunMainLoop(Session& session) {
+  session.MenuChoice = 0;
+  while (session.MenuChoice != 9) {
+    ClearMainMenuFlags(session);
+    MenuScreen(session.ui, MainMenu(), session.MenuChoice);
+    RunFlags& flags = session.ui.flags;
+    switch (session.MenuChoice) {
+      case 1:
+        session.ui.SlideNumberText.clear();
+        break;
+      case 2:
+        session.ui.SlideNumberText.clear();
+        break;
+      case 3:
+        session.ui.SlideNumberText.clear();
+        break;
+      case 4:
+        flags.RecallSlidesMode = true;
+        break;
+      case 5:
+        flags.RecallHistoriesMode = true;
+        break;
+      case 6:
+        flags.PrintSlidesMode = true;
+        flags.RecallSlidesMode = true;
+        break;
+      case 7:
+        flags.PrintHistoriesMode = true;
+        flags.RecallHistoriesMode = true;
+        break;
+      case 8:
+        flags.UtilityMode = true;
+        break;
+      case 9:
+        break;
+      default:
+        session.MenuChoice = 0;
+        break;
+    }
+  }
+}
+
+}  // namespace varnolix

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "histories/history_record.h"
+#include "index/index_engine.h"
+#include "photofacts/photo_facts_record.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/printer.h"
+#include "screen/ui.h"
+#include "slides/data_file.h"
+#include "slides/slide_record.h"
+
+namespace varnolix {
+
+// Everything one run of the program works on: the platform objects, the
+// screen and form kit, the index engine with its request block, the three
+// data files with their record buffers and counters, and the values the flows
+// hand to each other. main() makes one; every test makes its own.
+class Session {
+ public:
+  Session(Screen& screen, Display& display, Keyboard& keyboard, Printer& printer,
+          const Clock& clock, std::filesystem::path dir);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Opens the index file and the three data files, in that order, and loads
+  // the header counters.
+  void StartUp();
+  // Closes the index through the engine, then the data files.
+  void ShutDown();
+
+  // Sends the request block to the index engine.
+  void CallIndex() { index.Perform(ir); }
+
+  Console console;
+  Ui ui;
+  Printer& printer;
+  const Clock& clock;
+  const std::filesystem::path dir;
+
+  IndexEngine index;
+  IndexRequest ir;
+
+  DataFile<SlideRecord> slides{true};
+  DataFile<HistoryRecord> histories{false};
+  DataFile<PhotoFactsRecord> photos{false};
+
+  // The one in-memory buffer of each record kind shared by all flows.
+  SlideRecord slide;
+  HistoryRecord history;
+  PhotoFactsRecord photo;
+
+  // In-memory copies of the header counters.
+  std::int32_t NextSlideRecord = 2;
+  std::int32_t CurrentSlideRecord = 2;
+  std::int32_t SlideSequenceCounter = 1;
+  std::int32_t NextHistoryRecord = 2;
+  std::int32_t CurrentHistoryRecord = 2;
+  std::int32_t NextPhotoRecord = 2;
+
+  int MenuChoice = 0;
+  // Lines on the current printer page, shared by all print-outs.
+  int PrinterLineCount = 0;
+};
+
+}  // namespace varnolix
