@@ -83,7 +83,7 @@ const std::string kDel = keys::kDel;
 const std::string kBs = keys::kBackspace;
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Keys, EditFieldKeys, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(EditField, EditFieldKeys, ::testing::Values(
     //       name                                     type wid mask        opts   initial   keys                                                text        code bells
     EditCase{"EnterKeepsOldValue",                    "U", 10, "",         "",    "ABCDEF", {kEnter},                                           "ABCDEF",   0, 0},
     EditCase{"TypedTextReplacesLongerOldValue",       "U", 10, "",         "",    "ABCDEF", {"AB", kEnter},                                     "AB",       0, 0},

@@ -111,7 +111,7 @@ TEST_P(RunFormMoves, FollowTheFormsNavigation) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Keys, RunFormMoves, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(RunForm, RunFormMoves, ::testing::Values(
     //       name                          keys                              visits           end code command
     MoveCase{"EscLeavesWithCodeOne",       {kEsc},                           {},              1,  1,   ""},
     MoveCase{"EnterGoesToNextField",       {kEnter, kEsc},                   {1},             2,  1,   ""},
@@ -171,7 +171,7 @@ TEST_P(RunFormLock, FirstFieldLockedOnlyForAFixedSlide) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Modes, RunFormLock, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(RunForm, RunFormLock, ::testing::Values(
     LockCase{"SlideEntry",          [](RunFlags& m) { m.SlideEntryMode = true; },                          1},
     LockCase{"HistoryEntry",        [](RunFlags& m) { m.HistoryEntryMode = true; },                        1},
     LockCase{"PhotoEntry",          [](RunFlags& m) { m.PhotoEntryMode = true; },                          1},
@@ -200,11 +200,16 @@ TEST(RunForm, NewEntryEmptiesEveryValueAndStartsOnFieldOne) {
   EXPECT_EQ(f.ui.form.CurField, 1);
 }
 
-class RunFormEditMode : public ::testing::TestWithParam<void (*)(RunFlags&)> {};
+struct ModeCase {
+  const char* name;
+  void (*set)(RunFlags&);
+};
+
+class RunFormEditMode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(RunFormEditMode, StartsOnTheCommandFieldWithTheStoredValues) {
   FormFixture f;
-  GetParam()(f.ui.flags);
+  GetParam().set(f.ui.flags);
   FillValues(f.ui.form);
   f.ui.SlideNumberText = "91-00012-CA";
   f.ui.form.FieldValue[kCommand] = "";
@@ -218,10 +223,13 @@ TEST_P(RunFormEditMode, StartsOnTheCommandFieldWithTheStoredValues) {
   EXPECT_EQ(f.ui.SlideNumberText, "91-00012-CA");
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, RunFormEditMode,
-                         ::testing::Values([](RunFlags& m) { m.SlideEditMode = true; },
-                                           [](RunFlags& m) { m.HistoryEditMode = true; },
-                                           [](RunFlags& m) { m.PhotoEditMode = true; }));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(RunForm, RunFormEditMode, ::testing::Values(
+    ModeCase{"SlideEdit",   [](RunFlags& m) { m.SlideEditMode = true; }},
+    ModeCase{"HistoryEdit", [](RunFlags& m) { m.HistoryEditMode = true; }},
+    ModeCase{"PhotoEdit",   [](RunFlags& m) { m.PhotoEditMode = true; }}),
+    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(RunForm, RepeatedHistoryEntryKeepsTheFactsButNotTheSlide) {
   FormFixture f;
@@ -291,7 +299,7 @@ TEST_P(RunFormCarriedSlide, ShowsItInTheHeadingAndStartsOnFieldTwo) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Forms, RunFormCarriedSlide, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(RunForm, RunFormCarriedSlide, ::testing::Values(
     CarriedCase{"HistoryForm", [](RunFlags& m) { m.SlideEntryMode = m.HistoryEntryMode = true; }, 54, 4, "TITLE:   SUNSET OVER WATER"},
     CarriedCase{"PhotoForm",   [](RunFlags& m) { m.SlideEntryMode = m.PhotoEntryMode = true; },   44, 3, "TITLE:  SUNSET OVER WATER"}),
     [](const ::testing::TestParamInfo<CarriedCase>& info) { return std::string(info.param.name); });
@@ -323,7 +331,7 @@ TEST_P(RunFormDitto, ReplacesTheDoubleQuote) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Cases, RunFormDitto, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(RunForm, RunFormDitto, ::testing::Values(
     DittoCase{"CopiesThePreviousValue",   true,  "12/91",   "12/91"},
     DittoCase{"TrimsThePreviousValue",    true,  " 12/91 ", "12/91"},
     DittoCase{"EmptyPreviousGivesEmpty",  true,  "",        ""},
@@ -364,7 +372,7 @@ TEST_P(RunFormCheck, CodeFromTheCheckDecidesTheMove) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Codes, RunFormCheck, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(RunForm, RunFormCheck, ::testing::Values(
     //        name                          keys            check  sendTo code end bells left
     CheckCase{"RefusedStaysWithBell",       {kEnter, kEsc}, 12,    0,     1,   1,  1,    0},
     CheckCase{"RefusedMovesToRequiredField",{kEnter, kEsc}, 12,    4,     1,   4,  1,    0},

@@ -74,7 +74,7 @@ TEST_P(PromptLineReturns, ResultCodeAndLastEntry) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Keys, PromptLineReturns, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(PromptLine, PromptLineReturns, ::testing::Values(
     //         name                          keys                                      result code last
     ReturnCase{"EscAtOnce",                  {kEsc},                                   "",    1,   "OLD"},
     ReturnCase{"EscAfterTyping",             {"12", kEsc},                             "",    1,   "OLD"},
@@ -141,7 +141,7 @@ TEST_P(PromptLineMessages, ShowTheMessageOnRowsTwentyOneAndTwentyTwo) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Kinds, PromptLineMessages, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(PromptLine, PromptLineMessages, ::testing::Values(
     MessageCase{"TypeInYear",          1, 3,  "",     "Type in the year and hit <ENTER> or <ESC> for Menu", ""},
     MessageCase{"TypeInPlaceOrShow",   1, 19, "",     "Type in the place or show name and hit <ENTER> or <ESC> for Menu", ""},
     MessageCase{"NoRecordFoundTitle",  2, 9,  "SUN",  "No record found for SUN", "Enter another title and hit <ENTER> or <ESC> for Menu"},
@@ -186,7 +186,7 @@ std::string Sevens(int n) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Subjects, PromptLineField, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(PromptLine, PromptLineField, ::testing::Values(
     FieldCase{"Place",                1, 1,  Sevens(38),    Sevens(38)},
     FieldCase{"YearDigitsOnly",       1, 3,  "19a91",       "1991"},
     FieldCase{"SubjectNumber",        1, 4,  "12",          "12"},
