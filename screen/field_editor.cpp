@@ -99,7 +99,8 @@ void FieldEdit::Run() {
     if (key.size() != 1) continue;
     const char c = key[0];
     if (first && c == kDittoText[0]) {
-      // The form editor replaces the value; redrawing here would only flash.
+      // The form editor replaces the value, so the field is not redrawn; the
+      // colour still goes back to normal so that later output is not reversed.
       kit_.EditText = std::string(kDittoText);
       screen_.Normal();
       return;
