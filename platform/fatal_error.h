@@ -13,4 +13,11 @@ class FatalError : public std::runtime_error {
   explicit FatalError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The index and a data record disagree (an entry that must exist is
+// missing). The program ends, and the next start repairs the index.
+class BrokenIndexError : public FatalError {
+ public:
+  explicit BrokenIndexError(const std::string& message) : FatalError(message) {}
+};
+
 }  // namespace varnolix

@@ -1,5 +1,10 @@
 #include "shell/session.h"
 
+#include "index/key_catalogue.h"
+#include "platform/fatal_error.h"
+#include "screen/screen_kit.h"
+#include "shell/check_field.h"
+
 namespace varnolix {
 
 Session::Session(Screen& screen, Display& display, Keyboard& keyboard, Printer& printer_,
@@ -11,6 +16,31 @@ Session::Session(Screen& screen, Display& display, Keyboard& keyboard, Printer& 
       dir(std::move(dir_)),
       index(dir / "VRNXMAIN.IDX", clock) {
   ui.currentSlideTitle = [this] { return slide.Title; };
+  ui.checkField = [this](Ui&) { CheckField(*this); };
+}
+
+void Session::UpdateSlideKeys() {
+  SlideKeyFields fields{slide.SlideNumber, slide.Subject, slide.Media, slide.Title, slide.KeyWords};
+  SlideKeyModes modes;
+  modes.DeleteMode = ui.flags.DeleteMode ? 1 : 0;
+  modes.OldKeyWordsMode = OldKeyWordsMode ? 1 : 0;
+  modes.NewKeyWordsMode = NewKeyWordsMode ? 1 : 0;
+  auto failure = varnolix::UpdateSlideKeys(index, ir, fields,
+                                           static_cast<std::int16_t>(CurrentSlideRecord), modes,
+                                           KeyWordList);
+  if (failure) FailBrokenIndex(*failure);
+}
+
+void Session::FailBrokenIndex(const std::string& line) {
+  Screen& screen = ui.screen();
+  screen.Normal();
+  screen.Print(line);
+  ui.console.WaitKey();
+  throw BrokenIndexError(line);
+}
+
+void Session::ShowMessage(int row, int col, const std::string& text) {
+  PutReverse(ui, row, col, text);
 }
 
 void Session::StartUp() {

@@ -36,6 +36,19 @@ class Session {
   // Sends the request block to the index engine.
   void CallIndex() { index.Perform(ir); }
 
+  // Adds (DeleteMode off) or removes (DeleteMode on) the index entries of the
+  // slide in the slide buffer, record CurrentSlideRecord; with
+  // OldKeyWordsMode or NewKeyWordsMode only the words of KeyWordList. A
+  // removal that finds no entry ends the program as a broken index.
+  void UpdateSlideKeys();
+
+  // The index and the records disagree: prints the line at the cursor, waits
+  // for a key and ends the program (BrokenIndexError).
+  [[noreturn]] void FailBrokenIndex(const std::string& line);
+
+  // Shows a message in reverse video at a position, then normal colour.
+  void ShowMessage(int row, int col, const std::string& text);
+
   Console console;
   Ui ui;
   Printer& printer;
@@ -61,6 +74,27 @@ class Session {
   std::int32_t NextHistoryRecord = 2;
   std::int32_t CurrentHistoryRecord = 2;
   std::int32_t NextPhotoRecord = 2;
+
+  // Slide key maintenance modes and the key-word list they use.
+  bool OldKeyWordsMode = false;
+  bool NewKeyWordsMode = false;
+  std::string KeyWordList;
+
+  // The parts of the slide number kept by the slide form's checks between
+  // fields: the two-digit year and the subject letter.
+  std::string SlideYearPart;
+  std::string SubjectLetterPart;
+  // The sequence of the slide being edited (its slide number keeps it).
+  std::string CurrentSlideSequence;
+  // The command letter chosen for the slide just filed ("F", "A", "P", then "N" or "A").
+  std::string SlideCommand;
+  // Set when any photographic fact of the photo form is non-blank.
+  bool PhotoDataEntered = false;
+  // The history kind being entered, 1..5 (6 = back to the main menu).
+  int CurrentHistoryKind = 0;
+  // The item chosen in the slide or history recall menu.
+  int SlideRecallChoice = 0;
+  int HistoryRecallChoice = 0;
 
   int MenuChoice = 0;
   // Lines on the current printer page, shared by all print-outs.

@@ -1,0 +1,10 @@
+#include "slides/slide_checks.h"
+
+#include "shell/session.h"
+
+namespace varnolix {
+
+// TEMPORARY: accepts every value until the real checks land.
+void CheckSlideField(Session&) {}
+
+}  // namespace varnolix
