@@ -1,7 +1,10 @@
 #include "shell/main_loop.h"
 
 #include "shell/menu_screen.h"
+#include "histories/history_entry.h"
+#include "photofacts/photo_entry.h"
 #include "shell/session.h"
+#include "slides/slide_entry.h"
 
 namespace varnolix {
 
@@ -27,12 +30,15 @@ void RunMainLoop(Session& session) {
     switch (session.MenuChoice) {
       case 1:
         session.ui.SlideNumberText.clear();
+        EnterNewSlides(session);
         break;
       case 2:
         session.ui.SlideNumberText.clear();
+        EnterHistories(session);
         break;
       case 3:
         session.ui.SlideNumberText.clear();
+        EnterPhotoFacts(session);
         break;
       case 4:
         flags.RecallSlidesMode = true;

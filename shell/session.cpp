@@ -39,6 +39,12 @@ void Session::FailBrokenIndex(const std::string& line) {
   throw BrokenIndexError(line);
 }
 
+void Session::SyncAll() {
+  slides.Sync();
+  histories.Sync();
+  photos.Sync();
+}
+
 void Session::ShowMessage(int row, int col, const std::string& text) {
   PutReverse(ui, row, col, text);
 }

@@ -46,6 +46,10 @@ class Session {
   // for a key and ends the program (BrokenIndexError).
   [[noreturn]] void FailBrokenIndex(const std::string& line);
 
+  // Flushes the three data files and the index file to the disk; called at
+  // the end of every completed filing, edit and deletion.
+  void SyncAll();
+
   // Shows a message in reverse video at a position, then normal colour.
   void ShowMessage(int row, int col, const std::string& text);
 

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace varnolix {
+
+class Session;
+
+// "ENTER NEW SLIDES": the slide form again and again, filing each slide, until Esc.
+void EnterNewSlides(Session& session);
+
+}  // namespace varnolix
