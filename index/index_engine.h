@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "index/index_file.h"
+#include "index/index_node.h"
+#include "index/index_request.h"
+#include "platform/clock.h"
+
+namespace varnolix {
+
+// The index engine: up to 16 B+-trees in one index file, reached through
+// IndexRequest. Keys live in the leaves, which are chained left to right;
+// internal nodes hold copies of leaf keys as separators. Insertion splits
+// nodes and may grow a new root; deletion removes a key from its leaf and
+// never merges.
+//
+// The engine keeps one position (the current node and key) for all indexes:
+// "N" and "P" continue from the last "F", "L", "N", "P" or "G", whatever the
+// index.
+//
+// A damaged file raises FatalError before the request writes anything.
+class IndexEngine {
+ public:
+  static constexpr std::string_view kFileName = "VRNXMAIN.IDX";
+  // Levels a tree may have (the root is level 0).
+  static constexpr int kMaxLevels = 11;
+
+  // file is the path of the index file; nothing is opened before "O".
+  IndexEngine(std::filesystem::path file, const Clock& clock);
+
+  void Perform(IndexRequest& request);
+
+  // Whether the file has node records left for `keys` more insertions,
+  // whatever their indexes and however deep the trees. Flows ask before they
+  // write a data record, so that no record is filed without its keys.
+  bool HasRoomFor(int keys) const;
+
+  bool IsOpen() const { return file_.IsOpen(); }
+  const std::filesystem::path& Path() const { return file_.Path(); }
+  const IndexCounters& Counters() const { return file_.Counters(); }
+  void ResetCounters() { file_.ResetCounters(); }
+
+ private:
+  struct PathLevel {
+    std::int16_t record = 0;
+    int position = 0;  // where a separator from the child below is inserted
+    int usedSize = 0;  // of the node when the descent passed it
+  };
+
+  void Dispatch(IndexRequest& r, char mode);
+  void First(IndexRequest& r);
+  void Last(IndexRequest& r);
+  void Next(IndexRequest& r);
+  void Previous(IndexRequest& r);
+  void Get(IndexRequest& r);
+  void Insert(IndexRequest& r);
+  void Delete(IndexRequest& r);
+
+  // Descends from the root of AIN to the leaf for skey, recording
+  // DescentPath; creates the empty root leaf of an index that has none.
+  // Leaves the leaf in node_, its record in IREC_, and the search result in
+  // IKN_ and the return value.
+  bool Descend(std::string_view skey);
+  // Splits the leaf in node_ (record IREC_) for skey, then carries the
+  // separator up the DescentPath.
+  void SplitAndPropagate(std::string_view key, std::int16_t v);
+  // How many new node records the insertion into the leaf in node_ can need.
+  int NodesNeededForSplit() const;
+
+  // KEY and IndexRecNo from key IKN_ of the current node ("" and 0 when there
+  // is no such key).
+  void ReadCurrentKey(IndexRequest& r) const;
+  // Moves to a sibling of the current node, which must be a node of the same
+  // kind; hops counts the moves of one request, to stop a looping chain.
+  void MoveToSibling(std::int16_t sibling, int& hops);
+
+  IndexFile file_;
+  int ain_ = 1;
+
+  // The position: the node buffer, its record and the current key in it.
+  IndexNode node_;
+  std::int16_t IREC_ = 0;
+  int IKN_ = 0;
+
+  std::array<PathLevel, kMaxLevels> DescentPath{};
+  int HT_ = 0;
+};
+
+}  // namespace varnolix
