@@ -23,31 +23,13 @@ using index_test::NodeAt;
 using index_test::ReadFileBytes;
 using index_test::Record;
 using index_test::WriteFileBytes;
+using index_test::PatchByte;
+using index_test::PatchHeader;
+using index_test::PutNode;
 
 std::string Sequence(int i) {
   std::string s = "0000" + std::to_string(i);
   return s.substr(s.size() - 5);
-}
-
-void PutNode(const std::filesystem::path& path, int record, const IndexNode& node) {
-  std::vector<std::uint8_t> file = ReadFileBytes(path);
-  if (file.size() < static_cast<std::size_t>(record) * 256) file.resize(static_cast<std::size_t>(record) * 256);
-  std::copy(node.Bytes().begin(), node.Bytes().end(), file.begin() + static_cast<long>(record - 1) * 256);
-  WriteFileBytes(path, file);
-}
-
-void PatchByte(const std::filesystem::path& path, int record, int byte, int value) {
-  std::vector<std::uint8_t> file = ReadFileBytes(path);
-  file[static_cast<std::size_t>(record - 1) * 256 + static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(value);
-  WriteFileBytes(path, file);
-}
-
-void PatchHeader(const std::filesystem::path& path, const std::function<void(IndexHeader&)>& change) {
-  std::vector<std::uint8_t> file = ReadFileBytes(path);
-  IndexHeader header = IndexHeader::DecodeFrom(std::span(file.data(), 256));
-  change(header);
-  header.EncodeTo(std::span(file.data(), 256));
-  WriteFileBytes(path, file);
 }
 
 // Index 1 holds 00001 .. 00600 in three levels: the root, internal nodes and

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <span>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "index/index_engine.h"
+#include "index/index_header.h"
 #include "index/index_node.h"
 #include "index/index_request.h"
 #include "platform/clock.h"
@@ -72,6 +75,27 @@ inline IndexNode NodeAt(const std::filesystem::path& path, int n) {
 
 inline std::int16_t Int16At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return static_cast<std::int16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+inline void PutNode(const std::filesystem::path& path, int record, const IndexNode& node) {
+  std::vector<std::uint8_t> file = ReadFileBytes(path);
+  if (file.size() < static_cast<std::size_t>(record) * 256) file.resize(static_cast<std::size_t>(record) * 256);
+  std::copy(node.Bytes().begin(), node.Bytes().end(), file.begin() + static_cast<long>(record - 1) * 256);
+  WriteFileBytes(path, file);
+}
+
+inline void PatchByte(const std::filesystem::path& path, int record, int byte, int value) {
+  std::vector<std::uint8_t> file = ReadFileBytes(path);
+  file[static_cast<std::size_t>(record - 1) * 256 + static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(value);
+  WriteFileBytes(path, file);
+}
+
+inline void PatchHeader(const std::filesystem::path& path, const std::function<void(IndexHeader&)>& change) {
+  std::vector<std::uint8_t> file = ReadFileBytes(path);
+  IndexHeader header = IndexHeader::DecodeFrom(std::span(file.data(), 256));
+  change(header);
+  header.EncodeTo(std::span(file.data(), 256));
+  WriteFileBytes(path, file);
 }
 
 // A stored key: the text and the record number, high byte first.
