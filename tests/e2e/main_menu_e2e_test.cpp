@@ -42,7 +42,7 @@ TEST(MainMenuEndToEnd, DrawnExactlyRefusesIAndQuitsWithQ) {
 
   const int bellsBefore = tmux.Bells();
   tmux.SendKeys("I");
-  tmux.SendKeys("\x1b");
+  tmux.SendKey(Key::kEscape);
   // The menu stays as it was.
   ASSERT_TRUE(tmux.WaitForRow(15, kMainMenu[14]));
   EXPECT_GE(tmux.Bells(), bellsBefore + 1);
