@@ -41,6 +41,9 @@ class IndexEngine {
   bool HasRoomFor(int keys) const;
 
   bool IsOpen() const { return file_.IsOpen(); }
+  // Flushes the index file to the disk, so that a completed change survives
+  // a power cut; called with the data files' flush at the end of each change.
+  void Sync() { file_.Sync(); }
   const std::filesystem::path& Path() const { return file_.Path(); }
   const IndexCounters& Counters() const { return file_.Counters(); }
   void ResetCounters() { file_.ResetCounters(); }

@@ -46,6 +46,8 @@ class IndexFile {
   // and stamps the open date and time. The root cache starts empty.
   void Open();
   void Close();
+  // Flushes what the committed requests wrote to the disk (fdatasync).
+  void Sync() { file_.Sync(); }
   bool IsOpen() const { return file_.IsOpen(); }
   std::string Name() const { return path_.filename().string(); }
   const std::filesystem::path& Path() const { return path_; }

@@ -43,6 +43,7 @@ void Session::SyncAll() {
   slides.Sync();
   histories.Sync();
   photos.Sync();
+  index.Sync();
 }
 
 void Session::ShowMessage(int row, int col, const std::string& text) {
