@@ -1,0 +1,39 @@
+#include "shell/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "support/session_fixture.h"
+
+namespace varnolix {
+namespace {
+
+using testing::SessionFixture;
+
+// A flow that leaves flags set behind must not leak them into the next
+// main-menu display.
+TEST(MainLoop, ClearsTheMenuFlagsBeforeEveryDisplay) {
+  SessionFixture f;
+  Session& s = f.session();
+  RunFlags& flags = s.ui.flags;
+  flags.SlideEntryMode = flags.HistoryEntryMode = flags.PhotoEntryMode = true;
+  flags.RecallSlidesMode = flags.RecallHistoriesMode = true;
+  flags.PrintSlidesMode = flags.PrintHistoriesMode = flags.UtilityMode = true;
+  s.ui.kit.EditExitCode = 14;
+  ClearMainMenuFlags(s);
+  EXPECT_FALSE(flags.SlideEntryMode || flags.HistoryEntryMode || flags.PhotoEntryMode ||
+               flags.RecallSlidesMode || flags.RecallHistoriesMode || flags.PrintSlidesMode ||
+               flags.PrintHistoriesMode || flags.UtilityMode);
+  EXPECT_EQ(s.ui.kit.EditExitCode, 0);
+}
+
+TEST(MainLoop, QuitClosesTheIndexThroughTheEngine) {
+  SessionFixture f;
+  f.keyboard.Type("q");
+  RunMainLoop(f.session());
+  EXPECT_EQ(f.session().MenuChoice, 9);
+  f.session().ShutDown();
+  EXPECT_FALSE(f.session().index.IsOpen());
+}
+
+}  // namespace
+}  // namespace varnolix
