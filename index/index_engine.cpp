@@ -47,8 +47,8 @@ void IndexEngine::Perform(IndexRequest& r) {
   const bool multkey = r.MULTKEY == 1;
   if (multkey) {
     const std::string suffix = IntKey(r.IndexRecNo);
-    r.NKEY += suffix;
-    r.IKEY += suffix;
+    r.NKEY.append(suffix);
+    r.IKEY.append(suffix);
   }
   Dispatch(r, mode);
   if (multkey) {

@@ -42,8 +42,15 @@ void IndexFile::Begin(int ain) {
   if (!file_.IsOpen()) throw FatalError("The index file " + Name() + " is not open");
   ain_ = ain;
   pending_.clear();
+  saved_ = false;
+}
+
+void IndexFile::Save() {
+  // Taken at the first change of a request only: most requests change nothing.
+  if (saved_) return;
   savedHeader_ = header_;
   savedCache_ = Cache();
+  saved_ = true;
 }
 
 void IndexFile::Commit() {
@@ -56,8 +63,11 @@ void IndexFile::Commit() {
 
 void IndexFile::Abort() {
   pending_.clear();
-  header_ = savedHeader_;
-  Cache() = savedCache_;
+  if (saved_) {
+    header_ = savedHeader_;
+    Cache() = savedCache_;
+    saved_ = false;
+  }
 }
 
 const std::array<std::uint8_t, IndexFile::kRecordLength>* IndexFile::Pending(
@@ -109,6 +119,7 @@ void IndexFile::WriteNode(std::int16_t r, const IndexNode& node) {
     throw FatalError("Refusing to write " + Name() + " record " + std::to_string(r) + ": " +
                      *problem);
   }
+  Save();
   PendingWrite w{r, {}};
   std::copy(node.Bytes().begin(), node.Bytes().end(), w.bytes.begin());
   pending_.push_back(w);
@@ -117,6 +128,7 @@ void IndexFile::WriteNode(std::int16_t r, const IndexNode& node) {
 }
 
 std::int16_t IndexFile::AllocateNode() {
+  Save();
   std::int16_t r;
   if (header_.FreeListHead != 0) {
     r = header_.FreeListHead;
@@ -146,6 +158,7 @@ std::int16_t IndexFile::AllocateNode() {
 }
 
 void IndexFile::SetRoot(std::int16_t r) {
+  Save();
   header_.ROOT[static_cast<std::size_t>(ain_ - 1)] = r;
   StageHeader();
 }

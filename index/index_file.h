@@ -92,6 +92,7 @@ class IndexFile {
 
   const std::array<std::uint8_t, kRecordLength>* Pending(std::int16_t r) const;
   void StageHeader();
+  void Save();
   std::optional<CachedRoot>& Cache() { return rootCache_[static_cast<std::size_t>(ain_ - 1)]; }
 
   std::filesystem::path path_;
@@ -103,6 +104,7 @@ class IndexFile {
   int ain_ = 1;
 
   std::vector<PendingWrite> pending_;
+  bool saved_ = false;  // savedHeader_ and savedCache_ hold this request's starting state
   IndexHeader savedHeader_;
   std::optional<CachedRoot> savedCache_;
   IndexCounters counters_;

@@ -140,7 +140,7 @@ std::optional<std::string> UpdateSlideKeys(IndexEngine& engine, IndexRequest& re
   }
 
   for (const IndexKey& k : keys) {
-    request.IndexMode = removing ? "D" : "I";
+    request.IndexMode.assign(1, removing ? 'D' : 'I');
     request.AIN = k.AIN;
     request.IndexRecNo = currentSlideRecord;
     request.NKEY = k.key;

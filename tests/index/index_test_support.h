@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -46,7 +47,11 @@ class TempDir {
 
 inline std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  in.seekg(0, std::ios::end);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 inline void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -54,13 +59,14 @@ inline void WriteFileBytes(const std::filesystem::path& path, const std::vector<
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Record n (from 1) of a file of 256-byte records.
+// Record n (from 1) of a file of 256-byte records; empty when the file ends before it.
 inline std::vector<std::uint8_t> Record(const std::filesystem::path& path, int n) {
-  std::vector<std::uint8_t> all = ReadFileBytes(path);
-  const std::size_t from = static_cast<std::size_t>(n - 1) * 256;
-  if (all.size() < from + 256) return {};
-  return std::vector<std::uint8_t>(all.begin() + static_cast<long>(from),
-                                   all.begin() + static_cast<long>(from + 256));
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(n - 1) * 256);
+  std::vector<std::uint8_t> bytes(256);
+  in.read(reinterpret_cast<char*>(bytes.data()), 256);
+  if (in.gcount() != 256) return {};
+  return bytes;
 }
 
 inline IndexNode NodeAt(const std::filesystem::path& path, int n) {
@@ -96,6 +102,18 @@ inline void PatchHeader(const std::filesystem::path& path, const std::function<v
   change(header);
   header.EncodeTo(std::span(file.data(), 256));
   WriteFileBytes(path, file);
+}
+
+// Levels of the tree of index ain, counted along the leftmost path.
+inline int Levels(const std::filesystem::path& path, int ain) {
+  int r = Int16At(Record(path, 1), 28 + 2 * static_cast<std::size_t>(ain - 1));
+  int levels = 0;
+  while (r != 0 && levels < 20) {
+    ++levels;
+    const IndexNode node = NodeAt(path, r);
+    r = node.IsLeaf() ? 0 : node.AO();
+  }
+  return levels;
 }
 
 // A stored key: the text and the record number, high byte first.
