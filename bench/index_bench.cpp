@@ -213,8 +213,12 @@ class SqliteStore : public Store {
   void Check(int rc) {
     if (rc != SQLITE_OK) Fail();
   }
-  [[noreturn]] void Fail() { throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_)); }
-  void Exec(const std::string& sql) { Check(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr)); }
+  [[noreturn]] void Fail() {
+    throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_));
+  }
+  void Exec(const std::string& sql) {
+    Check(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr));
+  }
   sqlite3_stmt* Prepare(const std::string& sql) {
     sqlite3_stmt* st = nullptr;
     Check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr));
@@ -286,7 +290,8 @@ class Run {
       for (int i : lookups_) {
         const std::string key = SlideSequenceKey(slides_[static_cast<std::size_t>(i)].fields);
         const auto found = store_->Get(1, key);
-        if (found.first.compare(0, 5, key) != 0) throw std::runtime_error(name_ + ": lookup missed " + key);
+        if (found.first.compare(0, 5, key) != 0)
+          throw std::runtime_error(name_ + ": lookup missed " + key);
       }
       return static_cast<long>(lookups_.size());
     });
@@ -340,7 +345,8 @@ class Run {
     PhaseResult r{ops, seconds, 0, 0};
     if (engine_) {
       const IndexCounters& after = engine_->Counters();
-      r.readsPerOp = static_cast<double>(after.nodeReads - before.nodeReads) / static_cast<double>(ops);
+      r.readsPerOp =
+          static_cast<double>(after.nodeReads - before.nodeReads) / static_cast<double>(ops);
       r.writesPerOp = static_cast<double>(after.nodeWrites + after.headerWrites -
                                           before.nodeWrites - before.headerWrites) /
                       static_cast<double>(ops);

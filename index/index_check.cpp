@@ -165,7 +165,8 @@ class Checker {
     owner = ain_;
     IndexNode node;
     if (!Load(r, node, where)) return;
-    if (levels_.size() <= static_cast<std::size_t>(level)) levels_.resize(static_cast<std::size_t>(level) + 1);
+    if (levels_.size() <= static_cast<std::size_t>(level))
+      levels_.resize(static_cast<std::size_t>(level) + 1);
     levels_[static_cast<std::size_t>(level)].push_back(
         {static_cast<std::int16_t>(r), node.LPT(), node.RPT()});
 
@@ -177,8 +178,8 @@ class Checker {
     for (int i = 1; i < n; ++i) {
       if (!(node.Key(i) < node.Key(i + 1))) {
         Report(Where(r) + "keys " + std::to_string(i) + " and " + std::to_string(i + 1) +
-               " are out of order (" + Printable(node.Key(i)) + ", " +
-               Printable(node.Key(i + 1)) + ")");
+               " are out of order (" + Printable(node.Key(i)) + ", " + Printable(node.Key(i + 1)) +
+               ")");
       }
     }
     for (int i = 1; i <= n; ++i) {
@@ -195,8 +196,8 @@ class Checker {
       }
       if (leafDepth_ < 0) leafDepth_ = level;
       if (level != leafDepth_) {
-        Report(Where(r) + "leaf at depth " + std::to_string(level) + " where the other leaves are at " +
-               std::to_string(leafDepth_));
+        Report(Where(r) + "leaf at depth " + std::to_string(level) +
+               " where the other leaves are at " + std::to_string(leafDepth_));
       }
       for (int i = 1; i <= n; ++i) {
         if (node.RightPointer(i) < 1) {

@@ -18,7 +18,9 @@ void DropTrailingBlanks(std::string& text) {
   text.erase(last == std::string::npos ? 0 : last + 1);
 }
 
-void DropSuffix(std::string& text) { text.erase(text.size() - kSuffixLength); }
+void DropSuffix(std::string& text) {
+  text.erase(text.size() - kSuffixLength);
+}
 
 }  // namespace
 
@@ -28,16 +30,14 @@ IndexEngine::IndexEngine(std::filesystem::path file, const Clock& clock)
 bool IndexEngine::HasRoomFor(int keys) const {
   // An insertion allocates at most one node per level, plus a new root while
   // the tree is below its deepest: never more than kMaxLevels.
-  return file_.IsOpen() && keys >= 0 &&
-         static_cast<long>(keys) * kMaxLevels <= file_.NodesLeft();
+  return file_.IsOpen() && keys >= 0 && static_cast<long>(keys) * kMaxLevels <= file_.NodesLeft();
 }
 
 void IndexEngine::Perform(IndexRequest& r) {
   ++file_.MutableCounters().requests;
   r.IndexStatus = kIndexStatusDone;
   const char mode = r.IndexMode.size() == 1 ? r.IndexMode[0] : '\0';
-  const bool positioning =
-      mode == 'F' || mode == 'L' || mode == 'P' || mode == 'N' || mode == 'G';
+  const bool positioning = mode == 'F' || mode == 'L' || mode == 'P' || mode == 'N' || mode == 'G';
   if (positioning) {
     r.LOCATE = 0;
     r.IndexRecNo = 0;
@@ -74,11 +74,8 @@ void IndexEngine::Dispatch(IndexRequest& r, char mode) {
     case 'P':
     case 'G':
     case 'I':
-    case 'D':
-      break;
-    default:
-      r.IndexStatus = kIndexStatusUnknownMode;
-      return;
+    case 'D': break;
+    default: r.IndexStatus = kIndexStatusUnknownMode; return;
   }
   if (r.AIN < 1 || r.AIN > IndexFile::kIndexCount) {
     r.IndexStatus = kIndexStatusRefused;
@@ -122,8 +119,8 @@ void IndexEngine::MoveToSibling(std::int16_t sibling, int& hops) {
   IndexNode next;
   file_.ReadNode(sibling, next, IREC_, "sibling pointer");
   if (next.IsLeaf() != node_.IsLeaf()) {
-    file_.Damaged(IREC_, "sibling pointer " + std::to_string(sibling) +
-                             " leads to a node of another level");
+    file_.Damaged(
+        IREC_, "sibling pointer " + std::to_string(sibling) + " leads to a node of another level");
   }
   node_ = next;
   IREC_ = sibling;
@@ -242,7 +239,7 @@ bool IndexEngine::Descend(std::string_view skey) {
     // The separator of a split child belongs right after the key whose right
     // pointer led to it: after an equal key, not before it.
     DescentPath[static_cast<std::size_t>(HT_)] = {IREC_, found.found ? found.ikn + 1 : found.ikn,
-                                                 node_.UsedSize()};
+                                                  node_.UsedSize()};
     if (node_.IsLeaf()) return found.found;
     if (HT_ + 1 >= kMaxLevels) file_.Damaged(IREC_, "the tree is deeper than 11 levels");
     const std::int16_t child = found.dx;
@@ -260,7 +257,8 @@ bool IndexEngine::Descend(std::string_view skey) {
 
 void IndexEngine::Get(IndexRequest& r) {
   r.KEY.clear();
-  if (file_.Root(ain_) == 0 && file_.NodesLeft() < 1) return;  // nothing to find, no room for a root
+  if (file_.Root(ain_) == 0 && file_.NodesLeft() < 1)
+    return;  // nothing to find, no room for a root
   if (Descend(r.IKEY)) {
     r.LOCATE = 1;
     ReadCurrentKey(r);
@@ -320,7 +318,7 @@ int IndexEngine::NodesNeededForSplit() const {
     ++needed;
   }
   if (HT_ + 1 >= kMaxLevels) return -1;  // a root split would add a twelfth level
-  return needed + 1;                      // the new root
+  return needed + 1;                     // the new root
 }
 
 void IndexEngine::SplitAndPropagate(std::string_view key, std::int16_t v) {
@@ -341,11 +339,12 @@ void IndexEngine::SplitAndPropagate(std::string_view key, std::int16_t v) {
     halves->right.SetUPT(node_.UPT());
     IndexNode sibling;
     if (oldRpt != 0) {
-      if (oldRpt == lir || oldRpt == rir) file_.Damaged(lir, "a sibling pointer names the node itself");
+      if (oldRpt == lir || oldRpt == rir)
+        file_.Damaged(lir, "a sibling pointer names the node itself");
       file_.ReadNode(oldRpt, sibling, lir, "right sibling pointer");
       if (sibling.IsLeaf() != node_.IsLeaf()) {
-        file_.Damaged(lir, "right sibling " + std::to_string(oldRpt) +
-                               " is a node of another level");
+        file_.Damaged(lir,
+                      "right sibling " + std::to_string(oldRpt) + " is a node of another level");
       }
     }
     file_.WriteNode(lir, halves->left);

@@ -70,8 +70,7 @@ void IndexFile::Abort() {
   }
 }
 
-const std::array<std::uint8_t, IndexFile::kRecordLength>* IndexFile::Pending(
-    std::int16_t r) const {
+const std::array<std::uint8_t, IndexFile::kRecordLength>* IndexFile::Pending(std::int16_t r) const {
   for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
     if (it->record == r) return &it->bytes;
   }
@@ -94,8 +93,8 @@ void IndexFile::ReadNode(std::int16_t r, IndexNode& out, int referrer, const cha
   if (const auto* pending = Pending(r)) {
     record = *pending;
   } else {
-    if (r > fileRecords_) Damaged(r, "the record is missing: the file ends at record " +
-                                         std::to_string(fileRecords_));
+    if (r > fileRecords_)
+      Damaged(r, "the record is missing: the file ends at record " + std::to_string(fileRecords_));
     if (!file_.Read(r, record)) Damaged(r, "the record is truncated");
     ++counters_.nodeReads;
   }
@@ -112,8 +111,8 @@ void IndexFile::WriteNode(std::int16_t r, const IndexNode& node) {
                      ": not an allocated node record");
   }
   if (node.UsedSize() > IndexNode::kNodeArea) {
-    throw FatalError("Refusing to write " + Name() + " record " + std::to_string(r) +
-                     ": node of " + std::to_string(node.UsedSize()) + " bytes");
+    throw FatalError("Refusing to write " + Name() + " record " + std::to_string(r) + ": node of " +
+                     std::to_string(node.UsedSize()) + " bytes");
   }
   if (auto problem = IndexNode::Problem(node.Bytes())) {
     throw FatalError("Refusing to write " + Name() + " record " + std::to_string(r) + ": " +

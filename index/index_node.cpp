@@ -40,7 +40,8 @@ IndexNode::IndexNode() {
 }
 
 std::optional<std::string> IndexNode::Problem(std::span<const std::uint8_t> record) {
-  if (record.size() != kRecordLength) return "record is not " + std::to_string(kRecordLength) + " bytes";
+  if (record.size() != kRecordLength)
+    return "record is not " + std::to_string(kRecordLength) + " bytes";
   const int n = record[0];
   // The trailer's last byte is position p(n+1) + 5, which must stay in the node area.
   constexpr int kLastTrailerPosition = kNodeArea - 5;
@@ -165,12 +166,12 @@ void IndexNode::RemoveAt(int j) {
   bytes_ = out;
 }
 
-std::optional<SplitHalves> SplitNode(const IndexNode& node, std::string_view key,
-                                     std::int16_t v) {
+std::optional<SplitHalves> SplitNode(const IndexNode& node, std::string_view key, std::int16_t v) {
   const int n = node.Count();
   if (n < 1) return std::nullopt;
   std::array<Entry, kMaxEntries> old;
-  for (int i = 1; i <= n; ++i) old[static_cast<std::size_t>(i - 1)] = {node.Key(i), node.RightPointer(i)};
+  for (int i = 1; i <= n; ++i)
+    old[static_cast<std::size_t>(i - 1)] = {node.Key(i), node.RightPointer(i)};
 
   // First key of the right half: the one before the first key that begins
   // past the middle of the record.

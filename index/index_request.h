@@ -31,7 +31,7 @@ struct IndexRequest {
   std::string KEY;              // key text reached by "F", "L", "N", "P", "G"
   std::int16_t LOCATE = 0;      // 1 or 0, meaning per request
   std::int16_t IndexStatus = 0;
-  std::int16_t MULTKEY = 1;     // 1 = duplicate-key mode (keys carry the record number)
+  std::int16_t MULTKEY = 1;  // 1 = duplicate-key mode (keys carry the record number)
 };
 
 }  // namespace varnolix

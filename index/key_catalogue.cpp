@@ -17,9 +17,13 @@ std::string LastTwo(const std::string& text) {
   return text.size() <= 2 ? text : text.substr(text.size() - 2);
 }
 
-std::string KindDigit(int kind) { return std::to_string(kind); }
+std::string KindDigit(int kind) {
+  return std::to_string(kind);
+}
 
-std::string EventYear(const HistoryKeyFields& history) { return LastTwo(Trim(history.EventDate)); }
+std::string EventYear(const HistoryKeyFields& history) {
+  return LastTwo(Trim(history.EventDate));
+}
 
 }  // namespace
 
@@ -27,11 +31,17 @@ std::string SlideSequence(std::string_view slideNumber) {
   return Substring(Trim(slideNumber), 3, 5);
 }
 
-std::string SlideYear(std::string_view slideNumber) { return Substring(Trim(slideNumber), 0, 2); }
+std::string SlideYear(std::string_view slideNumber) {
+  return Substring(Trim(slideNumber), 0, 2);
+}
 
-std::string SlideSequenceKey(const SlideKeyFields& slide) { return SlideSequence(slide.SlideNumber); }
+std::string SlideSequenceKey(const SlideKeyFields& slide) {
+  return SlideSequence(slide.SlideNumber);
+}
 
-std::string SlideYearKey(const SlideKeyFields& slide) { return SlideYear(slide.SlideNumber); }
+std::string SlideYearKey(const SlideKeyFields& slide) {
+  return SlideYear(slide.SlideNumber);
+}
 
 std::string SubjectYearKey(const SlideKeyFields& slide) {
   return TwoDigit(slide.Subject) + SlideYear(slide.SlideNumber);
@@ -41,7 +51,9 @@ std::string MediaYearKey(const SlideKeyFields& slide) {
   return TwoDigit(slide.Media) + SlideYear(slide.SlideNumber);
 }
 
-std::string TitleKey(const SlideKeyFields& slide) { return Trim(slide.Title); }
+std::string TitleKey(const SlideKeyFields& slide) {
+  return Trim(slide.Title);
+}
 
 std::string HistorySlideKey(const HistoryKeyFields& history) {
   return SlideSequence(history.SlideNumber);
@@ -55,7 +67,9 @@ std::string KindYearKey(const HistoryKeyFields& history) {
   return KindDigit(history.Kind) + EventYear(history);
 }
 
-std::string PhotoSlideKey(const PhotoKeyFields& photo) { return SlideSequence(photo.SlideNumber); }
+std::string PhotoSlideKey(const PhotoKeyFields& photo) {
+  return SlideSequence(photo.SlideNumber);
+}
 
 std::vector<std::string> SplitKeyWords(std::string_view list) {
   std::vector<std::string> keys;

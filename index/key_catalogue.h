@@ -69,11 +69,11 @@ struct PhotoKeyFields {
 std::string SlideSequence(std::string_view slideNumber);
 std::string SlideYear(std::string_view slideNumber);
 
-std::string SlideSequenceKey(const SlideKeyFields& slide);  // index 1
-std::string SlideYearKey(const SlideKeyFields& slide);      // index 2
-std::string SubjectYearKey(const SlideKeyFields& slide);    // index 3
-std::string MediaYearKey(const SlideKeyFields& slide);      // index 4
-std::string TitleKey(const SlideKeyFields& slide);          // index 5
+std::string SlideSequenceKey(const SlideKeyFields& slide);     // index 1
+std::string SlideYearKey(const SlideKeyFields& slide);         // index 2
+std::string SubjectYearKey(const SlideKeyFields& slide);       // index 3
+std::string MediaYearKey(const SlideKeyFields& slide);         // index 4
+std::string TitleKey(const SlideKeyFields& slide);             // index 5
 std::string HistorySlideKey(const HistoryKeyFields& history);  // index 6
 std::string YearKindKey(const HistoryKeyFields& history);      // index 8
 std::string KindYearKey(const HistoryKeyFields& history);      // index 9

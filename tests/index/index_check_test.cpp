@@ -65,16 +65,18 @@ TEST_P(IndexCheckTest, FindsTheDamage) {
   GetParam().damage(shape);
   const std::vector<std::string> problems = CheckIndexFile(f.FilePath());
   bool named = false;
-  for (const std::string& p : problems) named = named || p.find(GetParam().says) != std::string::npos;
+  for (const std::string& p : problems)
+    named = named || p.find(GetParam().says) != std::string::npos;
   EXPECT_TRUE(named) << testing::PrintToString(problems);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     IndexCheck, IndexCheckTest,
     testing::Values(
-        CheckCase{"keys out of order",
-                  [](const Shape& s) { PatchByte(s.path, 2, NodeAt(s.path, 2).Position(1) - 1, '9'); },
-                  "index 1, record 2: keys 1 and 2 are out of order (90001"},
+        CheckCase{
+            "keys out of order",
+            [](const Shape& s) { PatchByte(s.path, 2, NodeAt(s.path, 2).Position(1) - 1, '9'); },
+            "index 1, record 2: keys 1 and 2 are out of order (90001"},
         CheckCase{"key above the range of its leaf",
                   [](const Shape& s) {
                     const IndexNode leaf = NodeAt(s.path, 2);
@@ -108,7 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "is allocated but belongs to no index"},
         CheckCase{"allocated record past the end",
-                  [](const Shape& s) { PatchHeader(s.path, [](IndexHeader& h) { h.NextFreeNode += 1; }); },
+                  [](const Shape& s) {
+                    PatchHeader(s.path, [](IndexHeader& h) { h.NextFreeNode += 1; });
+                  },
                   "is allocated but missing from the file"},
         CheckCase{"internal node that does not begin with its separator",
                   [](const Shape& s) {
@@ -132,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "record 2: key 4 carries record number 0"},
         CheckCase{"node that does not decode", [](const Shape& s) { PatchByte(s.path, 2, 0, 250); },
                   "record 2: key count 250"},
-        CheckCase{"header without its signature", [](const Shape& s) { PatchByte(s.path, 1, 108, 0); },
-                  "signature is missing"}),
+        CheckCase{"header without its signature",
+                  [](const Shape& s) { PatchByte(s.path, 1, 108, 0); }, "signature is missing"}),
     [](const testing::TestParamInfo<CheckCase>& info) {
       std::string name = info.param.name;
       for (char& c : name) {

@@ -20,12 +20,12 @@ namespace {
 using index_test::EngineFixture;
 using index_test::Int16At;
 using index_test::NodeAt;
-using index_test::ReadFileBytes;
-using index_test::Record;
-using index_test::WriteFileBytes;
 using index_test::PatchByte;
 using index_test::PatchHeader;
 using index_test::PutNode;
+using index_test::ReadFileBytes;
+using index_test::Record;
+using index_test::WriteFileBytes;
 
 std::string Sequence(int i) {
   std::string s = "0000" + std::to_string(i);
@@ -53,14 +53,23 @@ struct DamageCase {
   const char* says;
 };
 
-void Walk(EngineFixture& f) { f.WalkForward(1); }
+void Walk(EngineFixture& f) {
+  f.WalkForward(1);
+}
 
 const std::vector<DamageCase>& Cases() {
   static const std::vector<DamageCase> cases = {
       {"leaf count past the node area",
-       [](Tree& t) { PatchByte(t.path, 2, 0, 250); return 2; }, Walk, "key count 250"},
+       [](Tree& t) {
+         PatchByte(t.path, 2, 0, 250);
+         return 2;
+       },
+       Walk, "key count 250"},
       {"leaf positions running backwards",
-       [](Tree& t) { PatchByte(t.path, 2, 3, 1); return 2; },
+       [](Tree& t) {
+         PatchByte(t.path, 2, 3, 1);
+         return 2;
+       },
        [](EngineFixture& f) { f.Get(1, "00003"); }, "ends before its pointer"},
       {"trailer past the node area",
        [](Tree& t) {
@@ -88,13 +97,15 @@ const std::vector<DamageCase>& Cases() {
          PutNode(t.path, t.root, patched);
          return t.root;
        },
-       [](EngineFixture& f) { f.Insert(1, "00599", 999); }, "child pointer 30000 is not a node record"},
+       [](EngineFixture& f) { f.Insert(1, "00599", 999); },
+       "child pointer 30000 is not a node record"},
       {"child pointer back to the root",
        [](Tree& t) {
          IndexNode node = NodeAt(t.path, t.internal);
          IndexNode patched;
          patched.SetAO(static_cast<std::int16_t>(t.root));
-         for (int i = 1; i <= node.Count(); ++i) EXPECT_TRUE(patched.InsertAt(i, node.Key(i), node.RightPointer(i)));
+         for (int i = 1; i <= node.Count(); ++i)
+           EXPECT_TRUE(patched.InsertAt(i, node.Key(i), node.RightPointer(i)));
          patched.SetRPT(node.RPT());
          patched.SetUPT(node.UPT());
          PutNode(t.path, t.internal, patched);
@@ -221,7 +232,8 @@ TEST(IndexDamageTest, TreeDeeperThanElevenLevelsIsRefused) {
       f.Run(mode, 1);
       ADD_FAILURE() << mode << ": no FatalError";
     } catch (const FatalError& e) {
-      EXPECT_NE(std::string(e.what()).find("deeper than 11 levels"), std::string::npos) << mode << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find("deeper than 11 levels"), std::string::npos)
+          << mode << ": " << e.what();
     }
   }
   EXPECT_EQ(ReadFileBytes(f.FilePath()), before);

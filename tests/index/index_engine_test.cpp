@@ -54,10 +54,10 @@ TEST(IndexEngineTest, GetPositionsOnTheFirstEntryNotBelowTheText) {
     int record;
   };
   const std::vector<Case> cases = {
-      {"ABC", "ABC", 3},       {"ABC  ", "ABC", 3},  // trailing blanks dropped
-      {"  ABC", "  ABC", 5},                         // leading blanks kept: another text
-      {"ABD", "ABE", 4},       {"AB", "ABC", 3},     {"ABCD", "ABCD", 6},
-      {"", "  ABC", 5},        {"ZZZ", "ABE", 4},    // past the end: the largest key
+      {"ABC", "ABC", 3},     {"ABC  ", "ABC", 3},  // trailing blanks dropped
+      {"  ABC", "  ABC", 5},                       // leading blanks kept: another text
+      {"ABD", "ABE", 4},     {"AB", "ABC", 3},    {"ABCD", "ABCD", 6},
+      {"", "  ABC", 5},      {"ZZZ", "ABE", 4},  // past the end: the largest key
   };
   for (const Case& c : cases) {
     f.Get(5, c.text);
@@ -164,9 +164,15 @@ TEST(IndexEngineTest, KeysAndRecordNumbersOutsideTheLimitsAreRefusedBeforeAnyWri
     int record;
   };
   const std::vector<Case> refused = {
-      {"I", 5, std::string(76, 'T'), 2}, {"I", 9, "X", 0},  {"I", 9, "X", -5},
-      {"I", 0, "X", 2},                  {"I", 17, "X", 2}, {"D", 5, std::string(76, 'T'), 2},
-      {"D", 9, "X", 0},                  {"G", 0, "X", 2},  {"F", 17, "", 0},
+      {"I", 5, std::string(76, 'T'), 2},
+      {"I", 9, "X", 0},
+      {"I", 9, "X", -5},
+      {"I", 0, "X", 2},
+      {"I", 17, "X", 2},
+      {"D", 5, std::string(76, 'T'), 2},
+      {"D", 9, "X", 0},
+      {"G", 0, "X", 2},
+      {"F", 17, "", 0},
   };
   for (const Case& c : refused) {
     f.req.NKEY = c.text;
@@ -258,10 +264,12 @@ TEST_F(IndexEmptiedLeafTest, GetPastTheEndGivesTheLargestKeyUnlessOnlyEmptyLeave
   // Record 2 is the first leaf for good; follow the chain to the last one
   // and empty it.
   int last = 2;
-  while (index_test::NodeAt(f.FilePath(), last).RPT() != 0) last = index_test::NodeAt(f.FilePath(), last).RPT();
+  while (index_test::NodeAt(f.FilePath(), last).RPT() != 0)
+    last = index_test::NodeAt(f.FilePath(), last).RPT();
   const IndexNode lastLeaf = index_test::NodeAt(f.FilePath(), last);
   const std::string firstOfLast(lastLeaf.Key(1).substr(0, 5));
-  for (int i = std::stoi(firstOfLast); i <= 40; ++i) ASSERT_EQ(f.Delete(1, Sequence(i), i + 1).LOCATE, 1);
+  for (int i = std::stoi(firstOfLast); i <= 40; ++i)
+    ASSERT_EQ(f.Delete(1, Sequence(i), i + 1).LOCATE, 1);
   for (const char* text : {"99999", "00040"}) {
     f.Get(1, text);
     EXPECT_EQ(f.req.KEY, "") << text;

@@ -18,7 +18,8 @@ using index_test::Record;
 using index_test::WriteFileBytes;
 
 std::string Text(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t width) {
-  return std::string(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + width));
+  return std::string(bytes.begin() + static_cast<long>(at),
+                     bytes.begin() + static_cast<long>(at + width));
 }
 
 TEST(IndexFileTest, OpenInAnEmptyDirectoryCreatesTheHeader) {
@@ -30,7 +31,8 @@ TEST(IndexFileTest, OpenInAnEmptyDirectoryCreatesTheHeader) {
   EXPECT_EQ(Text(file, 10, 8), "10:20:30");
   EXPECT_EQ(Int16At(file, 18), 2);
   EXPECT_EQ(Int16At(file, 20), 0);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(Int16At(file, 28 + 2 * static_cast<std::size_t>(i)), 0) << i;
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(Int16At(file, 28 + 2 * static_cast<std::size_t>(i)), 0) << i;
   EXPECT_EQ(static_cast<std::uint16_t>(Int16At(file, 108)), 0xD7D6);
   EXPECT_EQ(Int16At(file, 110), -13912);
   EXPECT_EQ(Int16At(file, 112), -14862);

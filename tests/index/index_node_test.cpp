@@ -12,7 +12,8 @@ namespace varnolix {
 namespace {
 
 std::vector<std::uint8_t> Prefix(const IndexNode& node, std::size_t count) {
-  return std::vector<std::uint8_t>(node.Bytes().begin(), node.Bytes().begin() + static_cast<long>(count));
+  return std::vector<std::uint8_t>(node.Bytes().begin(),
+                                   node.Bytes().begin() + static_cast<long>(count));
 }
 
 TEST(IndexNodeTest, EmptyNodeHasItsTrailerAtBytesFourToNine) {
@@ -29,13 +30,14 @@ TEST(IndexNodeTest, InsertionLaysOutPositionsKeysAndPointers) {
   node.SetRPT(0x0506);
   ASSERT_TRUE(node.InsertAt(1, "ABC", 7));
   // count, p1 = 6, p2 = 11, AO, A B C, pointer 7, then the trailer moved along.
-  EXPECT_EQ(Prefix(node, 17), (std::vector<std::uint8_t>{1, 6, 11, 0, 0, 'A', 'B', 'C', 7, 0, 2, 1,
-                                                         4, 3, 6, 5, 0}));
+  EXPECT_EQ(Prefix(node, 17),
+            (std::vector<std::uint8_t>{1, 6, 11, 0, 0, 'A', 'B', 'C', 7, 0, 2, 1, 4, 3, 6, 5, 0}));
   // A key placed before it shifts the table by one byte and the old key by
   // the new key's length plus three.
   ASSERT_TRUE(node.InsertAt(1, "AB", 0x0201));
-  EXPECT_EQ(Prefix(node, 22), (std::vector<std::uint8_t>{2, 7, 11, 16, 0, 0, 'A', 'B', 1, 2, 'A',
-                                                         'B', 'C', 7, 0, 2, 1, 4, 3, 6, 5, 0}));
+  EXPECT_EQ(Prefix(node, 22),
+            (std::vector<std::uint8_t>{2,   7,   11, 16, 0, 0, 'A', 'B', 1, 2, 'A',
+                                       'B', 'C', 7,  0,  2, 1, 4,   3,   6, 5, 0}));
   EXPECT_EQ(node.LeftPointer(2), 0x0201);
   EXPECT_EQ(node.RightPointer(2), 7);
   EXPECT_EQ(node.LPT(), 0x0102);
@@ -92,9 +94,15 @@ TEST(IndexNodeTest, SearchGivesPositionAndPointerToFollow) {
     int dx;
   };
   const std::vector<Case> cases = {
-      {"A", false, 1, 100}, {"B", true, 1, 101}, {"C", false, 2, 101}, {"D", true, 2, 102},
-      {"E", false, 3, 102}, {"F", true, 3, 103}, {"G", false, 4, 103}, {"", false, 1, 100},
-      {"BA", false, 2, 101},  // a key after its own prefix
+      {"A", false, 1, 100},
+      {"B", true, 1, 101},
+      {"C", false, 2, 101},
+      {"D", true, 2, 102},
+      {"E", false, 3, 102},
+      {"F", true, 3, 103},
+      {"G", false, 4, 103},
+      {"", false, 1, 100},
+      {"BA", false, 2, 101},                    // a key after its own prefix
       {std::string(1, '\xC0'), false, 4, 103},  // bytes compare unsigned
   };
   for (const Case& c : cases) {
@@ -120,7 +128,9 @@ TEST(IndexNodeTest, RecordsThatCannotBeNodesAreNamed) {
       {"first position not after AO", {{1, 9}}, "first key position is 9"},
       {"position table running backwards", {{3, 10}}, "key 2"},
       {"trailer past the node area", {{4, 252}}, "runs past the node area"},
-      {"internal node without keys", {{0, 0}, {1, 5}, {2, 7}, {3, 0}}, "internal node without keys"},
+      {"internal node without keys",
+       {{0, 0}, {1, 5}, {2, 7}, {3, 0}},
+       "internal node without keys"},
       {"empty leaf after a split", {{0, 0}, {1, 5}, {2, 0xFF}, {3, 0xFF}}, ""},
       {"trailer ending on byte 254", {{4, 250}}, ""},
   };
@@ -131,7 +141,8 @@ TEST(IndexNodeTest, RecordsThatCannotBeNodesAreNamed) {
   for (const Case& c : cases) {
     std::array<std::uint8_t, 256> record;
     std::copy(base.Bytes().begin(), base.Bytes().end(), record.begin());
-    for (auto [byte, value] : c.patch) record[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(value);
+    for (auto [byte, value] : c.patch)
+      record[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(value);
     const auto problem = IndexNode::Problem(record);
     if (std::string(c.problem).empty()) {
       EXPECT_FALSE(problem) << c.what << ": " << problem.value_or("");
@@ -211,22 +222,21 @@ TEST_P(IndexNodeSplitSizeTest, HalvesStayInsideTheNodeArea) {
   EXPECT_EQ(halves->separator, std::string(halves->right.Key(1)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    IndexNodeSplit, IndexNodeSplitSizeTest,
-    testing::Values(
-        // p = 9, 50, 129, 171, 225: key 2 opens the right half, which then
-        // holds 251 bytes: above 230, inside the node area, kept as it is.
-        SplitSizeCase{"right half above 230", {39, 77, 40, 52}, 60, 1, 4, 251},
-        // The same split with a longest key would need 268 bytes; the right
-        // half starts one key later instead.
-        SplitSizeCase{"right half past 255", {39, 77, 77, 15}, 77, 2, 3, 188}),
-    [](const testing::TestParamInfo<SplitSizeCase>& info) {
-      std::string name = info.param.what;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(IndexNodeSplit, IndexNodeSplitSizeTest,
+                         testing::Values(
+                             // p = 9, 50, 129, 171, 225: key 2 opens the right half, which then
+                             // holds 251 bytes: above 230, inside the node area, kept as it is.
+                             SplitSizeCase{"right half above 230", {39, 77, 40, 52}, 60, 1, 4, 251},
+                             // The same split with a longest key would need 268 bytes; the right
+                             // half starts one key later instead.
+                             SplitSizeCase{"right half past 255", {39, 77, 77, 15}, 77, 2, 3, 188}),
+                         [](const testing::TestParamInfo<SplitSizeCase>& info) {
+                           std::string name = info.param.what;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace varnolix

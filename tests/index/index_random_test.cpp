@@ -53,10 +53,8 @@ class Workload {
         std::string s = "0" + std::to_string(Pick(60, 99));
         return s.substr(s.size() - 2);
       }
-      case 5:
-        return Title();
-      default:
-        return Pick(0, 30) == 0 ? "*D*" : Word();
+      case 5: return Title();
+      default: return Pick(0, 30) == 0 ? "*D*" : Word();
     }
   }
 
@@ -91,7 +89,8 @@ class Workload {
 class IndexRandomTest : public testing::TestWithParam<std::uint32_t> {
  protected:
   static std::string Trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') == std::string::npos ? 0 : text.find_last_not_of(' ') + 1);
+    text.erase(text.find_last_not_of(' ') == std::string::npos ? 0
+                                                               : text.find_last_not_of(' ') + 1);
     return text;
   }
 
@@ -164,7 +163,8 @@ TEST_P(IndexRandomTest, MatchesTheModelThroughInsertsDeletesAndAReopen) {
     int record;
     const bool insert = keys.empty() || w.Pick(0, 99) < insertPercent;
     if (!insert && w.Pick(0, 9) < 8) {
-      const Entry e = Unstore(*std::next(keys.begin(), w.Pick(0, static_cast<int>(keys.size()) - 1)));
+      const Entry e =
+          Unstore(*std::next(keys.begin(), w.Pick(0, static_cast<int>(keys.size()) - 1)));
       text = e.first;
       record = e.second;
     } else {
@@ -178,7 +178,8 @@ TEST_P(IndexRandomTest, MatchesTheModelThroughInsertsDeletesAndAReopen) {
       if (f_.req.IndexStatus == kIndexStatusFull) {
         // Long titles make trees deep; an insertion that could add a twelfth
         // level is refused whole.
-        ASSERT_EQ(index_test::Levels(f_.FilePath(), ain), IndexEngine::kMaxLevels) << "step " << step;
+        ASSERT_EQ(index_test::Levels(f_.FilePath(), ain), IndexEngine::kMaxLevels)
+            << "step " << step;
         ++refused_;
         continue;
       }

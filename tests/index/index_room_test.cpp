@@ -22,7 +22,8 @@ using index_test::Record;
 
 void SetNextFreeNode(EngineFixture& f, int next) {
   f.Close();
-  PatchHeader(f.FilePath(), [&](IndexHeader& h) { h.NextFreeNode = static_cast<std::int16_t>(next); });
+  PatchHeader(f.FilePath(),
+              [&](IndexHeader& h) { h.NextFreeNode = static_cast<std::int16_t>(next); });
   f.Reopen();
 }
 
@@ -43,7 +44,8 @@ TEST(IndexRoomTest, InsertionThatCouldPassTheLastNodeRecordIsRefusedWhole) {
   EngineFixture f;
   // A full root leaf: the next key into it needs a split and a new root.
   f.Insert(5, "TITLE-0999", 2);
-  for (int i = 0; NodeAt(f.FilePath(), 2).Fits(12); ++i) f.Insert(5, "TITLE-" + std::to_string(1000 + i), 2);
+  for (int i = 0; NodeAt(f.FilePath(), 2).Fits(12); ++i)
+    f.Insert(5, "TITLE-" + std::to_string(1000 + i), 2);
   SetNextFreeNode(f, 32766);  // one node record left
   const std::vector<std::uint8_t> before = ReadFileBytes(f.FilePath());
   EXPECT_EQ(f.Insert(5, "TITLE-9999", 2).IndexStatus, kIndexStatusFull);
@@ -67,7 +69,8 @@ TEST(IndexRoomTest, InsertionThatCouldPassTheLastNodeRecordIsRefusedWhole) {
 TEST(IndexRoomTest, SplitThatUsesTheLastTwoNodeRecordsIsAllowed) {
   EngineFixture f;
   f.Insert(5, "TITLE-0999", 2);
-  for (int i = 0; NodeAt(f.FilePath(), 2).Fits(12); ++i) f.Insert(5, "TITLE-" + std::to_string(1000 + i), 2);
+  for (int i = 0; NodeAt(f.FilePath(), 2).Fits(12); ++i)
+    f.Insert(5, "TITLE-" + std::to_string(1000 + i), 2);
   SetNextFreeNode(f, 32765);
   EXPECT_EQ(f.Insert(5, "TITLE-9999", 2).IndexStatus, 0);
   const std::vector<std::uint8_t> header = Record(f.FilePath(), 1);

@@ -16,7 +16,9 @@ using index_test::NodeAt;
 using index_test::Record;
 using index_test::Stored;
 
-std::vector<std::string> NoProblems() { return {}; }
+std::vector<std::string> NoProblems() {
+  return {};
+}
 
 // Ten-character titles TITLE-0001 .. : stored keys of 12 bytes, 15 bytes of
 // node each, so an empty leaf takes 14 of them (220 bytes) and the 15th splits it.
@@ -42,7 +44,9 @@ TEST(IndexSplitTest, FirstRootSplitLeavesTwoLinkedLeavesUnderARootWithOneKey) {
   root.insert(root.end(), s.begin(), s.end());
   for (int b : {3, 0, 0, 0, 0, 0, 0, 0}) root.push_back(static_cast<std::uint8_t>(b));
   const std::vector<std::uint8_t> rootRecord = Record(f.FilePath(), 4);
-  EXPECT_EQ(std::vector<std::uint8_t>(rootRecord.begin(), rootRecord.begin() + static_cast<long>(root.size())), root);
+  EXPECT_EQ(std::vector<std::uint8_t>(rootRecord.begin(),
+                                      rootRecord.begin() + static_cast<long>(root.size())),
+            root);
 
   // Left half: keys 1..7 in the old record; right half: keys 8..15 in the new one.
   const std::vector<std::uint8_t> left = Record(f.FilePath(), 2);
@@ -65,7 +69,8 @@ TEST(IndexSplitTest, FirstRootSplitLeavesTwoLinkedLeavesUnderARootWithOneKey) {
   EXPECT_EQ(Int16At(right, rightTrailer), 2);
   EXPECT_EQ(Int16At(right, rightTrailer + 2), 4);
   EXPECT_EQ(Int16At(right, rightTrailer + 4), 0);
-  EXPECT_EQ(std::string(right.begin() + 12 + 14 * 7, right.begin() + 24 + 14 * 7), Stored(Title(15), 115));
+  EXPECT_EQ(std::string(right.begin() + 12 + 14 * 7, right.begin() + 24 + 14 * 7),
+            Stored(Title(15), 115));
 
   EXPECT_EQ(CheckIndexFile(f.FilePath()), NoProblems());
 }
@@ -88,18 +93,20 @@ TEST_P(IndexFitRuleTest, InsertionFitsUpTo230UsedBytes) {
     f.Insert(5, text, 2);
     used += c.textLengths[i] + 5;
   }
-  EXPECT_EQ(Int16At(Record(f.FilePath(), 1), 18) - 2, c.nodes) << c.what << ", " << used << " bytes";
+  EXPECT_EQ(Int16At(Record(f.FilePath(), 1), 18) - 2, c.nodes)
+      << c.what << ", " << used << " bytes";
   EXPECT_EQ(CheckIndexFile(f.FilePath()), NoProblems());
 }
 
-INSTANTIATE_TEST_SUITE_P(IndexFit, IndexFitRuleTest,
-                         testing::Values(FitCase{"exactly 230", {50, 50, 50, 50}, 1},
-                                         FitCase{"231", {50, 50, 50, 51}, 3},
-                                         FitCase{"229", {50, 50, 50, 49}, 1},
-                                         FitCase{"230 from twenty short keys", std::vector<int>(20, 6), 1},
-                                         FitCase{"231 from short keys", {6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6,
-                                                                         6, 6, 6, 6, 7}, 3}),
-                         [](const testing::TestParamInfo<FitCase>& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    IndexFit, IndexFitRuleTest,
+    testing::Values(FitCase{"exactly 230", {50, 50, 50, 50}, 1},
+                    FitCase{"231", {50, 50, 50, 51}, 3}, FitCase{"229", {50, 50, 50, 49}, 1},
+                    FitCase{"230 from twenty short keys", std::vector<int>(20, 6), 1},
+                    FitCase{"231 from short keys",
+                            {6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 7},
+                            3}),
+    [](const testing::TestParamInfo<FitCase>& info) { return std::to_string(info.index); });
 
 TEST(IndexSplitTest, ReinsertingAKeyEqualToAStaleSeparatorKeepsTheParentInOrder) {
   EngineFixture f;

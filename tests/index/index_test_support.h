@@ -10,8 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <span>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -48,15 +48,18 @@ class TempDir {
 inline std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   in.seekg(0, std::ios::end);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+  std::vector<std::uint8_t> bytes(
+      static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
   in.seekg(0);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return bytes;
 }
 
-inline void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+inline void WriteFileBytes(const std::filesystem::path& path,
+                           const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // Record n (from 1) of a file of 256-byte records; empty when the file ends before it.
@@ -85,18 +88,22 @@ inline std::int16_t Int16At(const std::vector<std::uint8_t>& bytes, std::size_t 
 
 inline void PutNode(const std::filesystem::path& path, int record, const IndexNode& node) {
   std::vector<std::uint8_t> file = ReadFileBytes(path);
-  if (file.size() < static_cast<std::size_t>(record) * 256) file.resize(static_cast<std::size_t>(record) * 256);
-  std::copy(node.Bytes().begin(), node.Bytes().end(), file.begin() + static_cast<long>(record - 1) * 256);
+  if (file.size() < static_cast<std::size_t>(record) * 256)
+    file.resize(static_cast<std::size_t>(record) * 256);
+  std::copy(node.Bytes().begin(), node.Bytes().end(),
+            file.begin() + static_cast<long>(record - 1) * 256);
   WriteFileBytes(path, file);
 }
 
 inline void PatchByte(const std::filesystem::path& path, int record, int byte, int value) {
   std::vector<std::uint8_t> file = ReadFileBytes(path);
-  file[static_cast<std::size_t>(record - 1) * 256 + static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(value);
+  file[static_cast<std::size_t>(record - 1) * 256 + static_cast<std::size_t>(byte)] =
+      static_cast<std::uint8_t>(value);
   WriteFileBytes(path, file);
 }
 
-inline void PatchHeader(const std::filesystem::path& path, const std::function<void(IndexHeader&)>& change) {
+inline void PatchHeader(const std::filesystem::path& path,
+                        const std::function<void(IndexHeader&)>& change) {
   std::vector<std::uint8_t> file = ReadFileBytes(path);
   IndexHeader header = IndexHeader::DecodeFrom(std::span(file.data(), 256));
   change(header);

@@ -76,7 +76,8 @@ TEST(IndexKeyCatalogueTest, KeyWordListsSplitAtCommasWithBlanksAndEmptyItemsIgno
 class IndexUpdateSlideKeysTest : public testing::Test {
  protected:
   std::optional<std::string> Update(const SlideKeyFields& slide, int record, SlideKeyModes modes) {
-    return UpdateSlideKeys(f.Engine(), f.req, slide, static_cast<std::int16_t>(record), modes, keyWordList);
+    return UpdateSlideKeys(f.Engine(), f.req, slide, static_cast<std::int16_t>(record), modes,
+                           keyWordList);
   }
   Entries Index(int ain) { return f.WalkForward(ain); }
 
@@ -95,7 +96,8 @@ TEST_F(IndexUpdateSlideKeysTest, AddingTheExampleSlideFillsIndexesOneToFiveAndTh
   EXPECT_EQ(keyWordList, PadTo("BARN, SNOW", 50));
   // Each index got its root from its first key, in the order the keys were sent.
   const std::vector<std::uint8_t> header = Record(f.FilePath(), 1);
-  for (int ain : {1, 2, 3, 4, 5}) EXPECT_EQ(Int16At(header, 28 + 2 * static_cast<std::size_t>(ain - 1)), ain + 1);
+  for (int ain : {1, 2, 3, 4, 5})
+    EXPECT_EQ(Int16At(header, 28 + 2 * static_cast<std::size_t>(ain - 1)), ain + 1);
   EXPECT_EQ(Int16At(header, 28 + 2 * 12), 7);
 }
 
@@ -135,7 +137,8 @@ TEST_F(IndexUpdateSlideKeysTest, ARemovalThatFindsNothingNamesItsIndexAndKeepsEa
     std::string list;
     ASSERT_EQ(UpdateSlideKeys(g.Engine(), g.req, WinterLight(), 2, {}, list), std::nullopt);
     ASSERT_EQ(g.Delete(c.missingIndex, c.missingKey, 2).LOCATE, 1);
-    EXPECT_EQ(UpdateSlideKeys(g.Engine(), g.req, WinterLight(), 2, {.DeleteMode = 1}, list), c.line);
+    EXPECT_EQ(UpdateSlideKeys(g.Engine(), g.req, WinterLight(), 2, {.DeleteMode = 1}, list),
+              c.line);
     // Indexes before the failing one were emptied; the missing one and those
     // after it kept what they had.
     for (int ain : {1, 2, 3, 4, 5}) {
