@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "photofacts/photo_facts_record.h"
+#include "screen/ui.h"
+
+namespace varnolix {
+
+class Session;
+
+// Field numbers of the photo-facts form: the slide number, the 17 facts in
+// record order, then the command field.
+namespace photo_form {
+constexpr int kSlideField = 1;
+constexpr int kFirstFact = 2;
+constexpr int kLastFact = kFirstFact + PhotoFactsRecord::kFactCount - 1;  // 18
+constexpr int kCommandField = kLastFact + 1;                              // 19
+constexpr int kFieldCount = kCommandField;
+// Both letters file the record.
+inline constexpr const char* kCommandLetters = "FP";
+}  // namespace photo_form
+
+using PhotoFacts = std::array<std::string, PhotoFactsRecord::kFactCount>;
+
+// Clears the screen, draws the photo-facts form and loads its FormFieldTable.
+// The mode line follows SlideEntryMode. With PhotoEditMode the fields hold the
+// record in the photo buffer (shown in place) under the title of the slide in
+// the slide buffer; otherwise every value is emptied, so that nothing typed on
+// another form can end up in the photo facts.
+void DrawPhotoForm(Session& session);
+
+// The 17 facts as the form holds them in fields 2 to 18, each fitted to its
+// width in the record.
+PhotoFacts FactsFromForm(const Ui& ui);
+
+}  // namespace varnolix
