@@ -1,10 +1,190 @@
 #include "photofacts/photo_entry.h"
 
+#include <cstdint>
+#include <string>
+
+#include "photofacts/photo_file_ops.h"
+#include "photofacts/photo_form.h"
+#include "platform/keyboard.h"
+#include "screen/form_editor.h"
+#include "screen/prompt_line.h"
+#include "screen/screen_kit.h"
+#include "shell/lists.h"
 #include "shell/session.h"
 
 namespace varnolix {
+namespace {
 
-// TEMPORARY: does nothing until the real flow lands.
-void EnterPhotoFacts(Session&) {}
+constexpr const char* kNotPhotographicMessage =
+    "This slide not for a photographic media:   HIT <ENTER> ";
+constexpr const char* kNoSlideMessage = "There is no slide filed with that number:  HIT <ENTER> ";
+constexpr const char* kEmptyRecordQuestion = "DO YOU REALLY WANT TO FILE AN EMPTY RECORD? (Y/N) ";
+constexpr const char* kFileFullMessage =
+    "VRNXCAMR.DAT is full (32767 records): photo facts not filed.  Hit any key ";
+constexpr const char* kIndexFullMessage =
+    "The index file VRNXMAIN.IDX is full: photo facts not filed.  Hit any key ";
+
+// The ditto key copies a field of the slide filed last, which means nothing
+// on this form: it gives an empty field here, and the slide form gets its
+// ditto back afterwards.
+class DittoOff {
+ public:
+  explicit DittoOff(RunFlags& flags) : flags_(flags), saved_(flags.DittoAllowed) {
+    flags_.DittoAllowed = false;
+  }
+  ~DittoOff() { flags_.DittoAllowed = saved_; }
+  DittoOff(const DittoOff&) = delete;
+  DittoOff& operator=(const DittoOff&) = delete;
+
+ private:
+  RunFlags& flags_;
+  bool saved_;
+};
+
+void Blank(Ui& ui, int row, int col, int cells) {
+  ui.screen().Normal();
+  PutLabel(ui, row, col, std::string(static_cast<std::size_t>(cells), ' '));
+}
+
+void WaitForEnter(Session& session) {
+  while (session.ui.console.WaitKey() != keys::kEnter) {
+  }
+}
+
+// The slide could not take photo facts: said on the option box, confirmed
+// with Enter.
+void ShowRefusal(Session& session, const char* message) {
+  Ui& ui = session.ui;
+  Blank(ui, 21, 12, 57);
+  ui.screen().Reverse();
+  PutLabel(ui, 21, 12, message);
+  WaitForEnter(session);
+  ui.screen().Normal();
+}
+
+// Nothing was filed: said on the prompt line until a key is pressed.
+void ShowNotFiled(Session& session, const char* message) {
+  Screen& screen = session.ui.screen();
+  screen.Normal();
+  screen.SetWindow(21, 24);
+  screen.ClearWindow();
+  screen.ResetWindow();
+  session.ShowMessage(21, 1, message);
+  session.ui.console.WaitKey();
+}
+
+bool ConfirmEmptyRecord(Session& session) {
+  Ui& ui = session.ui;
+  Blank(ui, 21, 14, 55);
+  ui.screen().Reverse();
+  ui.console.Bell();
+  PutLabel(ui, 21, 14, kEmptyRecordQuestion);
+  ui.screen().Normal();
+  const std::string key = ui.console.WaitKey();
+  return key == "Y" || key == "y";
+}
+
+void FileNew(Session& session) {
+  const PhotoFiling result = FileNewPhotoFacts(
+      session, session.slide.RecordNumber, session.ui.SlideNumberText, FactsFromForm(session.ui));
+  if (result == PhotoFiling::kFileFull) ShowNotFiled(session, kFileFullMessage);
+  if (result == PhotoFiling::kIndexFull) ShowNotFiled(session, kIndexFullMessage);
+}
+
+// A slide handed over by new-slide entry is not looked up on the form, so it
+// is checked here: photo facts only for a photographic slide that has none.
+bool CarriedSlideTakesPhotoFacts(const Session& session) {
+  return IsPhotoMedium(session.slide.Media) && session.slide.PhotoRecordNumber == 0;
+}
+
+// How one form ended: filed or declined, left with Esc, or a slide that
+// cannot take photo facts (the form is shown afresh).
+enum class Pass { kDone, kEscaped, kRefused };
+
+// One form: the slide chosen, then new photo facts filed or declined, or the
+// slide's photo facts edited.
+
+Pass RunOnePass(Session& session) {
+  Ui& ui = session.ui;
+  RunFlags& flags = ui.flags;
+  ScreenKit& kit = ui.kit;
+
+  flags.PhotoEntryMode = true;
+  session.PhotoDataEntered = false;
+  flags.PhotoEditMode = false;
+  kit.EditExitCode = 0;
+  session.NextPhotoRecord = session.photos.ReadHeader().NextRecordNumber;
+
+  ClearFormTable(ui);
+  DrawPhotoForm(session);
+  RunForm(ui);
+  if (kit.EditExitCode == exit_code::kEsc) return Pass::kEscaped;
+
+  std::int32_t editedRecord = 0;
+  if (kit.EditExitCode == exit_code::kHasPhotoFacts) {
+    kit.EditExitCode = 0;
+    flags.PhotoEditMode = true;
+    editedRecord = session.slide.PhotoRecordNumber;
+    ReadPhotoFacts(session, editedRecord);
+    ClearFormTable(ui);
+    DrawPhotoForm(session);
+    RunForm(ui);
+    if (kit.EditExitCode == exit_code::kEsc) return Pass::kEscaped;
+  } else if (kit.EditExitCode == exit_code::kNotPhotographic ||
+             kit.EditExitCode == exit_code::kNoSlideForPhoto) {
+    ShowRefusal(session, kit.EditExitCode == exit_code::kNotPhotographic ? kNotPhotographicMessage
+                                                                         : kNoSlideMessage);
+    ui.SlideNumberText.clear();
+    return Pass::kRefused;
+  }
+
+  if (flags.PhotoEditMode) {
+    // A fact emptied with Ctrl+D leaves nothing non-blank behind, yet it is a
+    // change the user filed.
+    const PhotoFacts facts = FactsFromForm(ui);
+    if (session.PhotoDataEntered || PhotoFactsChanged(session, facts)) {
+      RewritePhotoFacts(session, editedRecord, facts);
+    }
+  } else if (session.PhotoDataEntered || ConfirmEmptyRecord(session)) {
+    session.PhotoDataEntered = true;
+    FileNew(session);
+  }
+  session.PhotoDataEntered = false;
+  return Pass::kDone;
+}
+
+}  // namespace
+
+void EnterPhotoFacts(Session& session) {
+  Ui& ui = session.ui;
+  RunFlags& flags = ui.flags;
+  if (session.NextSlideRecord < 3) {
+    std::string answer;
+    PromptLine(ui, prompt_kind::kNoRecords, prompt_subject::kSlide, answer);
+    flags.PhotoEntryMode = false;
+    return;
+  }
+
+  const bool fromSlideEntry = flags.SlideEntryMode;
+  if (fromSlideEntry && !ui.SlideNumberText.empty() && !CarriedSlideTakesPhotoFacts(session)) {
+    if (session.SlideCommand != "A") ui.SlideNumberText.clear();
+    return;
+  }
+
+  DittoOff dittoOff(flags);
+  for (;;) {
+    const Pass pass = RunOnePass(session);
+    if (pass == Pass::kRefused) continue;
+    flags.PhotoEntryMode = false;
+    flags.PhotoEditMode = false;
+    if (!fromSlideEntry) {
+      ui.SlideNumberText.clear();
+      if (pass == Pass::kEscaped) return;
+      continue;
+    }
+    if (session.SlideCommand != "A") ui.SlideNumberText.clear();
+    return;
+  }
+}
 
 }  // namespace varnolix

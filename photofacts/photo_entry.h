@@ -4,7 +4,9 @@ namespace varnolix {
 
 class Session;
 
-// "ENTER/EDIT PHOTO INFORMATION": new photo facts for a photographic slide, or its existing ones edited. Reached from the main menu, or from new-slide entry with the slide just filed (SlideEntryMode on, SlideNumberText set).
+// "ENTER/EDIT PHOTO INFORMATION": new photo facts for a photographic slide, or its existing ones
+// edited. Reached from the main menu, or from new-slide entry with the slide just filed
+// (SlideEntryMode on, SlideNumberText set).
 void EnterPhotoFacts(Session& session);
 
 }  // namespace varnolix
