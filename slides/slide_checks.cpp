@@ -1,10 +1,206 @@
 #include "slides/slide_checks.h"
 
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+#include "screen/form_editor.h"
+#include "screen/format.h"
+#include "screen/screen_kit.h"
+#include "shell/lists.h"
 #include "shell/session.h"
+#include "slides/slide_form.h"
 
 namespace varnolix {
+namespace {
 
-// TEMPORARY: accepts every value until the real checks land.
-void CheckSlideField(Session&) {}
+using namespace slide_field;
+
+std::string WithoutBlanks(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out.push_back(c);
+  return out;
+}
+
+std::string LastChars(const std::string& text, std::size_t n) {
+  return text.size() <= n ? text : text.substr(text.size() - n);
+}
+
+bool AllDigits(const std::string& text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The date created as mm/yy, or nothing when it is refused. Months above 12
+// are let through, as they always were; anything but digits is not, because
+// the year becomes part of the slide number and of the year keys.
+std::optional<std::string> NormalisedDate(const std::string& value) {
+  if (value.size() < 3) return std::nullopt;
+  const std::size_t slash = value.find('/');
+  if (slash == std::string::npos || slash == 0 || slash == value.size() - 1) return std::nullopt;
+  if (value.find('/', slash + 1) != std::string::npos) return std::nullopt;
+  if (value.back() < '0' || value.back() > '9') return std::nullopt;
+  const std::string month = WithoutBlanks(value.substr(0, slash));
+  const std::string year = WithoutBlanks(value.substr(slash + 1));
+  if (!AllDigits(month) || !AllDigits(year)) return std::nullopt;
+  if (NumericValue(month) < 1) return std::nullopt;
+  return LastChars("0" + month, 2) + "/" + LastChars("0" + year, 2);
+}
+
+bool InRange(const std::string& value, double low, double high) {
+  const double n = NumericValue(value);
+  return n >= low && n <= high;
+}
+
+bool Missing(const Ui& ui, int field) {
+  const std::string& v = ui.form.FieldValue[field];
+  return v.empty() || (field == kDate && v == "/");
+}
+
+// Sends the cursor to the first of the fields that is still empty; true when
+// it did.
+bool SendToFirstMissing(Ui& ui, std::initializer_list<int> fields) {
+  for (int f : fields) {
+    if (Missing(ui, f)) {
+      ui.form.CurField = f;
+      ui.kit.EditExitCode = exit_code::kRefused;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the field holds a value the slide can be filed with.
+bool Fileable(const Ui& ui, int field) {
+  const std::string& v = ui.form.FieldValue[field];
+  switch (field) {
+    case kDate: return NormalisedDate(v).has_value();
+    case kSubject: return InRange(v, 1, kSubjectCount);
+    case kMedia: return InRange(v, 1, kMediaCount);
+    default: return !v.empty();
+  }
+}
+
+void Refuse(Ui& ui) {
+  ui.kit.EditExitCode = exit_code::kRefused;
+}
+
+void ComposeSlideNumber(Session& session) {
+  Ui& ui = session.ui;
+  const auto& v = ui.form.FieldValue;
+  if (NumericValue(v[kDate]) == 0 || v[kSubject].empty() || v[kMedia].empty()) return;
+  const char mediaLetter = ListLetter(WholeValue(v[kMedia]));
+  std::string year, sequence, subjectLetter;
+  if (!ui.flags.SlideEditMode) {
+    year = session.SlideYearPart;
+    sequence = LastChars("0000" + std::to_string(session.SlideSequenceCounter), 5);
+    subjectLetter = session.SubjectLetterPart;
+  } else {
+    year = LastChars(v[kDate], 2);
+    sequence = session.CurrentSlideSequence;
+    subjectLetter = std::string(1, ListLetter(WholeValue(v[kSubject])));
+  }
+  ui.SlideNumberText = year + "-" + sequence + "-" + subjectLetter + mediaLetter;
+  ui.screen().Normal();
+  PutLabel(ui, kSlideNumberRow, kSlideNumberCol, std::string(kSlideNumberCells, ' '));
+  PutReverse(ui, kSlideNumberRow, kSlideNumberCol, ui.SlideNumberText);
+}
+
+void CheckDate(Session& session) {
+  Ui& ui = session.ui;
+  std::string& value = ui.form.FieldValue[kDate];
+  const std::optional<std::string> date = NormalisedDate(value);
+  if (!date) return Refuse(ui);
+  value = *date;
+  session.SlideYearPart = date->substr(3, 2);
+  ShowFieldHighlighted(ui);
+  const int key = ui.kit.EditExitCode;
+  if (key == exit_code::kPgDn || key == exit_code::kEnd || key == exit_code::kDown)
+    SendToFirstMissing(ui, {kSubject, kTitle, kMedia});
+  ComposeSlideNumber(session);
+}
+
+void CheckSize(Session& session) {
+  Ui& ui = session.ui;
+  const std::string& value = ui.form.FieldValue[ui.form.CurField];
+  if (!value.empty() && NumericValue(value) == 0) return Refuse(ui);
+  const int key = ui.kit.EditExitCode;
+  if (key == exit_code::kNext || key == exit_code::kDown || key == exit_code::kLeft ||
+      key == exit_code::kRight) {
+    ShowFieldHighlighted(ui);
+    return;
+  }
+  if (key == exit_code::kPgDn || key == exit_code::kEnd) {
+    SendToFirstMissing(ui, {kDate, kSubject, kTitle, kMedia});
+  }
+  ComposeSlideNumber(session);
+}
+
+void CheckSubject(Session& session) {
+  Ui& ui = session.ui;
+  const std::string& value = ui.form.FieldValue[kSubject];
+  if (!InRange(value, 1, kSubjectCount)) return Refuse(ui);
+  session.SubjectLetterPart = std::string(1, ListLetter(WholeValue(value)));
+  ShowFieldHighlighted(ui);
+  ComposeSlideNumber(session);
+}
+
+void CheckKeyWords(Session& session) {
+  Ui& ui = session.ui;
+  if (ui.form.FieldValue[kKeyWords].empty()) return Refuse(ui);
+  ShowFieldHighlighted(ui);
+  if (ui.kit.EditExitCode != exit_code::kNext) SendToFirstMissing(ui, {kTitle});
+}
+
+void CheckTitle(Session& session) {
+  Ui& ui = session.ui;
+  if (ui.form.FieldValue[kTitle].empty()) return Refuse(ui);
+  if (!SendToFirstMissing(ui, {kDate, kSubject})) ShowFieldHighlighted(ui);
+}
+
+void CheckMedia(Session& session) {
+  Ui& ui = session.ui;
+  if (!InRange(ui.form.FieldValue[kMedia], 1, kMediaCount)) return Refuse(ui);
+  ShowFieldHighlighted(ui);
+  if (ui.kit.EditExitCode != exit_code::kNext) SendToFirstMissing(ui, {kDate, kSubject, kTitle});
+  ComposeSlideNumber(session);
+}
+
+void CheckCommand(Session& session) {
+  Ui& ui = session.ui;
+  const bool empty = ui.form.FieldValue[kCommand].empty();
+  if (empty && ui.kit.EditExitCode == exit_code::kNext) return Refuse(ui);
+  // The page keys reach the command field past fields that were never
+  // filled, so a slide is only filed once every field it needs is
+  // acceptable; a slide shown for deletion is taken as it is stored.
+  if (!empty && ui.kit.EditExitCode == exit_code::kNext && !ui.flags.DeleteMode) {
+    for (int f : {kDate, kSubject, kKeyWords, kTitle, kMedia}) {
+      if (!Fileable(ui, f)) {
+        ui.form.CurField = f;
+        Refuse(ui);
+        break;
+      }
+    }
+  }
+  ComposeSlideNumber(session);
+}
+
+}  // namespace
+
+void CheckSlideField(Session& session) {
+  switch (session.ui.form.CurField) {
+    case kDate: return CheckDate(session);
+    case kHeight:
+    case kWidth: return CheckSize(session);
+    case kSubject: return CheckSubject(session);
+    case kKeyWords: return CheckKeyWords(session);
+    case kTitle: return CheckTitle(session);
+    case kMedia: return CheckMedia(session);
+    case kCommand: return CheckCommand(session);
+    default: return Refuse(session.ui);
+  }
+}
 
 }  // namespace varnolix

@@ -1,0 +1,105 @@
+#include "slides/slide_form.h"
+
+#include <string>
+
+#include "screen/screen_kit.h"
+#include "shell/lists.h"
+#include "shell/session.h"
+
+namespace varnolix {
+namespace {
+
+struct FieldLayout {
+  int row, col, width;
+  const char* type;
+  const char* mask;
+  int left, right, up, down;
+};
+
+// Indexed by field number; 0 is not a field.
+constexpr FieldLayout kFields[slide_field::kCount + 1] = {
+    {},
+    {4, 24, 5, "P", "  /  ", 0, 2, 0, 4},
+    {4, 49, 4, "N", "", 1, 3, 1, 4},
+    {4, 72, 4, "N", "", 2, 4, 1, 4},
+    {6, 11, 2, "N", "", 3, 5, 1, 5},
+    {10, 26, 50, "U", "", 4, 6, 4, 6},
+    {11, 26, 50, "U", "", 5, 7, 5, 7},
+    {13, 9, 2, "N", "", 6, 8, 6, 8},
+    {23, 45, 1, "C", "", 7, 0, 7, 0},
+};
+
+// Subjects run down three rows in four columns, so row r holds r, r+3, r+6, r+9.
+std::string SubjectRow(int first) {
+  std::string line;
+  for (int n = first; n <= kSubjectCount; n += 3)
+    line += SubjectList()[static_cast<std::size_t>(n)];
+  return line;
+}
+
+// Media run down five rows: three columns, a blank, then the photographic column.
+std::string MediaRow(int first) {
+  const auto& media = MediaList();
+  return media[static_cast<std::size_t>(first)] + media[static_cast<std::size_t>(first + 5)] +
+         media[static_cast<std::size_t>(first + 10)] + " " +
+         media[static_cast<std::size_t>(first + 15)];
+}
+
+}  // namespace
+
+void DrawSlideForm(Session& session) {
+  Ui& ui = session.ui;
+  const RunFlags& flags = ui.flags;
+  Screen& screen = ui.screen();
+  screen.ResetWindow();
+  screen.Normal();
+  screen.Clear();
+
+  DrawBox(ui, 1, 1, 79, 3);
+  DrawBox(ui, 3, 1, 79, 22);
+
+  PutLabel(ui, 2, 21, "S L I D E S  - - - - - -  Slide #");
+  PutLabel(ui, 4, 3, "Date Created (mm/yy)");
+  PutLabel(ui, 4, 34, "Height(inches)");
+  PutLabel(ui, 4, 58, "Width(inches)");
+  PutLabel(ui, 6, 3, "Subject");
+  for (int r = 0; r < 3; ++r) PutLabel(ui, 6 + r, 14, SubjectRow(1 + r));
+  PutLabel(ui, 10, 3, "Key Words (_,_,_,_etc)");
+  PutLabel(ui, 11, 20, "Title");
+  PutLabel(ui, 13, 3, "Media");
+  for (int r = 0; r < 5; ++r) PutLabel(ui, 13 + r, 12, MediaRow(1 + r));
+
+  DrawBox(ui, 19, 5, 71, 4);
+  std::string options;
+  if (!flags.SlideEditMode) {
+    PutLabel(ui, 20, 7, "<F>ile, <A>dd History/File, <P>rint/File, <ESC> to Menu, don't file ");
+    options = "FAP";
+  } else if (!flags.DeleteMode) {
+    PutLabel(ui, 20, 7, "Editing slide entry: <F> to file changes, <ESC> cancel, don't file ");
+    options = "F";
+  } else {
+    PutLabel(ui, 20, 7, "    To start deletion of this slide, hit <D>; otherwise hit <ESC> ");
+    options = "D";
+  }
+  if (!flags.DeleteMode) PutLabel(ui, 21, 17, "Use arrow keys to make entries/corrections");
+  PutLabel(ui, 23, 27, "Select Option ==>");
+
+  FormFieldTable& form = ui.form;
+  form.FieldCount = slide_field::kCount;
+  for (int f = 1; f <= slide_field::kCount; ++f) {
+    const FieldLayout& l = kFields[f];
+    form.FieldRow[f] = l.row;
+    form.FieldCol[f] = l.col;
+    form.FieldWidth[f] = l.width;
+    form.FieldType[f] = l.type;
+    form.FieldMask[f] = l.mask;
+    form.OptionLetters[f].clear();
+    form.FieldLeft[f] = l.left;
+    form.FieldRight[f] = l.right;
+    form.FieldUp[f] = l.up;
+    form.FieldDown[f] = l.down;
+  }
+  form.OptionLetters[slide_field::kCommand] = options;
+}
+
+}  // namespace varnolix
