@@ -1,0 +1,180 @@
+#include "slides/slide_display.h"
+
+#include <string>
+
+#include "photofacts/photo_display.h"
+#include "screen/format.h"
+#include "screen/screen_kit.h"
+#include "shell/lists.h"
+#include "shell/session.h"
+#include "slides/slide_edit.h"
+
+namespace varnolix {
+namespace {
+
+constexpr int kPageLines = 60;
+constexpr int kSlideBlockLines = 5;
+
+// A number as the slide lines show it: a blank (or the minus sign) in front.
+std::string Number(std::int32_t n) {
+  return (n < 0 ? "" : " ") + std::to_string(n);
+}
+
+// Builds one output line; Tab moves to a column (counted from 1) of the line.
+class Line {
+ public:
+  Line& Add(const std::string& text) {
+    text_ += text;
+    return *this;
+  }
+  Line& Tab(int col) {
+    const auto at = static_cast<std::size_t>(col - 1);
+    if (text_.size() < at) text_.resize(at, ' ');
+    return *this;
+  }
+  const std::string& str() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Text fields at their full stored width, however the buffer was filled.
+struct SlideTexts {
+  explicit SlideTexts(const SlideRecord& s)
+      : number(PadTo(s.SlideNumber, 11)),
+        date(PadTo(s.DateCreated, 5)),
+        height(PadTo(s.Height, 4)),
+        width(PadTo(s.Width, 4)),
+        keyWords(PadTo(s.KeyWords, 50)),
+        title(PadTo(s.Title, 50)) {}
+  std::string number, date, height, width, keyWords, title;
+};
+
+constexpr const char* kManyPrompt =
+    "<P> to print, <E> to edit, <ESC) for Menu, or any other key for next slide";
+constexpr const char* kSinglePrompt =
+    "<P> to print, <E> to edit, <ESC> for Menu, or any other key to continue";
+constexpr const char* kDeletedRefusal = "You cannot edit a slide that has been deleted!!!!!!";
+constexpr const char* kPrinterFailed =
+    "The printer did not take the slide: VRNXPRN.TXT could not be written.";
+constexpr int kMessagePause = 5;
+
+char Upper(const std::string& key) {
+  if (key.size() != 1) return '\0';
+  const char c = key[0];
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+bool PrintSlide(Session& session) {
+  const SlideRecord& s = session.slide;
+  const SlideTexts t(s);
+  const bool printOut = session.ui.flags.PrintSlidesMode;
+  Printer& printer = session.printer;
+  bool ok = true;
+  if (printOut) {
+    session.ui.screen().PrintLine("Printer has Slide # " + t.number);
+    if (session.PrinterLineCount > kPageLines) {
+      ok = printer.FormFeed() && ok;
+      session.PrinterLineCount = 0;
+    }
+  }
+
+  const std::string lines[kSlideBlockLines] = {
+      Line()
+          .Tab(15)
+          .Add("SLIDE # " + t.number + "   VRNXMAIN.DAT record #" + Number(s.RecordNumber))
+          .str(),
+      Line()
+          .Add("Subject: " + SubjectText(s.Subject))
+          .Tab(28)
+          .Add("Media:" + MediaText(s.Media))
+          .Tab(54)
+          .Add("Height: " + t.height)
+          .Tab(68)
+          .Add("Width: " + t.width)
+          .str(),
+      "Key Words: " + t.keyWords,
+      "Title: " + t.title,
+      std::string(78, '-'),
+  };
+  for (const std::string& line : lines) ok = printer.PrintLine(line) && ok;
+
+  if (printOut) {
+    session.PrinterLineCount += kSlideBlockLines;
+    if (!ok) session.ui.screen().PrintLine(kPrinterFailed);
+    if (s.PhotoRecordNumber != 0) PrintPhotoFacts(session);
+  }
+  return ok;
+}
+
+void ShowSlide(Session& session) {
+  Ui& ui = session.ui;
+  if (ui.flags.PrintSlidesMode) {
+    // A value left from before must not end the print-out run.
+    ui.kit.EditExitCode = 0;
+    PrintSlide(session);
+    return;
+  }
+
+  const SlideRecord& s = session.slide;
+  const SlideTexts t(s);
+  Screen& screen = ui.screen();
+  screen.ResetWindow();
+  screen.Normal();
+  screen.Clear();
+  screen.PrintLine(Line()
+                       .Tab(10)
+                       .Add("SLIDE # " + t.number)
+                       .Tab(43)
+                       .Add("VRNXMAIN.DAT Record #" + Number(s.RecordNumber))
+                       .str());
+  screen.PrintLine("");
+  screen.PrintLine("Title: " + t.title);
+  screen.PrintLine("Key Words: " + t.keyWords);
+  screen.PrintLine(Line()
+                       .Add("Date created: " + t.date)
+                       .Tab(30)
+                       .Add("Height: " + t.height)
+                       .Tab(50)
+                       .Add("Width: " + t.width)
+                       .str());
+  screen.PrintLine(Line()
+                       .Add("Subject: " + SubjectText(s.Subject))
+                       .Tab(30)
+                       .Add("Media: " + MediaText(s.Media))
+                       .str());
+  if (s.PhotoRecordNumber != 0) ShowPhotoFacts(session);
+
+  ui.kit.EditExitCode = 0;
+  if (session.SlideRecallChoice < 8) {
+    PutLabel(ui, 22, 1, kManyPrompt);
+  } else if (session.SlideRecallChoice <= 9) {
+    PutLabel(ui, 22, 1, kSinglePrompt);
+  }
+
+  switch (Upper(ui.console.WaitKey())) {
+    case '\x1b': ui.kit.EditExitCode = 1; return;
+    case 'P': {
+      const bool ok = PrintSlide(session);
+      if (s.PhotoRecordNumber != 0) PrintPhotoFacts(session);
+      if (!ok) {
+        PutReverse(ui, 23, 1, kPrinterFailed);
+        ui.console.Pause(kMessagePause);
+      }
+      return;
+    }
+    case 'E':
+      if (s.RecordNumber == 0) {
+        PutReverse(ui, 23, 1, kDeletedRefusal);
+        ui.console.Pause(kMessagePause);
+        return;
+      }
+      EditSlide(session);
+      return;
+    default: return;
+  }
+}
+
+}  // namespace varnolix

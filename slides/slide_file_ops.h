@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace varnolix {
+
+class Session;
+
+// The highest record number the index can carry for a slide, and the highest
+// sequence the five digits of a slide number can hold.
+constexpr std::int32_t kLastSlideRecord = 32767;
+constexpr std::int32_t kLastSlideSequence = 99999;
+
+// Why no new slide can be filed at CurrentSlideRecord with sequence
+// SlideSequenceCounter, as one line for the prompt line, or nothing when it
+// can: the record number or the sequence would pass its limit, the header's
+// counters are impossible, or the record is already in the file (a new slide
+// must never be written over one that is stored).
+std::optional<std::string> NewSlideRefusal(const Session& session);
+
+// Builds the slide buffer from fields 1 to 7 of the slide form and
+// SlideNumberText, and writes it at record CurrentSlideRecord. The photo link
+// is the one the buffer already holds. Texts are kept in the buffer at their
+// full width, as a read record has them.
+void WriteSlideFromForm(Session& session);
+
+// After a new slide is filed: the next record number and the next sequence
+// (both in memory and in the slide file's header) go up by one.
+void AllocateAfterFiling(Session& session);
+
+}  // namespace varnolix
