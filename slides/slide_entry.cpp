@@ -1,10 +1,136 @@
 #include "slides/slide_entry.h"
 
+#include <string>
+
+#include "histories/history_entry.h"
+#include "index/key_catalogue.h"
+#include "photofacts/photo_entry.h"
+#include "screen/form_editor.h"
+#include "screen/format.h"
+#include "screen/screen_kit.h"
+#include "shell/lists.h"
 #include "shell/session.h"
+#include "slides/slide_display.h"
+#include "slides/slide_file_ops.h"
+#include "slides/slide_form.h"
 
 namespace varnolix {
+namespace {
 
-// TEMPORARY: does nothing until the real flow lands.
-void EnterNewSlides(Session&) {}
+constexpr int kLeaveToMainMenu = 6;  // the history entry menu's last item
+constexpr const char* kNotPrinted =
+    "Not printed: the printer file VRNXPRN.TXT could not be written.";
+
+// Says on the prompt line why nothing is filed and waits for a key; the flow
+// then goes back to the main menu.
+void RefuseOnPromptLine(Ui& ui, const std::string& reason) {
+  Screen& screen = ui.screen();
+  screen.Normal();
+  screen.SetWindow(21, 24);
+  screen.ClearWindow();
+  screen.ResetWindow();
+  PutReverse(ui, 21, 1, reason.substr(0, Screen::kCols));
+  PutReverse(ui, 22, 1, "No slide was filed. Hit any key for the menu ");
+  ui.console.WaitKey();
+}
+
+// The keys the slide in the form will add, counted as filing will send them.
+int KeysToAdd(const Session& session) {
+  const auto& v = session.ui.form.FieldValue;
+  SlideKeyFields fields{session.ui.SlideNumberText, WholeValue(v[slide_field::kSubject]),
+                        WholeValue(v[slide_field::kMedia]), UpperCase(v[slide_field::kTitle]),
+                        UpperCase(v[slide_field::kKeyWords])};
+  return static_cast<int>(SlideKeys(fields).size());
+}
+
+void ResetForNewSlide(Session& session) {
+  Ui& ui = session.ui;
+  session.slide.PhotoRecordNumber = 0;
+  ui.SlideNumberText.clear();
+  session.SlideYearPart.clear();
+  session.SubjectLetterPart.clear();
+  session.SlideCommand.clear();
+  session.KeyWordList.clear();
+  ui.kit.LabelText.clear();
+  ui.flags.SlideEntryMode = true;
+  ui.flags.HistoryEntryMode = false;
+  ui.kit.EditExitCode = 0;
+}
+
+void Leave(Session& session) {
+  session.ui.flags.SlideEntryMode = false;
+  session.ui.flags.DittoAllowed = false;
+}
+
+// After "P": the slide is printed, and only N or A go on.
+void PrintAndAskNextOrHistory(Session& session) {
+  Ui& ui = session.ui;
+  const bool printed = PrintSlide(session);
+  const std::string blank(68, ' ');
+  ui.screen().Normal();
+  PutLabel(ui, 20, 7, blank);
+  PutLabel(ui, 21, 7, blank);
+  PutLabel(ui, 20, 20, "(N)ext slide or (A)dd history? ");
+  if (!printed) PutReverse(ui, 21, 7, kNotPrinted);
+  PutLabel(ui, 23, 45, "  ");
+  ui.screen().Locate(23, 45);
+  for (;;) {
+    const std::string key = ui.console.WaitKey();
+    if (key == "N" || key == "n" || key == "A" || key == "a") {
+      session.SlideCommand = UpperCase(key);
+      return;
+    }
+  }
+}
+
+// Writes the slide, its keys and the new counters; the slide stays in the buffer.
+void FileSlide(Session& session) {
+  WriteSlideFromForm(session);
+  session.UpdateSlideKeys();
+  AllocateAfterFiling(session);
+  session.SyncAll();
+}
+
+}  // namespace
+
+void EnterNewSlides(Session& session) {
+  Ui& ui = session.ui;
+  FormFieldTable& form = ui.form;
+  for (;;) {
+    ResetForNewSlide(session);
+    const DataFileHeader header = session.slides.ReadHeader();
+    session.NextSlideRecord = header.NextRecordNumber;
+    session.CurrentSlideRecord = header.NextRecordNumber;
+    if (auto refusal = NewSlideRefusal(session)) {
+      RefuseOnPromptLine(ui, *refusal);
+      return Leave(session);
+    }
+
+    ClearFormTable(ui);
+    DrawSlideForm(session);
+    RunForm(ui);
+    if (ui.kit.EditExitCode == exit_code::kEsc) return Leave(session);
+
+    // Nothing is written unless every key of the slide fits: a slide without
+    // its keys could never be found again.
+    if (!session.index.HasRoomFor(KeysToAdd(session))) {
+      RefuseOnPromptLine(ui, "The index file VRNXMAIN.IDX is full: this slide's keys do not fit.");
+      return Leave(session);
+    }
+    FileSlide(session);
+
+    for (int f = 1; f < slide_field::kCount; ++f) form.FieldPrevious[f] = form.FieldValue[f];
+    session.SlideCommand = form.FieldValue[slide_field::kCommand];
+
+    if (session.SlideCommand == "P") PrintAndAskNextOrHistory(session);
+    if (session.slide.Media >= FirstPhotoMedium) EnterPhotoFacts(session);
+    if (session.SlideCommand == "A") {
+      session.CurrentHistoryKind = 0;
+      EnterHistories(session);
+      if (session.CurrentHistoryKind == kLeaveToMainMenu) return Leave(session);
+    }
+    ui.flags.DittoAllowed = true;
+  }
+}
 
 }  // namespace varnolix
