@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "histories/history_record.h"
+#include "photofacts/photo_facts_record.h"
+#include "slides/data_file_header.h"
+#include "slides/slide_record.h"
+
+namespace varnolix {
+
+inline constexpr const char* kIndexFileName = "VRNXMAIN.IDX";
+inline constexpr const char* kSlideFileName = "VRNXMAIN.DAT";
+inline constexpr const char* kHistoryFileName = "VRNXLOG.DAT";
+inline constexpr const char* kPhotoFileName = "VRNXCAMR.DAT";
+
+// The highest record number an index entry can carry (int16).
+inline constexpr std::int64_t kMaxIndexedRecord = 32767;
+
+// One data file as read from the disk, without trusting anything in it: its
+// length, its header and every whole record decoded. Nothing here is
+// interpreted beyond the byte layout.
+template <typename Record>
+struct DataFileImage {
+  std::string name;
+  bool present = false;
+  std::uint64_t bytes = 0;
+  // Whole records, header included (a partial last record is not counted).
+  std::int64_t wholeRecords = 0;
+  DataFileHeader header;
+  // records[i] is record i + 2.
+  std::vector<Record> records;
+
+  bool HasHeader() const { return wholeRecords >= 1; }
+  std::uint64_t PartialBytes() const { return bytes % Record::kLength; }
+  bool Holds(std::int64_t n) const { return n >= 2 && n <= wholeRecords; }
+  const Record& At(std::int64_t n) const { return records[static_cast<std::size_t>(n - 2)]; }
+  Record& At(std::int64_t n) { return records[static_cast<std::size_t>(n - 2)]; }
+  // The records the program counts as filed: 2 up to the header's counter,
+  // as far as the file holds them.
+  std::int64_t LastFiled() const {
+    if (!HasHeader()) return 1;
+    const std::int64_t byCounter = static_cast<std::int64_t>(header.NextRecordNumber) - 1;
+    return byCounter < wholeRecords ? byCounter : wholeRecords;
+  }
+  bool IsFiled(std::int64_t n) const { return n >= 2 && n <= LastFiled(); }
+};
+
+// A live record holds its own record number; a deleted one holds 0. Any
+// other value is damage: such a record is neither shown nor indexed.
+template <typename Record>
+bool IsLive(const Record& r, std::int64_t n) {
+  return r.RecordNumber == n;
+}
+
+struct DataSet {
+  std::filesystem::path dir;
+  DataFileImage<SlideRecord> slides;
+  DataFileImage<HistoryRecord> histories;
+  DataFileImage<PhotoFactsRecord> photos;
+};
+
+// Reads the three data files of dir (read-only). A missing file comes back
+// with present = false; a read error raises FatalError.
+DataSet LoadDataSet(const std::filesystem::path& dir);
+
+// The five-digit sequence of a slide number when it has the form
+// yy-nnnnn-SM, or -1.
+int ParseSlideSequence(const std::string& slideNumber);
+
+}  // namespace varnolix

@@ -1,0 +1,166 @@
+#include "maintenance/index_entries.h"
+
+#include <algorithm>
+#include <array>
+
+#include "index/index_engine.h"
+#include "index/index_header.h"
+#include "index/index_node.h"
+#include "index/key_catalogue.h"
+#include "platform/record_file.h"
+
+namespace varnolix {
+
+namespace {
+
+std::string DropTrailingBlanks(std::string text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  text.erase(last == std::string::npos ? 0 : last + 1);
+  return text;
+}
+
+void Add(std::vector<DerivedEntry>& out, std::int16_t ain, const std::string& key,
+         std::int64_t record, const std::string& file, const std::string& what) {
+  out.push_back({{ain, DropTrailingBlanks(key), static_cast<std::int32_t>(record)}, file, what});
+}
+
+std::string Trimmed(const std::string& text) {
+  return DropTrailingBlanks(text);
+}
+
+}  // namespace
+
+const char* TargetFileOfIndex(int ain) {
+  switch (ain) {
+    case kSlideSequenceIndex:
+    case kSlideYearIndex:
+    case kSubjectYearIndex:
+    case kMediaYearIndex:
+    case kTitleIndex:
+    case kKeyWordIndex: return kSlideFileName;
+    case kHistorySlideIndex:
+    case kHistoryYearKindIndex:
+    case kHistoryKindYearIndex: return kHistoryFileName;
+    case kPhotoSlideIndex: return kPhotoFileName;
+    default: return nullptr;
+  }
+}
+
+std::vector<DerivedEntry> DeriveIndexEntries(const DataSet& data) {
+  std::vector<DerivedEntry> out;
+  const auto& slides = data.slides;
+  for (std::int64_t n = 2; n <= slides.LastFiled() && n <= kMaxIndexedRecord; ++n) {
+    const SlideRecord& s = slides.At(n);
+    const std::string what = "slide " + Trimmed(s.SlideNumber);
+    if (IsLive(s, n)) {
+      SlideKeyFields fields{s.SlideNumber, s.Subject, s.Media, s.Title, s.KeyWords};
+      for (const IndexKey& k : SlideKeys(fields)) Add(out, k.AIN, k.key, n, slides.name, what);
+    } else if (s.RecordNumber == 0) {
+      Add(out, kKeyWordIndex, std::string(kDeletedSlideKey), n, slides.name, "deleted " + what);
+    }
+  }
+  const auto& histories = data.histories;
+  for (std::int64_t n = 2; n <= histories.LastFiled() && n <= kMaxIndexedRecord; ++n) {
+    const HistoryRecord& h = histories.At(n);
+    if (!IsLive(h, n)) continue;
+    HistoryKeyFields fields{h.SlideNumber, h.Kind, h.EventDate};
+    const std::string what = "history of slide " + Trimmed(h.SlideNumber);
+    for (const IndexKey& k : HistoryKeys(fields)) Add(out, k.AIN, k.key, n, histories.name, what);
+  }
+  const auto& photos = data.photos;
+  for (std::int64_t n = 2; n <= photos.LastFiled() && n <= kMaxIndexedRecord; ++n) {
+    const PhotoFactsRecord& p = photos.At(n);
+    if (!IsLive(p, n)) continue;
+    Add(out, kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFields{p.SlideNumber}), n, photos.name,
+        "photo facts of slide " + Trimmed(p.SlideNumber));
+  }
+  std::sort(out.begin(), out.end(),
+            [](const DerivedEntry& a, const DerivedEntry& b) { return a.entry < b.entry; });
+  return out;
+}
+
+namespace {
+
+class EntryReader {
+ public:
+  explicit EntryReader(IndexContents& out) : out_(out) {}
+
+  void Run(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return;
+    out_.present = true;
+    file_.OpenReadOnly(path, IndexNode::kRecordLength);
+    records_ = file_.LengthInRecords();
+    if (records_ < 1) return;
+    std::array<std::uint8_t, IndexNode::kRecordLength> record{};
+    file_.Read(1, record);
+    header_ = IndexHeader::DecodeFrom(record);
+    if (!header_.HasSignature()) return;
+    out_.signature = true;
+    // Only records the header has handed out can be nodes; and only those the
+    // file holds can be read.
+    limit_ = std::min<std::int64_t>(header_.NextFreeNode - 1, records_);
+    if (limit_ < 1) limit_ = 1;
+    seen_.assign(static_cast<std::size_t>(limit_) + 1, false);
+    for (int ain = 1; ain <= IndexHeader::kIndexCount; ++ain) {
+      const int root = header_.ROOT[static_cast<std::size_t>(ain - 1)];
+      if (root != 0) Visit(static_cast<std::int16_t>(ain), root, 0, true);
+    }
+    std::sort(out_.entries.begin(), out_.entries.end());
+  }
+
+ private:
+  void Visit(std::int16_t ain, int r, int level, bool leftmost) {
+    if (level >= IndexEngine::kMaxLevels || r < 2 || r > limit_) return;
+    if (seen_[static_cast<std::size_t>(r)]) return;
+    seen_[static_cast<std::size_t>(r)] = true;
+    std::array<std::uint8_t, IndexNode::kRecordLength> record{};
+    if (!file_.Read(r, record) || IndexNode::Problem(record)) return;
+    const IndexNode node = IndexNode::FromRecord(record);
+    const int n = node.Count();
+    if (node.IsLeaf()) {
+      for (int i = 1; i <= n; ++i) AddLeafKey(ain, r, i, node);
+      return;
+    }
+    // Only the leftmost node of a level routes keys through AO; elsewhere AO
+    // is a stale copy that searches never follow.
+    if (leftmost) Visit(ain, node.AO(), level + 1, true);
+    for (int i = 1; i <= n; ++i) Visit(ain, node.RightPointer(i), level + 1, false);
+  }
+
+  void AddLeafKey(std::int16_t ain, int r, int i, const IndexNode& node) {
+    const std::string_view stored = node.Key(i);
+    const std::int16_t pointer = node.RightPointer(i);
+    const std::string where = "index " + std::to_string(ain) + ", record " + std::to_string(r) +
+                              ", key " + std::to_string(i) + ": ";
+    if (stored.size() < 2) {
+      out_.problems.push_back(where + "the key is too short to carry a record number");
+      return;
+    }
+    const auto hi = static_cast<std::uint8_t>(stored[stored.size() - 2]);
+    const auto lo = static_cast<std::uint8_t>(stored[stored.size() - 1]);
+    const int suffix = static_cast<std::int16_t>(static_cast<std::uint16_t>(hi << 8 | lo));
+    if (suffix != pointer) {
+      out_.problems.push_back(where + "the key carries record " + std::to_string(suffix) +
+                              " but points to record " + std::to_string(pointer));
+    }
+    out_.entries.push_back({ain, std::string(stored.substr(0, stored.size() - 2)), pointer});
+  }
+
+  IndexContents& out_;
+  RecordFile file_;
+  std::int64_t records_ = 0;
+  std::int64_t limit_ = 1;
+  IndexHeader header_;
+  std::vector<bool> seen_;
+};
+
+}  // namespace
+
+IndexContents ReadIndexEntries(const std::filesystem::path& indexFile) {
+  IndexContents contents;
+  EntryReader(contents).Run(indexFile);
+  return contents;
+}
+
+}  // namespace varnolix

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "maintenance/data_set.h"
+
+namespace varnolix {
+
+// One entry of an index: the key text (as the engine stores it: trailing
+// blanks removed, without the record-number suffix) and the data record it
+// points to.
+struct IndexEntry {
+  std::int16_t ain = 0;
+  std::string text;
+  std::int32_t record = 0;
+  auto operator<=>(const IndexEntry&) const = default;
+};
+
+// Where a derived entry comes from, for messages.
+struct DerivedEntry {
+  IndexEntry entry;
+  std::string file;  // the data file of the record
+  std::string what;  // e.g. "slide 91-00001-CR"
+};
+
+// The data file whose records the entries of index ain point to, or nullptr
+// for an index the system does not use.
+const char* TargetFileOfIndex(int ain);
+
+// Every entry the key catalogue derives from the filed records of the data
+// set: for a live slide its keys in indexes 1 to 5 and one per distinct key
+// word in index 13; for a deleted slide "*D*" in index 13; for a live history
+// its keys in indexes 6, 8 and 9; for live photo facts the slide sequence in
+// index 14. Records past their header's counter, damaged records (neither
+// live nor deleted) and records the index cannot carry (past 32767) derive
+// nothing. Sorted.
+std::vector<DerivedEntry> DeriveIndexEntries(const DataSet& data);
+
+// What the index file holds, read without changing it.
+struct IndexContents {
+  bool present = false;
+  bool signature = false;           // the header carries the signature
+  std::vector<IndexEntry> entries;  // sorted
+  // Leaf keys too short to carry a record number, or whose suffix names
+  // another record than the pointer stored with them.
+  std::vector<std::string> problems;
+};
+
+// Collects every leaf entry reachable from the 16 roots (in-order, through
+// the tree, not the leaf chain: a broken chain is the structure check's
+// business). Damaged nodes and pointers are passed over, never followed out
+// of the file; each node is read once.
+IndexContents ReadIndexEntries(const std::filesystem::path& indexFile);
+
+}  // namespace varnolix

@@ -1,0 +1,370 @@
+#include "maintenance/integrity_check.h"
+
+#include <algorithm>
+#include <map>
+
+#include "index/index_check.h"
+#include "index/key_catalogue.h"
+#include "maintenance/record_rules.h"
+#include "platform/cp437.h"
+#include "shell/lists.h"
+
+namespace varnolix {
+
+namespace {
+
+bool HasLowerCase(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+template <typename Record>
+void CheckFile(const DataFileImage<Record>& f, ProblemList& out) {
+  if (!f.present) {
+    out.Add(ProblemKind::kFile, f.name, 0, "the file is missing");
+    return;
+  }
+  if (f.PartialBytes() != 0) {
+    out.Add(ProblemKind::kFile, f.name, 0,
+            "the file ends in a partial record of " + std::to_string(f.PartialBytes()) + " of " +
+                std::to_string(Record::kLength) +
+                " bytes (truncated, or written by another program)");
+  }
+  if (!f.HasHeader()) {
+    out.Add(ProblemKind::kFile, f.name, 0, "the file has no header record");
+    return;
+  }
+  const std::int64_t next = f.header.NextRecordNumber;
+  if (next < 2) {
+    out.Add(ProblemKind::kHeader, f.name, 1,
+            "NextRecordNumber is " + std::to_string(next) + " (at least 2)");
+  } else if (next - 1 > f.wholeRecords) {
+    out.Add(ProblemKind::kFile, f.name, 0,
+            "the header counts records up to " + std::to_string(next - 1) +
+                " but the file ends at record " + std::to_string(f.wholeRecords) +
+                " (the file is truncated)");
+  }
+  for (std::int64_t n = std::max<std::int64_t>(2, next); n <= f.wholeRecords; ++n) {
+    out.Add(ProblemKind::kPastCounter, f.name, n,
+            "the record lies past the header's NextRecordNumber " + std::to_string(next) +
+                " (a filing was interrupted)");
+  }
+  if (f.LastFiled() > kMaxIndexedRecord) {
+    out.Add(ProblemKind::kFile, f.name, 0,
+            "records past " + std::to_string(kMaxIndexedRecord) +
+                " cannot be reached through the index");
+  }
+}
+
+template <typename Record>
+bool CheckRecordNumber(const DataFileImage<Record>& f, std::int64_t n, ProblemList& out) {
+  const Record& r = f.At(n);
+  if (r.RecordNumber == 0 || r.RecordNumber == n) return true;
+  out.Add(
+      ProblemKind::kField, f.name, n,
+      "RecordNumber is " + std::to_string(r.RecordNumber) +
+          " (its own number when live, 0 when deleted); the record is neither shown nor indexed");
+  return false;
+}
+
+void CheckSlides(const DataSet& data, ProblemList& out) {
+  const auto& slides = data.slides;
+  const auto& photos = data.photos;
+  std::map<int, std::int64_t> bySequence;
+  int highestSequence = 0;
+  for (std::int64_t n = 2; n <= slides.LastFiled(); ++n) {
+    if (!CheckRecordNumber(slides, n, out)) continue;
+    const SlideRecord& s = slides.At(n);
+    const int sequence = ParseSlideSequence(s.SlideNumber);
+    highestSequence = std::max(highestSequence, sequence);
+    if (!IsLive(s, n)) continue;
+
+    if (s.Subject < 1 || s.Subject > kSubjectCount) {
+      out.Add(ProblemKind::kField, slides.name, n,
+              "Subject is " + std::to_string(s.Subject) + ", not 1 to 12");
+    }
+    if (s.Media < 1 || s.Media > kMediaCount) {
+      out.Add(ProblemKind::kField, slides.name, n,
+              "Media is " + std::to_string(s.Media) + ", not 1 to 20");
+    }
+    if (std::string p = SlideNumberProblem(s.SlideNumber, s.Subject, s.Media); !p.empty()) {
+      out.Add(ProblemKind::kField, slides.name, n, p);
+    }
+    if (!IsMonthYear(s.DateCreated)) {
+      out.Add(ProblemKind::kField, slides.name, n,
+              "DateCreated " + Shown(s.DateCreated) + " is not of the form mm/yy");
+    } else if (s.SlideNumber.compare(0, 2, s.DateCreated, 3, 2) != 0) {
+      out.Add(ProblemKind::kField, slides.name, n,
+              "SlideNumber " + Shown(s.SlideNumber) + " does not carry the year of DateCreated " +
+                  Shown(s.DateCreated));
+    }
+    if (!IsBlank(s.Height) && !IsTypedNumber(s.Height)) {
+      out.Add(ProblemKind::kField, slides.name, n,
+              "Height " + Shown(s.Height) + " is not a number");
+    }
+    if (!IsBlank(s.Width) && !IsTypedNumber(s.Width)) {
+      out.Add(ProblemKind::kField, slides.name, n, "Width " + Shown(s.Width) + " is not a number");
+    }
+    if (HasLowerCase(s.KeyWords)) {
+      out.Add(ProblemKind::kField, slides.name, n, "KeyWords hold lower-case letters");
+    }
+    if (HasLowerCase(s.Title)) {
+      out.Add(ProblemKind::kField, slides.name, n, "Title holds lower-case letters");
+    }
+    if (sequence > 0) {
+      auto [it, fresh] = bySequence.emplace(sequence, n);
+      if (!fresh) {
+        out.Add(ProblemKind::kField, slides.name, n,
+                "the slide sequence " + s.SlideNumber.substr(3, 5) + " is also that of record " +
+                    std::to_string(it->second));
+      }
+    }
+
+    const std::int64_t p = s.PhotoRecordNumber;
+    if (p == 0) continue;
+    if (!photos.IsFiled(p)) {
+      out.Add(
+          ProblemKind::kLink, slides.name, n,
+          "PhotoRecordNumber " + std::to_string(p) + " names no filed record of " + photos.name);
+    } else if (!IsLive(photos.At(p), p)) {
+      out.Add(ProblemKind::kLink, slides.name, n,
+              "PhotoRecordNumber " + std::to_string(p) + " names deleted photo facts");
+    } else if (photos.At(p).SlideRecordNumber != n) {
+      out.Add(ProblemKind::kLink, slides.name, n,
+              "PhotoRecordNumber " + std::to_string(p) + " names the photo facts of slide record " +
+                  std::to_string(photos.At(p).SlideRecordNumber));
+    } else if (!IsPhotoMedium(s.Media)) {
+      out.Add(ProblemKind::kLink, slides.name, n,
+              "the slide has photo facts but its Media " + std::to_string(s.Media) +
+                  " is not photographic");
+    }
+  }
+  if (slides.HasHeader() && slides.header.NextSlideSequence <= highestSequence) {
+    out.Add(ProblemKind::kHeader, slides.name, 1,
+            "NextSlideSequence " + std::to_string(slides.header.NextSlideSequence) +
+                " is not above the highest sequence in the file, " +
+                std::to_string(highestSequence) + " (a new slide would repeat a number)");
+  }
+}
+
+// The slide a history or photo facts record names, when it is a filed live
+// slide; otherwise the link problem is reported and nothing returned.
+const SlideRecord* OwningSlide(const DataSet& data, const std::string& file, std::int64_t n,
+                               std::int64_t slideRecord, const std::string& slideNumber,
+                               ProblemList& out) {
+  const auto& slides = data.slides;
+  if (!slides.IsFiled(slideRecord)) {
+    out.Add(ProblemKind::kLink, file, n,
+            "SlideRecordNumber " + std::to_string(slideRecord) + " names no filed record of " +
+                slides.name);
+    return nullptr;
+  }
+  const SlideRecord& s = slides.At(slideRecord);
+  if (ParseSlideSequence(slideNumber) != ParseSlideSequence(s.SlideNumber)) {
+    out.Add(ProblemKind::kLink, file, n,
+            "SlideNumber " + Shown(slideNumber) + " is not that of slide record " +
+                std::to_string(slideRecord) + " (" + Shown(s.SlideNumber) + ")");
+    return nullptr;
+  }
+  if (!IsLive(s, slideRecord)) {
+    out.Add(ProblemKind::kLink, file, n,
+            "the record is live but its slide (record " + std::to_string(slideRecord) +
+                ") is deleted (a deletion was interrupted)");
+    return nullptr;
+  }
+  return &s;
+}
+
+void CheckHistories(const DataSet& data, ProblemList& out) {
+  const auto& histories = data.histories;
+  for (std::int64_t n = 2; n <= histories.LastFiled(); ++n) {
+    if (!CheckRecordNumber(histories, n, out) || !IsLive(histories.At(n), n)) continue;
+    const HistoryRecord& h = histories.At(n);
+    if (h.Kind < 1 || h.Kind > 5) {
+      out.Add(ProblemKind::kField, histories.name, n,
+              "Kind is " + std::to_string(h.Kind) + ", not 1 to 5");
+    }
+    if (std::string p = SlideNumberProblem(h.SlideNumber, h.Subject, h.Media); !p.empty()) {
+      out.Add(ProblemKind::kField, histories.name, n, p);
+    }
+    if (h.Subject < 1 || h.Subject > kSubjectCount) {
+      out.Add(ProblemKind::kField, histories.name, n,
+              "Subject is " + std::to_string(h.Subject) + ", not 1 to 12");
+    }
+    if (h.Media < 1 || h.Media > kMediaCount) {
+      out.Add(ProblemKind::kField, histories.name, n,
+              "Media is " + std::to_string(h.Media) + ", not 1 to 20");
+    }
+    const std::pair<const char*, const std::string*> required[] = {
+        {"Place", &h.Place}, {"Street", &h.Street}, {"City", &h.City}, {"State", &h.State}};
+    for (const auto& [name, value] : required) {
+      if (IsBlank(*value))
+        out.Add(ProblemKind::kField, histories.name, n, std::string(name) + " is blank");
+    }
+    if (!IsBlank(h.Zip) && (h.Zip.find(' ') != std::string::npos || !IsTypedNumber(h.Zip))) {
+      out.Add(ProblemKind::kField, histories.name, n, "Zip " + Shown(h.Zip) + " is not 5 digits");
+    }
+    if (!IsEventDate(h.EventDate)) {
+      out.Add(ProblemKind::kField, histories.name, n,
+              "EventDate " + Shown(h.EventDate) + " is not a date mm/dd/yy");
+    }
+    if (!IsBlank(h.FollowUpDate) && !IsEventDate(h.FollowUpDate)) {
+      out.Add(ProblemKind::kField, histories.name, n,
+              "FollowUpDate " + Shown(h.FollowUpDate) + " is neither blank nor a date mm/dd/yy");
+    }
+    if (!IsBlank(h.Amount) && !IsTypedNumber(h.Amount)) {
+      out.Add(ProblemKind::kField, histories.name, n,
+              "Amount " + Shown(h.Amount) + " is neither blank nor an amount");
+    }
+    const SlideRecord* s =
+        OwningSlide(data, histories.name, n, h.SlideRecordNumber, h.SlideNumber, out);
+    if (s && (s->SlideNumber != h.SlideNumber || s->Subject != h.Subject || s->Media != h.Media)) {
+      out.Add(ProblemKind::kLink, histories.name, n,
+              "the copy of the slide number, subject and media (" + Shown(h.SlideNumber) + ", " +
+                  std::to_string(h.Subject) + ", " + std::to_string(h.Media) +
+                  ") differs from the slide's (" + Shown(s->SlideNumber) + ", " +
+                  std::to_string(s->Subject) + ", " + std::to_string(s->Media) +
+                  ") (an edit of the slide was interrupted)");
+    }
+  }
+}
+
+void CheckPhotos(const DataSet& data, ProblemList& out) {
+  const auto& photos = data.photos;
+  for (std::int64_t n = 2; n <= photos.LastFiled(); ++n) {
+    if (!CheckRecordNumber(photos, n, out) || !IsLive(photos.At(n), n)) continue;
+    const PhotoFactsRecord& p = photos.At(n);
+    const SlideRecord* s =
+        OwningSlide(data, photos.name, n, p.SlideRecordNumber, p.SlideNumber, out);
+    if (!s) continue;
+    if (s->PhotoRecordNumber != n) {
+      out.Add(ProblemKind::kLink, photos.name, n,
+              "slide record " + std::to_string(p.SlideRecordNumber) +
+                  " does not link back (its PhotoRecordNumber is " +
+                  std::to_string(s->PhotoRecordNumber) + ")");
+    } else if (s->SlideNumber != p.SlideNumber) {
+      out.Add(ProblemKind::kLink, photos.name, n,
+              "the copy of the slide number " + Shown(p.SlideNumber) +
+                  " differs from the slide's " + Shown(s->SlideNumber) +
+                  " (an edit of the slide was interrupted)");
+    }
+  }
+}
+
+}  // namespace
+
+bool CheckReport::Has(ProblemKind kind) const {
+  return std::any_of(problems.begin(), problems.end(),
+                     [&](const Problem& p) { return p.kind == kind; });
+}
+
+void CheckRecords(const DataSet& data, ProblemList& out) {
+  CheckFile(data.slides, out);
+  CheckFile(data.histories, out);
+  CheckFile(data.photos, out);
+  CheckSlides(data, out);
+  CheckHistories(data, out);
+  CheckPhotos(data, out);
+}
+
+void CompareEntries(const DataSet& data, const std::vector<DerivedEntry>& derived,
+                    const IndexContents& index, ProblemList& out) {
+  const std::vector<IndexEntry>& held = index.entries;
+  auto holds = [&](const IndexEntry& e) -> std::int64_t {
+    const char* file = TargetFileOfIndex(e.ain);
+    if (file == nullptr) return -1;
+    const std::string name = file;
+    if (name == data.slides.name) return data.slides.wholeRecords;
+    if (name == data.histories.name) return data.histories.wholeRecords;
+    return data.photos.wholeRecords;
+  };
+  auto extra = [&](const IndexEntry& e, bool twice) {
+    const char* file = TargetFileOfIndex(e.ain);
+    const std::string key = "index " + std::to_string(e.ain) + " " + Shown(e.text);
+    const std::int64_t records = holds(e);
+    if (file == nullptr) {
+      out.Add(ProblemKind::kExtraEntry, kIndexFileName, 0,
+              "index " + std::to_string(e.ain) + " is not used but holds " + Shown(e.text) +
+                  " for record " + std::to_string(e.record));
+    } else if (e.record < 2 || e.record > records) {
+      out.Add(ProblemKind::kEntryPointsNowhere, kIndexFileName, 0,
+              key + " names record " + std::to_string(e.record) + ", which " + file +
+                  " does not hold (it ends at record " + std::to_string(records) + ")");
+    } else {
+      out.Add(ProblemKind::kExtraEntry, file, e.record,
+              key + (twice ? " is stored twice" : " is not derived by the record"));
+    }
+  };
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < derived.size() || j < held.size()) {
+    if (j < held.size() && j > 0 && held[j] == held[j - 1]) {
+      extra(held[j++], true);
+    } else if (j >= held.size() || (i < derived.size() && derived[i].entry < held[j])) {
+      const DerivedEntry& d = derived[i++];
+      out.Add(ProblemKind::kMissingEntry, d.file, d.entry.record,
+              "index " + std::to_string(d.entry.ain) + " " + Shown(d.entry.text) +
+                  " is not in the index (" + d.what + ")");
+    } else if (i >= derived.size() || held[j] < derived[i].entry) {
+      extra(held[j++], false);
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+}
+
+CheckReport CheckDataSet(const DataSet& data, const std::filesystem::path& indexFile) {
+  ProblemList out;
+  CheckRecords(data, out);
+
+  const std::vector<DerivedEntry> derived = DeriveIndexEntries(data);
+  const IndexContents index = ReadIndexEntries(indexFile);
+  if (!index.present) {
+    out.Add(ProblemKind::kFile, kIndexFileName, 0,
+            "the index file is missing" +
+                (derived.empty() ? std::string()
+                                 : "; the " + std::to_string(derived.size()) +
+                                       " entries the records derive cannot be found"));
+  } else if (!index.signature) {
+    out.Add(ProblemKind::kHeader, kIndexFileName, 1,
+            "the header has no signature (a foreign or damaged file): the program would "
+            "re-initialise it and lose all " +
+                std::to_string(derived.size()) + " entries the records derive");
+  } else {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(indexFile, error);
+    if (!error && bytes % 256 != 0) {
+      out.Add(ProblemKind::kFile, kIndexFileName, 0,
+              "the file ends in a partial record of " + std::to_string(bytes % 256) + " bytes");
+    }
+    for (std::string& line : CheckIndexFile(indexFile, 200)) {
+      out.Add(ProblemKind::kIndexStructure, kIndexFileName, 0, std::move(line));
+    }
+    for (const std::string& line : index.problems) {
+      out.Add(ProblemKind::kIndexStructure, kIndexFileName, 0, line);
+    }
+    CompareEntries(data, derived, index, out);
+  }
+
+  CheckReport report;
+  report.problems = out.Finish();
+  report.total = out.Total();
+  report.counts.indexEntries = index.entries.size();
+  for (std::int64_t n = 2; n <= data.slides.LastFiled(); ++n) {
+    if (IsLive(data.slides.At(n), n)) ++report.counts.liveSlides;
+    if (data.slides.At(n).RecordNumber == 0) ++report.counts.deletedSlides;
+  }
+  for (std::int64_t n = 2; n <= data.histories.LastFiled(); ++n) {
+    if (IsLive(data.histories.At(n), n)) ++report.counts.liveHistories;
+  }
+  for (std::int64_t n = 2; n <= data.photos.LastFiled(); ++n) {
+    if (IsLive(data.photos.At(n), n)) ++report.counts.livePhotos;
+  }
+  return report;
+}
+
+CheckReport CheckDataDirectory(const std::filesystem::path& dir) {
+  return CheckDataSet(LoadDataSet(dir), dir / kIndexFileName);
+}
+
+}  // namespace varnolix

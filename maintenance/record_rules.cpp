@@ -1,0 +1,82 @@
+#include "maintenance/record_rules.h"
+
+#include <cctype>
+
+#include "maintenance/data_set.h"
+#include "platform/cp437.h"
+#include "shell/lists.h"
+
+namespace varnolix {
+
+namespace {
+
+bool IsDigit(char c) {
+  return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+int TwoDigits(std::string_view text, std::size_t at) {
+  if (at + 2 > text.size() || !IsDigit(text[at]) || !IsDigit(text[at + 1])) return -1;
+  return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+}  // namespace
+
+bool IsEventDate(std::string_view text) {
+  if (text.size() != 8 || text[2] != '/' || text[5] != '/') return false;
+  const int month = TwoDigits(text, 0);
+  const int day = TwoDigits(text, 3);
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && TwoDigits(text, 6) >= 0;
+}
+
+bool IsMonthYear(std::string_view text) {
+  if (text.size() != 5 || text[2] != '/') return false;
+  const int month = TwoDigits(text, 0);
+  return month >= 1 && month <= 12 && TwoDigits(text, 3) >= 0;
+}
+
+bool IsTypedNumber(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  if (end == std::string_view::npos) return false;
+  int points = 0;
+  bool nonZero = false;
+  bool digits = false;
+  for (std::size_t i = 0; i <= end; ++i) {
+    if (text[i] == '.') {
+      ++points;
+    } else if (IsDigit(text[i])) {
+      digits = true;
+      nonZero = nonZero || text[i] != '0';
+    } else {
+      return false;
+    }
+  }
+  return points <= 1 && digits && nonZero;
+}
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string SlideNumberProblem(const std::string& slideNumber, int subject, int media) {
+  if (ParseSlideSequence(slideNumber) < 0 || slideNumber.size() != 11 || slideNumber[9] < 'A' ||
+      slideNumber[9] > 'L' || slideNumber[10] < 'A' || slideNumber[10] > 'T') {
+    return "SlideNumber " + Shown(slideNumber) + " is not of the form yy-nnnnn-SM";
+  }
+  if (subject >= 1 && subject <= kSubjectCount && slideNumber[9] != ListLetter(subject)) {
+    return "SlideNumber " + Shown(slideNumber) + " has the subject letter " + slideNumber[9] +
+           " but Subject is " + std::to_string(subject);
+  }
+  if (media >= 1 && media <= kMediaCount && slideNumber[10] != ListLetter(media)) {
+    return "SlideNumber " + Shown(slideNumber) + " has the media letter " + slideNumber[10] +
+           " but Media is " + std::to_string(media);
+  }
+  return {};
+}
+
+std::string Shown(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  text = text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+  return "\"" + Cp437ToUtf8(text) + "\"";
+}
+
+}  // namespace varnolix
