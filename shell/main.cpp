@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "maintenance/repair_mark.h"
+#include "maintenance/start_up_repair.h"
 #include "platform/clock.h"
 #include "platform/dir_lock.h"
 #include "platform/fatal_error.h"
@@ -47,12 +49,15 @@ int Run() {
   try {
     terminal.emplace();
     Session session(screen, terminal->display(), terminal->keyboard(), printer, clock, dir);
+    RepairIndexAtStartUp(session);
     session.StartUp();
     RunMainLoop(session);
     session.ShutDown();
     terminal->Shutdown();
     return 0;
   } catch (const FatalError& error) {
+    // The next start rebuilds the index instead of meeting the same hole.
+    if (dynamic_cast<const BrokenIndexError*>(&error)) WriteRepairMark(dir, error.what());
     if (terminal) terminal->Shutdown();
     std::cerr << "varnolix: " << error.what() << "\n";
     return 1;

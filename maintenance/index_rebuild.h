@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "maintenance/index_entries.h"
+#include "platform/clock.h"
+
+namespace varnolix {
+
+inline constexpr const char* kIndexBackupName = "VRNXMAIN.IDX.bak";
+// The new index is written under this name and renamed over VRNXMAIN.IDX
+// only when it is complete.
+inline constexpr const char* kIndexNewName = "VRNXMAIN.IDX.new";
+
+// Called now and then while the entries go in: (entries written, all entries).
+using RebuildProgress = std::function<void(std::size_t, std::size_t)>;
+
+struct RebuildResult {
+  std::size_t entries = 0;
+  bool backupKept = false;  // there was an old index, now VRNXMAIN.IDX.bak
+};
+
+// Writes a new VRNXMAIN.IDX in dir holding exactly the given entries, through
+// the index engine's own insertion, so the result is the tree the program
+// would have built. The file is written as VRNXMAIN.IDX.new and flushed; then
+// the old index (if any) becomes VRNXMAIN.IDX.bak (the previous backup
+// replaced), and the new one is renamed into place, so that at every moment
+// VRNXMAIN.IDX is either the old file or the whole new one. On any failure
+// (FatalError, the index file full) the new file is removed and the old
+// index left as it was; the error propagates.
+RebuildResult RebuildIndexFile(const std::filesystem::path& dir,
+                               const std::vector<DerivedEntry>& entries, const Clock& clock,
+                               const RebuildProgress& progress = {});
+
+// Makes the changes of names in dir durable (fsync of the directory).
+void SyncDirectory(const std::filesystem::path& dir);
+
+}  // namespace varnolix

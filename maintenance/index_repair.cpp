@@ -1,0 +1,168 @@
+#include "maintenance/index_repair.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "index/index_check.h"
+#include "maintenance/data_set.h"
+#include "maintenance/index_entries.h"
+#include "maintenance/repair_mark.h"
+
+namespace varnolix {
+
+namespace {
+
+// How many records the outcome names one by one when the entries were out
+// of step; beyond that it counts them.
+constexpr std::size_t kAffectedListLimit = 200;
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return text.substr(0, last == std::string::npos ? 0 : last + 1);
+}
+
+std::string Describe(const DataSet& data, const std::string& file, std::int64_t n) {
+  if (file == data.slides.name && data.slides.Holds(n)) {
+    return "slide " + Trimmed(data.slides.At(n).SlideNumber);
+  }
+  if (file == data.histories.name && data.histories.Holds(n)) {
+    return "history of slide " + Trimmed(data.histories.At(n).SlideNumber);
+  }
+  if (file == data.photos.name && data.photos.Holds(n)) {
+    return "photo facts of slide " + Trimmed(data.photos.At(n).SlideNumber);
+  }
+  return "record";
+}
+
+struct Differences {
+  std::size_t missing = 0;
+  std::size_t extra = 0;
+  std::size_t nowhere = 0;  // entries naming records no data file holds
+  // (file, record) -> (missing, extra)
+  std::map<std::pair<std::string, std::int64_t>, std::pair<int, int>> byRecord;
+};
+
+Differences Compare(const DataSet& data, const std::vector<DerivedEntry>& derived,
+                    const std::vector<IndexEntry>& held) {
+  Differences d;
+  auto extra = [&](const IndexEntry& e) {
+    ++d.extra;
+    const char* file = TargetFileOfIndex(e.ain);
+    const std::int64_t records = file == nullptr               ? 0
+                                 : file == data.slides.name    ? data.slides.wholeRecords
+                                 : file == data.histories.name ? data.histories.wholeRecords
+                                                               : data.photos.wholeRecords;
+    if (file == nullptr || e.record < 2 || e.record > records) {
+      ++d.nowhere;
+    } else {
+      ++d.byRecord[{file, e.record}].second;
+    }
+  };
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < derived.size() || j < held.size()) {
+    if (j < held.size() && j > 0 && held[j] == held[j - 1]) {
+      extra(held[j++]);
+    } else if (j >= held.size() || (i < derived.size() && derived[i].entry < held[j])) {
+      ++d.missing;
+      ++d.byRecord[{derived[i].file, derived[i].entry.record}].first;
+      ++i;
+    } else if (i >= derived.size() || held[j] < derived[i].entry) {
+      extra(held[j++]);
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+  return d;
+}
+
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock& clock, bool force,
+                                  const RepairListener& listener) {
+  RepairOutcome outcome;
+  DataSet data = LoadDataSet(dir);
+  if (!data.slides.present && !force) return outcome;
+
+  const std::optional<std::string> mark = ReadRepairMark(dir);
+  const std::filesystem::path indexPath = dir / "VRNXMAIN.IDX";
+  const IndexContents index = ReadIndexEntries(indexPath);
+  std::vector<std::string> structure;
+  if (index.present && index.signature) structure = CheckIndexFile(indexPath, 1);
+
+  DataRepair dataRepair = PlanDataRepair(data);
+  const std::vector<DerivedEntry> derived = DeriveIndexEntries(data);
+  const bool readable = index.present && index.signature && structure.empty();
+  const Differences diff = Compare(data, derived, index.entries);
+
+  if (force) outcome.reasons.push_back("a rebuild of the index was asked for");
+  if (mark) {
+    outcome.reasons.push_back("the last run ended because the index and the data disagreed" +
+                              (mark->empty() ? std::string() : " (" + *mark + ")"));
+  }
+  if (!index.present && !derived.empty()) {
+    outcome.reasons.push_back("the index file VRNXMAIN.IDX was missing");
+  } else if (index.present && !index.signature && !derived.empty()) {
+    outcome.reasons.push_back(
+        "the index file VRNXMAIN.IDX had no valid header (a damaged or foreign file)");
+  } else if (!structure.empty()) {
+    outcome.reasons.push_back("the index file was damaged: " + structure.front());
+  }
+  if (!dataRepair.Empty()) {
+    outcome.reasons.push_back("a run was interrupted in the middle of a change");
+  }
+  if (readable && (diff.missing > 0 || diff.extra > 0)) {
+    outcome.reasons.push_back("the index was out of step with the data files (" +
+                              Plural(diff.missing, "entry", "entries") + " missing, " +
+                              Plural(diff.extra, "entry", "entries") + " too many)");
+  }
+  if (outcome.reasons.empty()) return outcome;
+
+  outcome.affected = dataRepair.affected;
+  if (readable) {
+    std::size_t listed = 0;
+    std::size_t unlisted = 0;
+    for (const auto& [where, counts] : diff.byRecord) {
+      // A record the data repair named already needs no second line.
+      const bool named = std::any_of(dataRepair.affected.begin(), dataRepair.affected.end(),
+                                     [&](const AffectedRecord& a) {
+                                       return a.file == where.first && a.record == where.second;
+                                     });
+      if (named) continue;
+      if (listed++ >= kAffectedListLimit) {
+        ++unlisted;
+        continue;
+      }
+      const std::string what =
+          Describe(data, where.first, where.second) + ": its index entries were out of step (" +
+          std::to_string(counts.first) + " missing, " + std::to_string(counts.second) +
+          " too many); rebuilt from the record";
+      outcome.affected.push_back({where.first, where.second, what});
+    }
+    if (unlisted > 0) {
+      outcome.affected.push_back(
+          {"VRNXMAIN.IDX", 0, std::to_string(unlisted) + " more records had entries out of step"});
+    }
+    if (diff.nowhere > 0) {
+      outcome.affected.push_back({"VRNXMAIN.IDX", 0,
+                                  Plural(diff.nowhere, "entry", "entries") +
+                                      " named records the data files do not hold; dropped"});
+    }
+  }
+
+  if (listener.starting) listener.starting(outcome.reasons);
+  ApplyDataRepair(data, dataRepair);
+  outcome.rebuild = RebuildIndexFile(dir, derived, clock, listener.progress);
+  RemoveRepairMark(dir);
+  SyncDirectory(dir);
+  outcome.repaired = true;
+  return outcome;
+}
+
+}  // namespace varnolix

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "maintenance/data_repair.h"
+#include "maintenance/index_rebuild.h"
+#include "platform/clock.h"
+
+namespace varnolix {
+
+struct RepairOutcome {
+  bool repaired = false;
+  // Why the index was rebuilt, one line each ("the index file was missing").
+  std::vector<std::string> reasons;
+  // The records the repair completed or whose index entries were out of step.
+  std::vector<AffectedRecord> affected;
+  RebuildResult rebuild;
+};
+
+// Looks at the four files of dir (read-only) and decides whether the index
+// must be rebuilt: a repair mark is present (the last run ended on a broken
+// index); the index file is missing or has no valid header while the records
+// derive entries; its trees are damaged; an interrupted run left work half
+// done (data_repair.h); or its entries are not exactly those the records
+// derive. When one holds (or force is set) it completes the half-done work
+// in the data files, rebuilds the index from them (index_rebuild.h), removes
+// the mark and says why and which records were affected. Nothing is written
+// when nothing is wrong.
+//
+// Without VRNXMAIN.DAT nothing is rebuilt, unless forced: an index is never
+// emptied because its slide file is missing (it may be restored).
+struct RepairListener {
+  // Once the repair is decided, before anything is written: why.
+  std::function<void(const std::vector<std::string>& reasons)> starting;
+  RebuildProgress progress;
+};
+RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock& clock, bool force,
+                                  const RepairListener& listener = {});
+
+}  // namespace varnolix
