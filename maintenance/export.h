@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "maintenance/data_set.h"
+
+namespace varnolix {
+
+enum class ExportFormat { kCsv, kJsonLines };
+
+struct ExportOptions {
+  ExportFormat format = ExportFormat::kCsv;
+  // Deleted records too, with a "deleted" column (field) saying which.
+  bool all = false;
+  std::filesystem::path outDir;
+};
+
+struct ExportedFile {
+  std::filesystem::path path;
+  std::size_t records = 0;
+};
+
+// Writes the filed records of the data set, one file per kind (slides,
+// histories, photo_facts; .csv or .jsonl) into options.outDir, created when
+// missing. Only live records unless options.all.
+//
+// CSV follows RFC 4180: a header row, CRLF line ends, fields quoted when they
+// hold a comma, a quote or a line end, quotes doubled. JSON Lines: one object
+// per record, numbers as numbers, texts as strings. Texts are converted from
+// code page 437 to UTF-8 as the screen shows them, without the blanks that
+// fill them out to their width. Each file is written beside its final name
+// and renamed into place when complete; an existing export of the same name
+// is replaced.
+std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions& options);
+
+}  // namespace varnolix
