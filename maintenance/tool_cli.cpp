@@ -1,0 +1,276 @@
+#include "maintenance/tool_cli.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "maintenance/export.h"
+#include "maintenance/index_repair.h"
+#include "maintenance/integrity_check.h"
+#include "platform/clock.h"
+#include "platform/dir_lock.h"
+#include "platform/fatal_error.h"
+
+namespace varnolix {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: varnolix-tool [--dir DIR] COMMAND [OPTIONS]\n"
+    "\n"
+    "Checks, repairs and exports the VARNOLIX files VRNXMAIN.IDX, VRNXMAIN.DAT,\n"
+    "VRNXLOG.DAT and VRNXCAMR.DAT of the current directory, or of DIR.\n"
+    "\n"
+    "Commands:\n"
+    "  check          report every problem of the files, one per line (changes nothing)\n"
+    "  rebuild-index  write a new index file from the data files\n"
+    "  export         write the records as CSV or JSON Lines files\n"
+    "\n"
+    "  --dir DIR      work on the files in DIR (before or after the command)\n"
+    "  --help         show this text; COMMAND --help shows the options of a command\n"
+    "  --version      show the version\n"
+    "\n"
+    "The tool does not run while VARNOLIX works on the directory.\n"
+    "Exit status: 0 done and no problems, 1 problems found or the command failed,\n"
+    "2 wrong usage, 3 the directory is in use by VARNOLIX.\n";
+
+constexpr const char* kCheckUsage =
+    "Usage: varnolix-tool check [--dir DIR]\n"
+    "\n"
+    "Reads the four files without changing them and reports each problem on one\n"
+    "line: the file, the record, the kind of problem and what is wrong. It checks\n"
+    "the file lengths and headers, every record's fields, the links between\n"
+    "slides, histories and photo facts, the B+-tree structure of all 16 indexes,\n"
+    "and that the index holds exactly the entries the records derive.\n"
+    "\n"
+    "Kinds: file, header, past counter, field, link, index structure, missing\n"
+    "entry, extra entry, entry points nowhere.\n"
+    "\n"
+    "Exit status 0 when the files are sound, 1 when a problem was found.\n";
+
+constexpr const char* kRebuildUsage =
+    "Usage: varnolix-tool rebuild-index [--dir DIR]\n"
+    "\n"
+    "Writes a new VRNXMAIN.IDX from the three data files, with every entry the\n"
+    "records derive; the old index is kept as VRNXMAIN.IDX.bak (replacing an\n"
+    "older backup). It first completes what an interrupted run left half done,\n"
+    "as the program does when it starts: a record filed past its header's counter\n"
+    "is taken in (or, when incomplete, set aside as deleted), an interrupted\n"
+    "deletion is finished, and copies of an edited slide's number are brought in\n"
+    "step. Each record it touches is named. Problems no rebuild can mend (such as\n"
+    "a truncated data file) are listed afterwards.\n"
+    "\n"
+    "Exit status 0 when the files are sound afterwards, 1 otherwise.\n";
+
+constexpr const char* kExportUsage =
+    "Usage: varnolix-tool export [--dir DIR] [--out OUTDIR] [--format csv|jsonl] [--all]\n"
+    "\n"
+    "Writes the slides, histories and photo facts into slides.csv, histories.csv\n"
+    "and photo_facts.csv (or .jsonl) in OUTDIR (default: the current directory),\n"
+    "replacing earlier exports of those names.\n"
+    "\n"
+    "  --format csv    RFC 4180 CSV with a header row (the default)\n"
+    "  --format jsonl  JSON Lines: one object per record\n"
+    "  --all           deleted records too, with a column \"deleted\" (true/false)\n"
+    "\n"
+    "Texts are converted from code page 437 to UTF-8, without the blanks that\n"
+    "fill them out to their width.\n";
+
+struct Arguments {
+  std::string command;
+  std::filesystem::path dir = ".";
+  std::optional<std::filesystem::path> out;
+  std::string format = "csv";
+  bool all = false;
+  bool help = false;
+};
+
+// Takes "--name value" and "--name=value".
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
+               std::string& value, std::string& error) {
+  const std::string& arg = args[i];
+  if (arg == name) {
+    if (i + 1 >= args.size()) {
+      error = name + " needs a value";
+      return true;
+    }
+    value = args[++i];
+    return true;
+  }
+  if (arg.rfind(name + "=", 0) == 0) {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string& error) {
+  Arguments a;
+  for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
+    const std::string& arg = args[i];
+    std::string value;
+    if (arg == "--help" || arg == "-h") {
+      a.help = true;
+    } else if (TakeValue(args, i, "--dir", value, error)) {
+      a.dir = value;
+    } else if (TakeValue(args, i, "--out", value, error)) {
+      a.out = value;
+    } else if (TakeValue(args, i, "--format", value, error)) {
+      a.format = value;
+    } else if (arg == "--all") {
+      a.all = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      error = "unknown option '" + arg + "'";
+    } else if (a.command.empty()) {
+      a.command = arg;
+    } else {
+      error = "unexpected argument '" + arg + "'";
+    }
+  }
+  if (!error.empty()) return std::nullopt;
+  if (a.command != "export" && (a.out || a.all || a.format != "csv")) {
+    error = "--out, --format and --all belong to export";
+    return std::nullopt;
+  }
+  if (a.format != "csv" && a.format != "jsonl") {
+    error = "--format is csv or jsonl, not '" + a.format + "'";
+    return std::nullopt;
+  }
+  if (a.dir.empty()) {
+    error = "--dir needs a directory";
+    return std::nullopt;
+  }
+  return a;
+}
+
+std::string Counted(std::int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+int ReportCheck(const CheckReport& report, std::ostream& out) {
+  for (const Problem& p : report.problems) out << FormatProblem(p) << "\n";
+  const CheckCounts& c = report.counts;
+  const std::string counts =
+      Counted(c.liveSlides, "live slide", "live slides") + " and " +
+      std::to_string(c.deletedSlides) + " deleted, " +
+      Counted(c.liveHistories, "history", "histories") + ", " +
+      Counted(c.livePhotos, "photo facts record", "photo facts records") + ", " +
+      Counted(static_cast<std::int64_t>(c.indexEntries), "index entry", "index entries");
+  if (report.Sound()) {
+    out << "check: no problems: " << counts << "\n";
+    return kToolOk;
+  }
+  out << "check: " << Counted(static_cast<std::int64_t>(report.total), "problem", "problems")
+      << " found: " << counts << "\n";
+  return kToolProblems;
+}
+
+bool AnyDataFile(const std::filesystem::path& dir) {
+  for (const char* name : {"VRNXMAIN.IDX", "VRNXMAIN.DAT", "VRNXLOG.DAT", "VRNXCAMR.DAT"}) {
+    std::error_code error;
+    if (std::filesystem::exists(dir / name, error)) return true;
+  }
+  return false;
+}
+
+int Check(const Arguments& a, std::ostream& out, std::ostream& err) {
+  if (!AnyDataFile(a.dir)) {
+    err << "varnolix-tool: no VARNOLIX files in " << a.dir.string() << "\n";
+    return kToolProblems;
+  }
+  return ReportCheck(CheckDataDirectory(a.dir), out);
+}
+
+int Rebuild(const Arguments& a, std::ostream& out, std::ostream& err) {
+  std::error_code error;
+  if (!std::filesystem::exists(a.dir / "VRNXMAIN.DAT", error)) {
+    err << "varnolix-tool: " << (a.dir / "VRNXMAIN.DAT").string()
+        << " is missing; there is nothing to rebuild the index from\n";
+    return kToolProblems;
+  }
+  SystemClock clock;
+  const RepairOutcome outcome = RepairDataDirectory(a.dir, clock, true);
+  for (const AffectedRecord& affected : outcome.affected) out << FormatAffected(affected) << "\n";
+  out << "rebuild-index: " << outcome.rebuild.entries << " index entries written to "
+      << (a.dir / "VRNXMAIN.IDX").string();
+  if (outcome.rebuild.backupKept) out << "; the old index is kept as VRNXMAIN.IDX.bak";
+  out << "\n";
+  const CheckReport after = CheckDataDirectory(a.dir);
+  if (after.Sound()) return kToolOk;
+  out << "Problems a rebuild cannot mend:\n";
+  ReportCheck(after, out);
+  return kToolProblems;
+}
+
+int Export(const Arguments& a, std::ostream& out, std::ostream& err) {
+  std::error_code error;
+  if (!std::filesystem::exists(a.dir / "VRNXMAIN.DAT", error)) {
+    err << "varnolix-tool: " << (a.dir / "VRNXMAIN.DAT").string() << " is missing\n";
+    return kToolProblems;
+  }
+  ExportOptions options;
+  options.format = a.format == "jsonl" ? ExportFormat::kJsonLines : ExportFormat::kCsv;
+  options.all = a.all;
+  options.outDir = a.out.value_or(".");
+  for (const ExportedFile& file : ExportDataSet(LoadDataSet(a.dir), options)) {
+    out << "export: " << file.path.string() << ": "
+        << Counted(static_cast<std::int64_t>(file.records), "record", "records") << "\n";
+  }
+  return kToolOk;
+}
+
+}  // namespace
+
+int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && args[0] == "--version") {
+    out << "varnolix-tool " << VARNOLIX_VERSION << "\n";
+    return kToolOk;
+  }
+  std::string error;
+  const std::optional<Arguments> parsed = Parse(args, error);
+  if (!parsed) {
+    err << "varnolix-tool: " << error << "\n\n" << kUsage;
+    return kToolUsage;
+  }
+  const Arguments& a = *parsed;
+  const char* usage = a.command == "check"           ? kCheckUsage
+                      : a.command == "rebuild-index" ? kRebuildUsage
+                      : a.command == "export"        ? kExportUsage
+                      : a.command.empty()            ? kUsage
+                                                     : nullptr;
+  if (usage == nullptr) {
+    err << "varnolix-tool: unknown command '" << a.command << "'\n\n" << kUsage;
+    return kToolUsage;
+  }
+  if (a.help) {
+    out << usage;
+    return kToolOk;
+  }
+  if (a.command.empty()) {
+    err << kUsage;
+    return kToolUsage;
+  }
+  try {
+    std::error_code fsError;
+    if (!std::filesystem::is_directory(a.dir, fsError)) {
+      err << "varnolix-tool: " << a.dir.string() << " is not a directory\n";
+      return kToolProblems;
+    }
+    DirLock lock;
+    if (!lock.TryLock(a.dir)) {
+      err << "varnolix-tool: the files in " << a.dir.string()
+          << " are in use by VARNOLIX; quit the program first\n";
+      return kToolInUse;
+    }
+    if (a.command == "check") return Check(a, out, err);
+    if (a.command == "rebuild-index") return Rebuild(a, out, err);
+    return Export(a, out, err);
+  } catch (const FatalError& e) {
+    err << "varnolix-tool: " << e.what() << "\n";
+    return kToolProblems;
+  } catch (const std::filesystem::filesystem_error& e) {
+    err << "varnolix-tool: " << e.what() << "\n";
+    return kToolProblems;
+  }
+}
+
+}  // namespace varnolix

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace varnolix {
+
+// Exit statuses of varnolix-tool.
+inline constexpr int kToolOk = 0;
+inline constexpr int kToolProblems = 1;  // check found problems, or a command failed
+inline constexpr int kToolUsage = 2;
+inline constexpr int kToolInUse = 3;  // the program holds the directory
+
+// The companion command: args are the arguments after the program name.
+// Reports go to out, errors to err; returns the exit status.
+int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace varnolix

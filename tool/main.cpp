@@ -1,0 +1,12 @@
+// varnolix-tool: checks, repairs and exports the data files of VARNOLIX.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "maintenance/tool_cli.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return varnolix::RunTool(args, std::cout, std::cerr);
+}
