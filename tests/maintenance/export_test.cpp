@@ -1,0 +1,200 @@
+#include "maintenance/export.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "maintenance/data_set.h"
+#include "maintenance/data_set_builder.h"
+#include "platform/cp437.h"
+#include "support/temp_dir.h"
+
+namespace varnolix {
+namespace {
+
+using testing::DataSetBuilder;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+// Runs python3 on a script; returns what it printed.
+std::string Python(const std::string& script, const fs::path& dir) {
+  const fs::path file = dir / "read.py";
+  std::ofstream(file) << script;
+  const std::string command = "python3 '" + file.string() + "' 2>&1";
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    ::pclose(pipe);
+  }
+  return output;
+}
+
+// Each row as Python's csv module reads it (strict, UTF-8), one line per row
+// with each field as the hex of its UTF-8 bytes, fields separated by commas.
+std::vector<std::vector<std::string>> ReadCsvWithPython(const fs::path& csv, const fs::path& work) {
+  const std::string out = Python(
+      "import csv\n"
+      "with open(r'" +
+          csv.string() +
+          "', newline='', encoding='utf-8') as f:\n"
+          "    for row in csv.reader(f, strict=True):\n"
+          "        print(','.join(v.encode('utf-8').hex() for v in row))\n",
+      work);
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> row;
+    std::string field;
+    std::istringstream fields(line + ",");
+    while (std::getline(fields, field, ',')) {
+      std::string text;
+      for (std::size_t i = 0; i + 1 < field.size(); i += 2) {
+        text += static_cast<char>(std::stoi(field.substr(i, 2), nullptr, 16));
+      }
+      if (field.size() % 2 != 0) text = "<not hex: " + field + ">";
+      row.push_back(text);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A title with a comma, a quote and code page 437 characters (0x82 is e
+// acute, 0xE1 sharp s, 0x14 the pilcrow the screen shows for code 20).
+const std::string kOddTitle =
+    "ETUDE, \"NO. 2\" CAF\x82 STRA\xE1"
+    "E \x14";
+
+class Export : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DataSetBuilder b(dir.path());
+    DataSetBuilder::Slide spec;
+    spec.title = kOddTitle;
+    spec.keyWords = "BARN, SNOW";
+    spec.media = 18;
+    b.AddSlide(spec);  // record 2
+    spec.title = "GONE";
+    spec.media = 5;
+    b.AddSlide(spec);  // record 3, deleted below
+    spec.title = "SUMMER";
+    spec.keyWords = "";
+    spec.height = "";
+    b.AddSlide(spec);  // record 4
+    b.AddHistory(2, 3, "06/01/92", "MRS. O'HARA, COLLECTOR", "SOLD \"AS IS\"");
+    b.AddHistory(3, 1);
+    b.AddPhoto(2, "NIKON F3");
+    b.DeleteSlide(3);
+  }
+
+  std::vector<ExportedFile> Run(ExportFormat format, bool all) {
+    ExportOptions options;
+    options.format = format;
+    options.all = all;
+    options.outDir = dir / "out";
+    return ExportDataSet(LoadDataSet(dir.path()), options);
+  }
+
+  TempDir dir;
+};
+
+TEST_F(Export, CsvReadsBackWithPythonToExactlyTheStoredValues) {
+  const std::vector<ExportedFile> files = Run(ExportFormat::kCsv, false);
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0].path, dir / "out" / "slides.csv");
+  EXPECT_EQ(files[0].records, 2u);
+
+  const auto slides = ReadCsvWithPython(files[0].path, dir.path());
+  ASSERT_EQ(slides.size(), 3u) << "header and the two live slides";
+  const std::vector<std::string> header = {
+      "record",       "slide_number", "date_created", "height",    "width", "subject",
+      "subject_name", "media",        "media_name",   "key_words", "title", "photo_record"};
+  EXPECT_EQ(slides[0], header);
+  const std::vector<std::string> first = {"2",
+                                          "91-00001-CR",
+                                          "03/91",
+                                          "8",
+                                          "10",
+                                          "3",
+                                          "Portrait",
+                                          "18",
+                                          "Photo,Color",
+                                          "BARN, SNOW",
+                                          Cp437ToUtf8(kOddTitle),
+                                          "2"};
+  EXPECT_EQ(slides[1], first);
+  EXPECT_EQ(slides[1][10], "ETUDE, \"NO. 2\" CAF\u00e9 STRA\u00dfE \u00b6");
+  EXPECT_EQ(slides[2][0], "4");
+  EXPECT_EQ(slides[2][3], "") << "a blank height is an empty field";
+  EXPECT_EQ(slides[2][9], "");
+
+  const auto histories = ReadCsvWithPython(files[1].path, dir.path());
+  ASSERT_EQ(histories.size(), 2u) << "the deleted slide's history is left out";
+  EXPECT_EQ(histories[0][7], "place");
+  EXPECT_EQ(histories[1][4], "sale");
+  EXPECT_EQ(histories[1][7], "MRS. O'HARA, COLLECTOR");
+  EXPECT_EQ(histories[1][12], "06/01/92");
+  EXPECT_EQ(histories[1][15], "SOLD \"AS IS\"");
+
+  const auto photos = ReadCsvWithPython(files[2].path, dir.path());
+  ASSERT_EQ(photos.size(), 2u);
+  EXPECT_EQ(photos[1][3], "NIKON F3");
+  EXPECT_EQ(photos[1][4], "50mm f/1.4");
+}
+
+TEST_F(Export, AllAddsTheDeletedRecordsWithAFlag) {
+  const std::vector<ExportedFile> files = Run(ExportFormat::kCsv, true);
+  const auto slides = ReadCsvWithPython(files[0].path, dir.path());
+  ASSERT_EQ(slides.size(), 4u);
+  EXPECT_EQ(slides[0].back(), "deleted");
+  EXPECT_EQ(slides[1].back(), "false");
+  EXPECT_EQ(slides[2][0], "3");
+  EXPECT_EQ(slides[2][10], "GONE");
+  EXPECT_EQ(slides[2].back(), "true");
+  const auto histories = ReadCsvWithPython(files[1].path, dir.path());
+  ASSERT_EQ(histories.size(), 3u);
+  EXPECT_EQ(histories[2].back(), "true");
+}
+
+TEST_F(Export, JsonLinesReadBackWithPython) {
+  const std::vector<ExportedFile> files = Run(ExportFormat::kJsonLines, true);
+  EXPECT_EQ(files[0].path, dir / "out" / "slides.jsonl");
+  const std::string out = Python(
+      "import json\n"
+      "rows = [json.loads(l) for l in open(r'" +
+          files[0].path.string() +
+          "', encoding='utf-8')]\n"
+          "print(len(rows))\n"
+          "print(rows[0]['title'].encode('utf-8').hex())\n"
+          "print(type(rows[0]['record']).__name__, rows[0]['record'], rows[0]['deleted'], "
+          "rows[1]['deleted'])\n"
+          "print(rows[0]['key_words'])\n",
+      dir.path());
+  std::string hex;
+  for (unsigned char c : Cp437ToUtf8(kOddTitle)) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  EXPECT_EQ(out, "3\n" + hex + "\nint 2 False True\nBARN, SNOW\n");
+}
+
+TEST_F(Export, ReplacesAnEarlierExportAndLeavesNoPartFiles) {
+  Run(ExportFormat::kCsv, true);
+  Run(ExportFormat::kCsv, false);
+  const auto slides = ReadCsvWithPython(dir / "out" / "slides.csv", dir.path());
+  EXPECT_EQ(slides.size(), 3u);
+  for (const auto& entry : fs::directory_iterator(dir / "out")) {
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace varnolix

@@ -1,0 +1,287 @@
+#include "maintenance/integrity_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "index/index_header.h"
+#include "index/index_node.h"
+#include "maintenance/data_set.h"
+#include "maintenance/data_set_builder.h"
+#include "maintenance/index_repair.h"
+#include "platform/bytes.h"
+#include "support/temp_dir.h"
+
+namespace varnolix {
+namespace {
+
+using testing::DataSetBuilder;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+namespace fs = std::filesystem;
+
+// Forty slides (so that index 1 and index 13 have split into several
+// leaves), histories on some, photo facts on the photographic ones, and a
+// deleted slide with its histories.
+void BuildSoundSet(const fs::path& dir) {
+  DataSetBuilder b(dir);
+  for (int i = 1; i <= 40; ++i) {
+    DataSetBuilder::Slide spec;
+    spec.title = "STUDY " + std::to_string(i);
+    spec.keyWords = "BARN, SNOW, WORD" + std::to_string(i % 7);
+    spec.subject = 1 + i % 12;
+    spec.media = 1 + i % 20;
+    spec.dateCreated = (i % 2 ? "03/" : "11/") + std::to_string(80 + i % 15);
+    const std::int32_t n = b.AddSlide(spec);
+    if (i % 3 == 0) b.AddHistory(n, 1 + i % 5, "05/0" + std::to_string(1 + i % 9) + "/92");
+    if (spec.media >= 17) b.AddPhoto(n);
+  }
+  b.AddHistory(5, 2);
+  b.AddHistory(5, 3, "12/31/90", "A BUYER");
+  b.DeleteSlide(5);
+}
+
+std::string Lines(const CheckReport& report) {
+  std::string text;
+  for (const Problem& p : report.problems) text += FormatProblem(p) + "\n";
+  return text;
+}
+
+bool Reports(const CheckReport& report, ProblemKind kind, const std::string& text) {
+  for (const Problem& p : report.problems) {
+    if (p.kind == kind && FormatProblem(p).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::vector<std::uint8_t> Record(const fs::path& file, std::size_t length, std::int64_t n) {
+  return testing::RecordBytes(file, length, static_cast<std::size_t>(n));
+}
+
+void PutRecord(const fs::path& file, std::size_t length, std::int64_t n,
+               const std::vector<std::uint8_t>& record) {
+  std::vector<std::uint8_t> all = ReadBytes(file);
+  std::copy(record.begin(), record.end(),
+            all.begin() + static_cast<std::ptrdiff_t>((n - 1) * length));
+  WriteBytes(file, all);
+}
+
+// The root record of index ain and the leftmost leaf below it.
+std::int16_t RootOf(const fs::path& idx, int ain) {
+  return GetInt16(Record(idx, 256, 1), 28 + 2 * static_cast<std::size_t>(ain - 1));
+}
+std::int16_t LeftmostLeaf(const fs::path& idx, int ain) {
+  std::int16_t r = RootOf(idx, ain);
+  for (;;) {
+    IndexNode node = IndexNode::FromRecord(Record(idx, 256, r));
+    if (node.IsLeaf()) return r;
+    r = node.AO();
+  }
+}
+
+TEST(Check, ASoundDataSetPasses) {
+  TempDir dir;
+  BuildSoundSet(dir.path());
+  const CheckReport report = CheckDataDirectory(dir.path());
+  EXPECT_TRUE(report.Sound()) << Lines(report);
+  EXPECT_EQ(report.counts.liveSlides, 39);
+  EXPECT_EQ(report.counts.deletedSlides, 1);
+  EXPECT_GT(report.counts.liveHistories, 10);
+  EXPECT_GT(report.counts.livePhotos, 3);
+  // The set is big enough to have split the trees that the damage below
+  // works on.
+  EXPECT_FALSE(
+      IndexNode::FromRecord(Record(dir / "VRNXMAIN.IDX", 256, RootOf(dir / "VRNXMAIN.IDX", 1)))
+          .IsLeaf());
+}
+
+struct Damage {
+  const char* name;
+  std::function<void(const fs::path& dir)> apply;
+  ProblemKind kind;
+  const char* text;  // a part of the line that must be reported
+  bool rebuildMends;
+};
+
+void PrintTo(const Damage& d, std::ostream* os) {
+  *os << d.name;
+}
+
+class CheckDamage : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(CheckDamage, IsReportedByNameAndRebuildMendsIndexDamage) {
+  const Damage& damage = GetParam();
+  TempDir dir;
+  BuildSoundSet(dir.path());
+  damage.apply(dir.path());
+
+  const CheckReport before = CheckDataDirectory(dir.path());
+  EXPECT_FALSE(before.Sound());
+  EXPECT_TRUE(Reports(before, damage.kind, damage.text)) << Lines(before);
+
+  const bool hadIndex = fs::exists(dir / "VRNXMAIN.IDX");
+  const std::vector<std::uint8_t> oldIndex = ReadBytes(dir / "VRNXMAIN.IDX");
+  FixedClock clock("12-23-2026", "09:00:00");
+  const RepairOutcome outcome = RepairDataDirectory(dir.path(), clock, true);
+  EXPECT_TRUE(outcome.repaired);
+  EXPECT_EQ(outcome.rebuild.backupKept, hadIndex);
+  if (hadIndex) {
+    EXPECT_EQ(ReadBytes(dir / "VRNXMAIN.IDX.bak"), oldIndex);
+  }
+  EXPECT_FALSE(fs::exists(dir / "VRNXMAIN.IDX.new"));
+
+  const CheckReport after = CheckDataDirectory(dir.path());
+  if (damage.rebuildMends) {
+    EXPECT_TRUE(after.Sound()) << Lines(after);
+  } else {
+    EXPECT_TRUE(Reports(after, damage.kind, damage.text)) << Lines(after);
+    EXPECT_FALSE(after.Has(ProblemKind::kMissingEntry) || after.Has(ProblemKind::kExtraEntry) ||
+                 after.Has(ProblemKind::kIndexStructure))
+        << Lines(after);
+  }
+}
+
+DataSetBuilder::Slide Slide7() {
+  // Slide 7 as BuildSoundSet files it.
+  DataSetBuilder::Slide spec;
+  spec.title = "STUDY 7";
+  spec.keyWords = "BARN, SNOW, WORD0";
+  return spec;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, CheckDamage,
+    ::testing::Values(
+        Damage{"KeyMissing",
+               [](const fs::path& dir) {
+                 DataSetBuilder b(dir);
+                 EXPECT_EQ(b.Request("D", 5, Slide7().title, 8).LOCATE, 1);
+               },
+               ProblemKind::kMissingEntry,
+               "VRNXMAIN.DAT record 8: missing entry: index 5 \"STUDY 7\"", true},
+        Damage{"KeyTooMany",
+               [](const fs::path& dir) { DataSetBuilder(dir).Request("I", 13, "HAYSTACK", 8); },
+               ProblemKind::kExtraEntry,
+               "VRNXMAIN.DAT record 8: extra entry: index 13 \"HAYSTACK\"", true},
+        Damage{"KeyOfADeletedHistory",
+               [](const fs::path& dir) { DataSetBuilder(dir).Request("I", 6, "00005", 16); },
+               ProblemKind::kExtraEntry, "index 6 \"00005\"", true},
+        Damage{"EntryPointingNowhere",
+               [](const fs::path& dir) { DataSetBuilder(dir).Request("I", 1, "00099", 300); },
+               ProblemKind::kEntryPointsNowhere, "index 1 \"00099\" names record 300", true},
+        Damage{"NodeWithBrokenPositions",
+               [](const fs::path& dir) {
+                 const fs::path idx = dir / "VRNXMAIN.IDX";
+                 const std::int16_t leaf = LeftmostLeaf(idx, 1);
+                 std::vector<std::uint8_t> r = Record(idx, 256, leaf);
+                 ASSERT_GE(r[0], 2);
+                 r[2] = r[1];  // key 2 begins where key 1 does
+                 PutRecord(idx, 256, leaf, r);
+               },
+               ProblemKind::kIndexStructure, "ends before its pointer", true},
+        Damage{"BrokenLeafChain",
+               [](const fs::path& dir) {
+                 const fs::path idx = dir / "VRNXMAIN.IDX";
+                 const std::int16_t leaf = LeftmostLeaf(idx, 13);
+                 IndexNode node = IndexNode::FromRecord(Record(idx, 256, leaf));
+                 ASSERT_NE(node.RPT(), 0);
+                 node.SetRPT(0);
+                 PutRecord(idx, 256, leaf, {node.Bytes().begin(), node.Bytes().end()});
+               },
+               ProblemKind::kIndexStructure, "has RPT 0 where", true},
+        Damage{"HeaderSignatureLost",
+               [](const fs::path& dir) {
+                 const fs::path idx = dir / "VRNXMAIN.IDX";
+                 std::vector<std::uint8_t> r = Record(idx, 256, 1);
+                 r[112] ^= 0xFF;
+                 PutRecord(idx, 256, 1, r);
+               },
+               ProblemKind::kHeader, "VRNXMAIN.IDX record 1: header: the header has no signature",
+               true},
+        Damage{"IndexMissing", [](const fs::path& dir) { fs::remove(dir / "VRNXMAIN.IDX"); },
+               ProblemKind::kFile, "VRNXMAIN.IDX: file: the index file is missing", true},
+        Damage{"TruncatedFile",
+               [](const fs::path& dir) {
+                 const fs::path log = dir / "VRNXLOG.DAT";
+                 fs::resize_file(log, fs::file_size(log) - 100);
+               },
+               ProblemKind::kFile, "VRNXLOG.DAT: file: the file ends in a partial record of 88",
+               false}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+void EditHistory(const fs::path& dir, std::int32_t n,
+                 const std::function<void(HistoryRecord&)>& edit) {
+  DataSetBuilder b(dir);
+  HistoryRecord h = b.ReadHistory(n);
+  edit(h);
+  b.WriteHistory(n, h);
+}
+
+void EditSlide(const fs::path& dir, std::int32_t n, const std::function<void(SlideRecord&)>& edit) {
+  DataSetBuilder b(dir);
+  SlideRecord s = b.ReadSlide(n);
+  edit(s);
+  b.WriteSlide(n, s);
+}
+
+// Damage to the records: reported by name; a rebuild brings the index in
+// step with whatever the records now derive but leaves the records alone.
+INSTANTIATE_TEST_SUITE_P(
+    CheckRecords, CheckDamage,
+    ::testing::Values(
+        Damage{
+            "HistoryKindOutOfRange",
+            [](const fs::path& dir) { EditHistory(dir, 2, [](HistoryRecord& h) { h.Kind = 9; }); },
+            ProblemKind::kField, "VRNXLOG.DAT record 2: field: Kind is 9, not 1 to 5", false},
+        Damage{"HistoryEventDateBroken",
+               [](const fs::path& dir) {
+                 EditHistory(dir, 2, [](HistoryRecord& h) { h.EventDate = "13/45/92"; });
+               },
+               ProblemKind::kField, "EventDate \"13/45/92\" is not a date", false},
+        Damage{"HistoryPointingNowhere",
+               [](const fs::path& dir) {
+                 EditHistory(dir, 2, [](HistoryRecord& h) { h.SlideRecordNumber = 99; });
+               },
+               ProblemKind::kLink,
+               "VRNXLOG.DAT record 2: link: SlideRecordNumber 99 names no filed record of "
+               "VRNXMAIN.DAT",
+               false},
+        Damage{"SlidePhotoLinkPointingNowhere",
+               [](const fs::path& dir) {
+                 EditSlide(dir, 2, [](SlideRecord& s) { s.PhotoRecordNumber = 50; });
+               },
+               ProblemKind::kLink,
+               "VRNXMAIN.DAT record 2: link: PhotoRecordNumber 50 names no filed record", false},
+        Damage{"SlideRecordNumberWrong",
+               [](const fs::path& dir) {
+                 EditSlide(dir, 8, [](SlideRecord& s) { s.RecordNumber = 77; });
+               },
+               ProblemKind::kField, "VRNXMAIN.DAT record 8: field: RecordNumber is 77", false},
+        Damage{
+            "SubjectOutOfRange",
+            [](const fs::path& dir) { EditSlide(dir, 8, [](SlideRecord& s) { s.Subject = 13; }); },
+            ProblemKind::kField, "VRNXMAIN.DAT record 8: field: Subject is 13, not 1 to 12", false},
+        Damage{"SequenceCounterBehind",
+               [](const fs::path& dir) {
+                 std::vector<std::uint8_t> all = ReadBytes(dir / "VRNXMAIN.DAT");
+                 PutInt32(all, 4, 3);
+                 WriteBytes(dir / "VRNXMAIN.DAT", all);
+               },
+               ProblemKind::kHeader,
+               "VRNXMAIN.DAT record 1: header: NextSlideSequence 3 is not above", false},
+        Damage{
+            "RecordsMissingFromTheEnd",
+            [](const fs::path& dir) {
+              const fs::path dat = dir / "VRNXMAIN.DAT";
+              fs::resize_file(dat, fs::file_size(dat) - 2 * 136);
+            },
+            ProblemKind::kFile,
+            "VRNXMAIN.DAT: file: the header counts records up to 41 but the file ends at record 39",
+            false}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace varnolix

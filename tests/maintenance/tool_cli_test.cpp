@@ -1,0 +1,143 @@
+#include "maintenance/tool_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "maintenance/data_set_builder.h"
+#include "platform/dir_lock.h"
+#include "support/temp_dir.h"
+
+namespace varnolix {
+namespace {
+
+using testing::DataSetBuilder;
+using testing::ReadBytes;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ToolRun Tool(std::vector<std::string> args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunTool(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+void BuildSet(const fs::path& dir) {
+  DataSetBuilder b(dir);
+  b.AddHistory(b.AddSlide({}));
+  b.AddSlide({});
+}
+
+TEST(ToolCli, EachCommandExplainsItselfWithHelp) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: varnolix-tool [--dir DIR] COMMAND"},
+      {{"check", "--help"}, "Usage: varnolix-tool check [--dir DIR]"},
+      {{"--help", "rebuild-index"}, "Usage: varnolix-tool rebuild-index"},
+      {{"export", "--help"}, "--format jsonl"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = Tool(c.args);
+    EXPECT_EQ(r.status, kToolOk) << c.text;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
+  }
+}
+
+TEST(ToolCli, WrongUsageIsRefusedWithStatusTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"repair"},
+      {"check", "--frobnicate"},
+      {"check", "extra"},
+      {"check", "--dir"},
+      {"check", "--all"},
+      {"export", "--format", "xml"},
+  };
+  for (const auto& args : cases) {
+    const ToolRun r = Tool(args);
+    EXPECT_EQ(r.status, kToolUsage) << (args.empty() ? "" : args[0]);
+    EXPECT_NE(r.err.find("Usage: varnolix-tool"), std::string::npos);
+  }
+}
+
+TEST(ToolCli, CheckSaysSoundOrListsProblemsAndSetsTheStatus) {
+  TempDir dir;
+  BuildSet(dir.path());
+  ToolRun r = Tool({"check", "--dir", dir.path().string()});
+  EXPECT_EQ(r.status, kToolOk) << r.out;
+  EXPECT_EQ(r.out,
+            "check: no problems: 2 live slides and 0 deleted, 1 history, 0 photo facts records, 17 "
+            "index entries\n");
+
+  DataSetBuilder(dir.path()).Request("D", 2, "91", 3);
+  r = Tool({"--dir=" + dir.path().string(), "check"});
+  EXPECT_EQ(r.status, kToolProblems);
+  EXPECT_EQ(r.out,
+            "VRNXMAIN.DAT record 3: missing entry: index 2 \"91\" is not in the index (slide "
+            "91-00002-CR)\n"
+            "check: 1 problem found: 2 live slides and 0 deleted, 1 history, 0 photo facts "
+            "records, 16 index entries\n");
+}
+
+TEST(ToolCli, RebuildIndexMendsTheIndexAndKeepsTheOldOne) {
+  TempDir dir;
+  BuildSet(dir.path());
+  DataSetBuilder(dir.path()).Request("I", 5, "NOT A TITLE", 2);
+  const std::vector<std::uint8_t> old = ReadBytes(dir / "VRNXMAIN.IDX");
+  const ToolRun r = Tool({"rebuild-index", "--dir", dir.path().string()});
+  EXPECT_EQ(r.status, kToolOk) << r.out << r.err;
+  EXPECT_NE(r.out.find("VRNXMAIN.DAT record 2: slide 91-00001-CR: its index entries were out of "
+                       "step (0 missing, 1 too many)"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("rebuild-index: 17 index entries written"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadBytes(dir / "VRNXMAIN.IDX.bak"), old);
+  EXPECT_EQ(Tool({"check", "--dir", dir.path().string()}).status, kToolOk);
+}
+
+TEST(ToolCli, EveryCommandRefusesADirectoryTheProgramHolds) {
+  TempDir dir;
+  BuildSet(dir.path());
+  const std::vector<std::uint8_t> index = ReadBytes(dir / "VRNXMAIN.IDX");
+  DirLock program;
+  ASSERT_TRUE(program.TryLock(dir.path()));
+  for (const char* command : {"check", "rebuild-index", "export"}) {
+    const ToolRun r = Tool({
+        command,
+        "--dir",
+        dir.path().string(),
+    });
+    EXPECT_EQ(r.status, kToolInUse) << command;
+    EXPECT_NE(r.err.find("in use by VARNOLIX"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadBytes(dir / "VRNXMAIN.IDX"), index);
+  EXPECT_FALSE(fs::exists(dir / "VRNXMAIN.IDX.bak"));
+  program.Unlock();
+  EXPECT_EQ(Tool({"check", "--dir", dir.path().string()}).status, kToolOk);
+}
+
+TEST(ToolCli, ADirectoryWithoutTheFilesIsAnErrorNotASoundSet) {
+  TempDir dir;
+  for (const char* command : {"check", "rebuild-index", "export"}) {
+    const ToolRun r = Tool({command, "--dir", dir.path().string()});
+    EXPECT_EQ(r.status, kToolProblems) << command;
+    EXPECT_FALSE(r.err.empty()) << command;
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+  EXPECT_EQ(Tool({"check", "--dir", (dir / "nowhere").string()}).status, kToolProblems);
+}
+
+}  // namespace
+}  // namespace varnolix
