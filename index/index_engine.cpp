@@ -30,7 +30,37 @@ IndexEngine::IndexEngine(std::filesystem::path file, const Clock& clock)
 bool IndexEngine::HasRoomFor(int keys) const {
   // An insertion allocates at most one node per level, plus a new root while
   // the tree is below its deepest: never more than kMaxLevels.
-  return file_.IsOpen() && keys >= 0 && static_cast<long>(keys) * kMaxLevels <= file_.NodesLeft();
+  if (!file_.IsOpen() || keys < 0 || static_cast<long>(keys) * kMaxLevels > file_.NodesLeft()) {
+    return false;
+  }
+  for (int levels : levels_) {
+    if (levels >= kMaxLevels) return false;
+  }
+  return true;
+}
+
+void IndexEngine::MeasureLevels() {
+  for (int ain = 1; ain <= IndexFile::kIndexCount; ++ain) {
+    int& levels = levels_[static_cast<std::size_t>(ain - 1)];
+    levels = 0;
+    std::int16_t r = file_.Root(ain);
+    if (r == 0) continue;
+    file_.Begin(ain);
+    try {
+      IndexNode node;
+      file_.ReadNode(r, node, 1, "root");
+      for (levels = 1; !node.IsLeaf() && levels < kMaxLevels; ++levels) {
+        const std::int16_t parent = r;
+        r = node.AO();
+        file_.ReadNode(r, node, parent, "leftmost child pointer");
+      }
+      file_.Commit();
+    } catch (const FatalError&) {
+      // The damage stops the first request that meets it, with its message.
+      file_.Abort();
+      levels = -1;
+    }
+  }
 }
 
 void IndexEngine::Perform(IndexRequest& r) {
@@ -63,6 +93,7 @@ void IndexEngine::Dispatch(IndexRequest& r, char mode) {
     case 'O':
       r.KEY.clear();
       file_.Open();
+      MeasureLevels();
       return;
     case 'C':
       r.KEY.clear();
@@ -240,7 +271,10 @@ bool IndexEngine::Descend(std::string_view skey) {
     // pointer led to it: after an equal key, not before it.
     DescentPath[static_cast<std::size_t>(HT_)] = {IREC_, found.found ? found.ikn + 1 : found.ikn,
                                                   node_.UsedSize()};
-    if (node_.IsLeaf()) return found.found;
+    if (node_.IsLeaf()) {
+      levels_[static_cast<std::size_t>(ain_ - 1)] = HT_ + 1;
+      return found.found;
+    }
     if (HT_ + 1 >= kMaxLevels) file_.Damaged(IREC_, "the tree is deeper than 11 levels");
     const std::int16_t child = found.dx;
     for (int level = 0; level <= HT_; ++level) {
@@ -369,6 +403,7 @@ void IndexEngine::SplitAndPropagate(std::string_view key, std::int16_t v) {
       top.SetAO(lir);
       if (!top.InsertAt(1, separator, rir)) file_.Damaged(lir, "the separator does not fit a node");
       file_.WriteNode(root, top);
+      ++levels_[static_cast<std::size_t>(ain_ - 1)];
       for (std::int16_t child : {lir, rir}) {
         IndexNode half;
         file_.ReadNode(child, half, root, "child pointer");

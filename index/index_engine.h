@@ -36,8 +36,10 @@ class IndexEngine {
   void Perform(IndexRequest& request);
 
   // Whether the file has node records left for `keys` more insertions,
-  // whatever their indexes and however deep the trees. Flows ask before they
-  // write a data record, so that no record is filed without its keys.
+  // whatever their indexes and however deep the trees, and no tree has
+  // reached the deepest level allowed (where an insertion may be refused).
+  // Flows ask before they write a data record, so that no record is filed
+  // without its keys.
   bool HasRoomFor(int keys) const;
 
   bool IsOpen() const { return file_.IsOpen(); }
@@ -74,6 +76,8 @@ class IndexEngine {
   void SplitAndPropagate(std::string_view key, std::int16_t v);
   // How many new node records the insertion into the leaf in node_ can need.
   int NodesNeededForSplit() const;
+  // Learns the depth of every tree after an open, along its leftmost path.
+  void MeasureLevels();
 
   // KEY and IndexRecNo from key IKN_ of the current node ("" and 0 when there
   // is no such key).
@@ -92,6 +96,10 @@ class IndexEngine {
 
   std::array<PathLevel, kMaxLevels> DescentPath{};
   int HT_ = 0;
+
+  // Levels of each tree (0: no root yet, -1: unknown, its path being
+  // damaged), kept up to date by descents and root splits.
+  std::array<int, IndexFile::kIndexCount> levels_{};
 };
 
 }  // namespace varnolix

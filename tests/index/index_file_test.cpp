@@ -94,14 +94,13 @@ TEST(IndexFileTest, FirstNodesAreAllocatedInOrderAcrossIndexes) {
 TEST(IndexFileTest, RootIsReadFromTheFileOnceThenFromTheCache) {
   EngineFixture f;
   f.Insert(2, "91", 2);
-  f.Reopen();
-  f.Engine().ResetCounters();
-  f.Get(2, "91");
+  f.Reopen();  // the open learns the depth of each tree: one read of the root leaf
   EXPECT_EQ(f.Engine().Counters().nodeReads, 1u);
+  f.Get(2, "91");
   f.Get(2, "91");
   f.Get(2, "90");
   EXPECT_EQ(f.Engine().Counters().nodeReads, 1u);
-  EXPECT_EQ(f.Engine().Counters().rootCacheHits, 2u);
+  EXPECT_EQ(f.Engine().Counters().rootCacheHits, 3u);
   // Writes go through the cache: what the next lookup sees is the new root.
   f.Insert(2, "90", 3);
   f.Get(2, "90");

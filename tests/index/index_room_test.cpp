@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "index/index_check.h"
 #include "index/index_engine.h"
 #include "index/key_catalogue.h"
 #include "index_test_support.h"
@@ -92,6 +93,34 @@ TEST(IndexRoomTest, UpdateSlideKeysRefusesASlideWithoutRoomForAllItsKeys) {
   EXPECT_EQ(UpdateSlideKeys(f.Engine(), f.req, smaller, 2, {}, list), std::nullopt);
   EXPECT_EQ(UpdateSlideKeys(f.Engine(), f.req, smaller, 2, {.DeleteMode = 1}, list), std::nullopt)
       << "removals need no room";
+}
+
+TEST(IndexRoomTest, ATreeAtTheDeepestLevelLeavesNoRoom) {
+  EngineFixture f;
+  // Long titles in ascending order leave two keys in every left half, so the
+  // tree grows a level every few thousand titles.
+  auto title = [](int i) {
+    std::string n = "0000" + std::to_string(i);
+    return n.substr(n.size() - 5) + std::string(45, 'T');
+  };
+  int i = 0;
+  while (f.Engine().HasRoomFor(1) && i < 20000)
+    ASSERT_EQ(f.Insert(5, title(++i), 2).IndexStatus, 0);
+  EXPECT_EQ(index_test::Levels(f.FilePath(), 5), IndexEngine::kMaxLevels);
+  f.Reopen();
+  EXPECT_FALSE(f.Engine().HasRoomFor(1)) << "the open measures every tree";
+  EXPECT_EQ(f.Insert(1, "00001", 2).IndexStatus, 0) << "requests that need no new level go on";
+
+  // Sooner or later an insertion could need a twelfth level: it is refused.
+  do {
+    f.Insert(5, title(++i), 2);
+  } while (f.req.IndexStatus == 0 && i < 40000);
+  EXPECT_EQ(f.req.IndexStatus, kIndexStatusFull);
+  const std::vector<std::uint8_t> before = ReadFileBytes(f.FilePath());
+  EXPECT_EQ(f.Insert(5, title(i), 2).IndexStatus, kIndexStatusFull);
+  EXPECT_EQ(ReadFileBytes(f.FilePath()), before);
+  EXPECT_EQ(index_test::Levels(f.FilePath(), 5), IndexEngine::kMaxLevels);
+  EXPECT_EQ(CheckIndexFile(f.FilePath()), std::vector<std::string>{});
 }
 
 }  // namespace
