@@ -1,10 +1,148 @@
 #include "histories/history_checks.h"
 
+#include <algorithm>
+#include <string>
+
+#include "histories/history_form.h"
+#include "index/key_catalogue.h"
+#include "screen/form_editor.h"
+#include "screen/format.h"
+#include "screen/screen_kit.h"
 #include "shell/session.h"
 
 namespace varnolix {
+namespace {
 
-// TEMPORARY: accepts every value until the real checks land.
-void CheckHistoryField(Session&) {}
+namespace hf = history_field;
+
+constexpr int kSlideNumberCells = 12;
+constexpr int kTitleLineCells = 58;
+
+void Refuse(Ui& ui) {
+  ui.kit.EditExitCode = exit_code::kRefused;
+}
+
+bool Empty(const Ui& ui, int f) {
+  return ui.form.FieldValue[f].empty();
+}
+
+void Blank(Ui& ui, int row, int col, int cells) {
+  ui.screen().Normal();
+  PutLabel(ui, row, col, std::string(static_cast<std::size_t>(cells), ' '));
+}
+
+// Cut at the screen edge, so a long title never wraps into the next row.
+void PutReverseOnRow(Ui& ui, int row, int col, const std::string& text) {
+  const auto room = static_cast<std::size_t>(std::max(Screen::kCols - col + 1, 0));
+  PutReverse(ui, row, col, text.substr(0, std::min(text.size(), room)));
+}
+
+void NoSuchSlide(Session& session) {
+  session.ui.kit.EditExitCode = exit_code::kNoSlideForHistory;
+  session.ui.SlideNumberText.clear();
+}
+
+// The slide number must be confirmed with Enter and name a filed slide; the
+// slide found is what the history is filed for.
+void CheckSlideNumber(Session& session) {
+  Ui& ui = session.ui;
+  const std::string value = ui.form.FieldValue[hf::kSlideNumber];
+  if (value.empty() || ui.kit.EditExitCode != exit_code::kNext) return Refuse(ui);
+  if (value.size() < 11 && NumericValue(value) == 0) return Refuse(ui);
+
+  const std::string sequence = SlideSerial(value);
+  IndexRequest& ir = session.ir;
+  ir.AIN = kSlideSequenceIndex;
+  ir.IKEY = sequence;
+  ir.IndexMode = "G";
+  session.CallIndex();
+  if (ir.KEY != sequence) return NoSuchSlide(session);
+
+  // A record number from the index outside the file stops the program as a
+  // damaged file (DataFile::Read); a slide marked deleted is no slide to file
+  // a history for, even if the index still names it.
+  SlideRecord slide = session.slides.Read(ir.IndexRecNo);
+  if (slide.RecordNumber == 0) return NoSuchSlide(session);
+  session.slide = std::move(slide);
+
+  ui.SlideNumberText = session.slide.SlideNumber;
+  ui.form.FieldValue[hf::kSlideNumber] = ui.SlideNumberText;
+  Blank(ui, kHistorySlideNumberRow, kHistorySlideNumberCol, kSlideNumberCells);
+  PutReverseOnRow(ui, kHistorySlideNumberRow, kHistorySlideNumberCol, ui.SlideNumberText);
+  // The slide may have been changed on the same form: the old title goes first.
+  Blank(ui, kHistoryTitleRow, kHistoryTitleCol, kTitleLineCells);
+  PutReverseOnRow(ui, kHistoryTitleRow, kHistoryTitleCol, "TITLE:  " + Trim(session.slide.Title));
+}
+
+// Place, street, city and state are required, and a cursor or page key
+// cannot leave the block before it is complete: it moves on as Enter would.
+void CheckAddressField(Ui& ui, int f) {
+  if (Empty(ui, f)) return Refuse(ui);
+  int& code = ui.kit.EditExitCode;
+  if (code == exit_code::kNext) return ShowFieldHighlighted(ui);
+  const bool blockIncomplete = f < hf::kState ? (Empty(ui, hf::kPlace) || Empty(ui, hf::kStreet) ||
+                                                 Empty(ui, hf::kCity) || Empty(ui, hf::kState))
+                                              : Empty(ui, hf::kEventDate);
+  if (blockIncomplete) {
+    ShowFieldHighlighted(ui);
+    code = exit_code::kNext;
+  }
+}
+
+void CheckZip(Ui& ui) {
+  std::string& zip = ui.form.FieldValue[hf::kZip];
+  if (zip.empty()) return;
+  if (NumericValue(zip) == 0) {
+    zip.clear();
+    return ShowFieldHighlighted(ui);
+  }
+  if (zip.size() < 5) {
+    zip.clear();
+    return Refuse(ui);
+  }
+  ShowFieldHighlighted(ui);
+}
+
+void CheckDate(Ui& ui, int f, bool required) {
+  std::string& date = ui.form.FieldValue[f];
+  if (date.empty()) {
+    if (required) Refuse(ui);
+    return;
+  }
+  date = FormatDate(date);
+  if (date.empty()) return Refuse(ui);
+  ShowFieldHighlighted(ui);
+}
+
+void CheckAmount(Ui& ui) {
+  std::string& amount = ui.form.FieldValue[hf::kAmount];
+  if (NumericValue(amount) == 0) amount.clear();
+  ShowFieldHighlighted(ui);
+}
+
+}  // namespace
+
+void CheckHistoryField(Session& session) {
+  Ui& ui = session.ui;
+  const int f = ui.form.CurField;
+  switch (f) {
+    case hf::kSlideNumber: return CheckSlideNumber(session);
+    case hf::kPlace:
+    case hf::kStreet:
+    case hf::kCity:
+    case hf::kState: return CheckAddressField(ui, f);
+    case hf::kZip: return CheckZip(ui);
+    case hf::kEventDate: return CheckDate(ui, f, true);
+    case hf::kFollowUpDate: return CheckDate(ui, f, false);
+    case hf::kAmount: return CheckAmount(ui);
+    case hf::kOccasion:
+      if (!Empty(ui, f)) ShowFieldHighlighted(ui);
+      return;
+    case hf::kCommand:
+      if (Empty(ui, f) && ui.kit.EditExitCode == exit_code::kNext) Refuse(ui);
+      return;
+    default: return Refuse(ui);
+  }
+}
 
 }  // namespace varnolix
