@@ -1,0 +1,225 @@
+#include "histories/history_display.h"
+
+#include <array>
+#include <string_view>
+
+#include "histories/history_edit.h"
+#include "screen/format.h"
+#include "shell/lists.h"
+#include "shell/session.h"
+
+namespace varnolix {
+namespace {
+
+struct KindWords {
+  std::string_view title;  // 19 characters
+  std::string_view place;
+  std::string_view eventDate;
+  std::string_view followUpDate;
+  std::string_view amount;
+  std::string_view occasion;
+};
+
+// Indexed by kind; element 0 stands for any kind outside 1..5.
+constexpr std::array<KindWords, 6> kKindWords{{
+    {"           ERROR   ", "ERROR ! ", "ERROR !", "ERROR !", "ERROR !", "ERROR !"},
+    {"      SUBMISSIONS  ", "Sent to: ", "Date Submitted: ", "Date Returned: ", "Entry Fee: $ ",
+     "Competition/Comment: "},
+    {"           SHOWS   ", "Shown at: ", "Date Opened: ", "Date Closed: ", "Entry Fee: $ ",
+     "Show Name/Comment: "},
+    {"           SALES   ", "Sold to: ", "Date Sold: ", "Date Delivered: ", "Sale Price: $ ",
+     "Comment: "},
+    {"           GIFTS   ", "Given to: ", "Date Given: ", "Date Delivered: ", "Valuation: $ ",
+     "Comment: "},
+    {"          AWARDS   ",
+     "Awarded by: ", "Date Awarded: ", "Date Received: ", "Award: ", "Competition/Award Type: "},
+}};
+
+bool KnownKind(int kind) {
+  return kind >= 1 && kind <= 5;
+}
+
+// A stored text at its full width; control bytes of a damaged record would
+// move the cursor or the printer's paper, so they become blanks.
+std::string Shown(std::string_view text, std::size_t width) {
+  std::string out = PadTo(text, width);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  }
+  return out;
+}
+
+// A line that continues "at column n": blanks up to the column, or straight
+// on when the text already reaches it.
+class Line {
+ public:
+  Line& Add(std::string_view text) {
+    text_ += text;
+    return *this;
+  }
+  Line& At(int col) {
+    const auto before = static_cast<std::size_t>(col - 1);
+    if (text_.size() < before) text_.resize(before, ' ');
+    return *this;
+  }
+  std::string Take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
+std::string RecordNumberText(std::int32_t n) {
+  return n < 0 ? std::to_string(n) : " " + std::to_string(n);
+}
+
+constexpr std::string_view kPrinterFailed = "The printer failed: this history was not printed.";
+
+void ReportPrinterFailure(Session& session) {
+  if (session.ui.flags.PrintHistoriesMode) {
+    session.ui.screen().Normal();
+    session.ui.screen().PrintLine(kPrinterFailed);
+    return;
+  }
+  // The display is replaced by the next history at once, so the message
+  // stays a moment.
+  session.ShowMessage(24, 1, std::string(kPrinterFailed));
+  session.ui.console.Pause(5);
+}
+
+}  // namespace
+
+std::vector<std::string> HistoryLines(const Session& session) {
+  const HistoryRecord& h = session.history;
+  const SlideRecord& slide = session.slide;
+  const bool known = KnownKind(h.Kind);
+  const KindWords& words = kKindWords[known ? static_cast<std::size_t>(h.Kind) : 0];
+
+  std::vector<std::string> lines;
+  lines.push_back(Line()
+                      .Add("SLIDE # ")
+                      .Add(Shown(h.SlideNumber, 11))
+                      .At(20)
+                      .Add(words.title)
+                      .At(46)
+                      .Add("VRNXLOG.DAT record #")
+                      .Add(RecordNumberText(h.RecordNumber))
+                      .Take());
+  lines.push_back("Title: " + Shown(slide.Title, 50));
+  lines.push_back("Key Words: " + Shown(slide.KeyWords, 50));
+  lines.push_back(Line()
+                      .Add("Subject: ")
+                      .Add(SubjectText(h.Subject))
+                      .At(40)
+                      .Add("Media:")
+                      .Add(MediaText(h.Media))
+                      .Take());
+  lines.push_back(std::string(words.place) + Shown(h.Place, 38));
+  lines.push_back("Street : " + Shown(h.Street, 26));
+  lines.push_back(Line()
+                      .Add("City: ")
+                      .Add(Shown(h.City, 19))
+                      .At(30)
+                      .Add("State: ")
+                      .Add(Shown(h.State, 13))
+                      .At(60)
+                      .Add("Zip: ")
+                      .Add(Shown(h.Zip, 5))
+                      .Take());
+  Line dates;
+  dates.Add(words.eventDate)
+      .Add(Shown(h.EventDate, 8))
+      .At(27)
+      .Add(words.followUpDate)
+      .Add(Shown(h.FollowUpDate, 8))
+      .At(54)
+      .Add(words.amount);
+  if (known) {
+    lines.push_back(dates.Add(Shown(h.Amount, 8)).Take());
+  } else {
+    // The ERROR amount label ends its line.
+    lines.push_back(dates.Take());
+    lines.push_back(Shown(h.Amount, 8));
+  }
+  lines.push_back(std::string(words.occasion) + Shown(h.Occasion, 38));
+  return lines;
+}
+
+std::string RecallWord(int choice) {
+  switch (choice) {
+    case 1: return "history of this slide";
+    case 4:
+    case 5: return "submissions";
+    case 6:
+    case 7: return "shows";
+    case 8: return "sales";
+    case 9: return "gifts";
+    case 10: return "awards";
+    default: return "history";
+  }
+}
+
+void ShowHistory(Session& session) {
+  Ui& ui = session.ui;
+  if (ui.flags.PrintHistoriesMode) {
+    ui.kit.EditExitCode = 0;
+    PrintHistory(session);
+    return;
+  }
+
+  Screen& screen = ui.screen();
+  screen.Normal();
+  screen.Clear();
+  const std::vector<std::string> lines = HistoryLines(session);
+  // Empty rows set the slide apart from the history: row 1 and 3 above and
+  // below the first line, row 7 after the slide's subject and media.
+  int row = 2;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i == 1) row = 4;
+    if (i == 4) row = 8;
+    screen.Locate(row++, 1);
+    screen.Print(std::string_view(lines[i]).substr(0, Screen::kCols));
+  }
+
+  ui.kit.EditExitCode = 0;
+  screen.Locate(22, 1);
+  const std::string closing =
+      ui.flags.DeleteMode ? "<D> to delete history, <ESC> for Menu, or any other key for next "
+                          : "<P> to print, <E> to edit, <ESC) for Menu, or any other key for next ";
+  screen.Print(closing + RecallWord(session.HistoryRecallChoice));
+
+  const std::string key = ui.console.WaitKey();
+  const char c = key.size() == 1 ? key[0] : '\0';
+  if (c == '\x1b') {
+    ui.kit.EditExitCode = 1;
+    return;
+  }
+  if (ui.flags.DeleteMode) {
+    if (c == 'D' || c == 'd') ui.kit.EditExitCode = 17;
+    return;
+  }
+  if (c == 'P' || c == 'p') return PrintHistory(session);
+  if (c == 'E' || c == 'e') return EditHistory(session);
+}
+
+void PrintHistory(Session& session) {
+  const bool pageControl = session.ui.flags.PrintHistoriesMode;
+  Printer& printer = session.printer;
+  bool printed = true;
+  if (pageControl) {
+    Screen& screen = session.ui.screen();
+    screen.Normal();
+    screen.PrintLine("Printer has history for Slide # " + Shown(session.history.SlideNumber, 11));
+    if (session.PrinterLineCount > 55) {
+      printed = printer.FormFeed() && printed;
+      session.PrinterLineCount = 0;
+    }
+  }
+  std::vector<std::string> lines = HistoryLines(session);
+  lines.push_back(std::string(78, '-'));
+  // A printer that fails is still given every line: it may recover.
+  for (const std::string& line : lines) printed = printer.PrintLine(line) && printed;
+  if (pageControl) session.PrinterLineCount += 10;
+  if (!printed) ReportPrinterFailure(session);
+}
+
+}  // namespace varnolix
