@@ -1,0 +1,85 @@
+#include "recall/index_walk.h"
+
+#include "screen/format.h"
+#include "shell/session.h"
+
+namespace varnolix {
+namespace {
+
+// Follows the two record-number bytes, so that the search text is longer
+// than the stored key of the entry and ends in something other than a blank.
+constexpr char kPastEntry = '\x01';
+
+std::string WithoutTrailingBlanks(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
+}
+
+}  // namespace
+
+std::string StoredForm(std::string_view text, std::int16_t record) {
+  return WithoutTrailingBlanks(text) + IntKey(record);
+}
+
+std::optional<IndexEntry> IndexWalk::Reached() const {
+  const IndexRequest& ir = session_.ir;
+  // Record numbers of stored entries start at 1; 0 means the engine reached
+  // no key (an index without entries, or only emptied leaves).
+  if (ir.IndexRecNo == 0) return std::nullopt;
+  return IndexEntry{ir.KEY, ir.IndexRecNo};
+}
+
+std::optional<IndexEntry> IndexWalk::Request(const char* mode, std::string ikey) {
+  IndexRequest& ir = session_.ir;
+  ir.IndexMode = mode;
+  ir.AIN = ain_;
+  ir.IKEY = std::move(ikey);
+  ir.KEY.clear();
+  ir.IndexRecNo = 0;
+  session_.CallIndex();
+  return Reached();
+}
+
+std::optional<IndexEntry> IndexWalk::First() {
+  auto e = Request("F", "");
+  return session_.ir.LOCATE == 1 ? e : std::nullopt;
+}
+
+std::optional<IndexEntry> IndexWalk::Last() {
+  auto e = Request("L", "");
+  return session_.ir.LOCATE == 1 ? e : std::nullopt;
+}
+
+std::optional<IndexEntry> IndexWalk::Seek(std::string_view text) {
+  auto e = Request("G", std::string(text));
+  // Past the end "G" stays on the largest entry, which is below the text.
+  if (!e || StoredForm(e->key, e->record) < StoredForm(text, 0)) return std::nullopt;
+  return e;
+}
+
+std::optional<IndexEntry> IndexWalk::After(const IndexEntry& from) {
+  const std::string stored = StoredForm(from.key, from.record);
+  auto e = Request("G", stored + kPastEntry);
+  if (!e || StoredForm(e->key, e->record) <= stored) return std::nullopt;
+  return e;
+}
+
+std::optional<IndexEntry> IndexWalk::Before(const IndexEntry& from) {
+  const std::string stored = StoredForm(from.key, from.record);
+  // Position on the first entry not below `from` (from itself, if it is
+  // still there); the one before it is the answer.
+  const std::string justBelow =
+      StoredForm(from.key, static_cast<std::int16_t>(from.record - 1)) + kPastEntry;
+  auto e = Request("G", justBelow);
+  if (!e || StoredForm(e->key, e->record) < stored) {
+    // Every entry is below `from`: the largest one comes before it.
+    auto last = Last();
+    if (last && StoredForm(last->key, last->record) < stored) return last;
+    return std::nullopt;
+  }
+  e = Request("P", "");
+  if (session_.ir.LOCATE != 1 || !e) return std::nullopt;
+  return e;
+}
+
+}  // namespace varnolix
