@@ -1,10 +1,155 @@
 #include "histories/history_edit.h"
 
+#include <string>
+
+#include "histories/history_form.h"
+#include "index/key_catalogue.h"
+#include "screen/field_editor.h"
+#include "screen/form_editor.h"
+#include "screen/format.h"
+#include "screen/screen_kit.h"
+#include "shell/lists.h"
 #include "shell/session.h"
 
 namespace varnolix {
+namespace {
 
-// TEMPORARY: does nothing until the real flow lands.
-void EditHistory(Session&) {}
+using namespace history_field;
+
+constexpr const char* kYearKindDeleteFailed = "Delete failed in hist edit; AIN.% = 8. Hit key";
+constexpr const char* kKindYearDeleteFailed = "Delete failedIN HIST EDIT AIN.% = 9; Hit key";
+constexpr const char* kYearKindAddFailed = "Add failed in hist edit; AIN.% = 8. Hit key";
+constexpr const char* kKindYearAddFailed = "Add failed in hist edit; AIN.% = 9. Hit key";
+
+constexpr int kNumberRow = 2;
+constexpr int kNumberCol = 55;
+constexpr int kListsRow = 4;
+constexpr int kListsCol = 4;
+constexpr int kCommandRow = 22;
+constexpr int kCommandCol = 46;
+
+// The form's edit mode, and the history-form checks it brings, end on every
+// way out, a broken-index ending included.
+class EditModeScope {
+ public:
+  explicit EditModeScope(RunFlags& flags) : flags_(flags) {
+    flags_.HistoryEditMode = true;
+    flags_.HistoryEntryMode = true;
+  }
+  ~EditModeScope() {
+    flags_.HistoryEditMode = false;
+    flags_.HistoryEntryMode = false;
+  }
+  EditModeScope(const EditModeScope&) = delete;
+  EditModeScope& operator=(const EditModeScope&) = delete;
+
+ private:
+  RunFlags& flags_;
+};
+
+// Fields 2 to 10 and the record's texts they edit, with the widths the
+// record keeps.
+struct EditedText {
+  int field;
+  std::string HistoryRecord::*text;
+  std::size_t width;
+};
+constexpr EditedText kEditedTexts[] = {
+    {kPlace, &HistoryRecord::Place, 38},
+    {kStreet, &HistoryRecord::Street, 26},
+    {kCity, &HistoryRecord::City, 19},
+    {kState, &HistoryRecord::State, 13},
+    {kZip, &HistoryRecord::Zip, 5},
+    {kEventDate, &HistoryRecord::EventDate, 8},
+    {kFollowUpDate, &HistoryRecord::FollowUpDate, 8},
+    {kAmount, &HistoryRecord::Amount, 8},
+    {kOccasion, &HistoryRecord::Occasion, 38},
+};
+
+void Fail(Session& session, const char* line) {
+  session.ui.screen().Normal();
+  session.ui.screen().Clear();
+  session.FailBrokenIndex(line);
+}
+
+void SendKey(Session& session, const char* mode, std::int16_t ain, const std::string& key) {
+  IndexRequest& ir = session.ir;
+  ir.IndexMode = mode;
+  ir.AIN = ain;
+  ir.NKEY = key;
+  ir.IndexRecNo = static_cast<std::int16_t>(session.CurrentHistoryRecord);
+  session.CallIndex();
+}
+
+// Moves the history's entries in the two year indexes to the new event date.
+void RekeyYear(Session& session, const std::string& newDate) {
+  const IndexRequest& ir = session.ir;
+  SendKey(session, "D", kHistoryYearKindIndex, session.OldYearKindKey);
+  if (ir.LOCATE != 1) Fail(session, kYearKindDeleteFailed);
+  SendKey(session, "D", kHistoryKindYearIndex, session.OldKindYearKey);
+  if (ir.LOCATE != 1) Fail(session, kKindYearDeleteFailed);
+
+  const HistoryKeyFields moved{session.history.SlideNumber, session.history.Kind, newDate};
+  // A refused key would leave the history out of the year searches for good.
+  SendKey(session, "I", kHistoryYearKindIndex, YearKindKey(moved));
+  if (ir.IndexStatus != kIndexStatusDone) Fail(session, kYearKindAddFailed);
+  SendKey(session, "I", kHistoryKindYearIndex, KindYearKey(moved));
+  if (ir.IndexStatus != kIndexStatusDone) Fail(session, kKindYearAddFailed);
+}
+
+}  // namespace
+
+void EditHistory(Session& session) {
+  Ui& ui = session.ui;
+  FormFieldTable& form = ui.form;
+  EditModeScope editMode(ui.flags);
+
+  ClearFormTable(ui);
+  session.CurrentHistoryKind = session.history.Kind;
+  DrawHistoryForm(session);
+  for (int f = 1; f <= form.FieldCount; ++f) form.FieldValue[f].clear();
+
+  const HistoryRecord stored = session.history;
+  session.CurrentHistoryRecord = stored.RecordNumber;
+  ui.SlideNumberText = stored.SlideNumber;
+  const HistoryKeyFields filed{stored.SlideNumber, stored.Kind, stored.EventDate};
+  session.OldYearKindKey = YearKindKey(filed);
+  session.OldKindYearKey = KindYearKey(filed);
+  for (const EditedText& t : kEditedTexts) form.FieldValue[t.field] = stored.*t.text;
+
+  PutReverse(ui, kNumberRow, kNumberCol, stored.SlideNumber);
+  PutReverse(ui, kListsRow, kListsCol,
+             "Subject: " + SubjectText(stored.Subject) + "   Media: " + MediaText(stored.Media));
+  for (int f = kPlace; f <= kOccasion; ++f) {
+    form.CurField = f;
+    ShowFieldHighlighted(ui);
+  }
+  ui.screen().Locate(kCommandRow, kCommandCol);
+  if (ui.flags.DeleteMode) return;
+
+  RunForm(ui);
+  const bool completed = ui.kit.EditExitCode == exit_code::kNext;
+  // The recall goes on with the next history whether or not the user filed.
+  ui.kit.EditExitCode = exit_code::kNext;
+  if (!completed) return;
+
+  const std::string& newDate = form.FieldValue[kEventDate];
+  if (newDate != stored.EventDate) {
+    // Deleted entries free no node records: test for room before removing any.
+    if (!session.index.HasRoomFor(2)) {
+      session.ShowMessage(24, 1, std::string(kIndexFullLine));
+      ui.console.WaitKey();
+      return;
+    }
+    RekeyYear(session, newDate);
+  }
+
+  HistoryRecord record = session.histories.Read(session.CurrentHistoryRecord);
+  for (const EditedText& t : kEditedTexts)
+    record.*t.text = PadTo(form.FieldValue[t.field], t.width);
+  session.histories.Write(session.CurrentHistoryRecord, record);
+  session.history = record;
+  session.SyncAll();
+}
 
 }  // namespace varnolix

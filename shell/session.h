@@ -96,6 +96,9 @@ class Session {
   bool PhotoDataEntered = false;
   // The history kind being entered, 1..5 (6 = back to the main menu).
   int CurrentHistoryKind = 0;
+  // The index 8 and 9 keys of the history opened by EditHistory, as filed.
+  std::string OldYearKindKey;
+  std::string OldKindYearKey;
   // The item chosen in the slide or history recall menu.
   int SlideRecallChoice = 0;
   int HistoryRecallChoice = 0;
