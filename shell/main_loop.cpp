@@ -3,6 +3,7 @@
 #include "shell/menu_screen.h"
 #include "histories/history_entry.h"
 #include "photofacts/photo_entry.h"
+#include "recall/recall.h"
 #include "shell/session.h"
 #include "slides/slide_entry.h"
 
@@ -42,17 +43,21 @@ void RunMainLoop(Session& session) {
         break;
       case 4:
         flags.RecallSlidesMode = true;
+        Recall(session);
         break;
       case 5:
         flags.RecallHistoriesMode = true;
+        Recall(session);
         break;
       case 6:
         flags.PrintSlidesMode = true;
         flags.RecallSlidesMode = true;
+        Recall(session);
         break;
       case 7:
         flags.PrintHistoriesMode = true;
         flags.RecallHistoriesMode = true;
+        Recall(session);
         break;
       case 8:
         flags.UtilityMode = true;

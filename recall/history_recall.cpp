@@ -1,0 +1,226 @@
+// The history half of the recall engine: the history recall (or print-out)
+// menu and its ten searches, also used by history deletion to let the user
+// find the history to delete.
+
+#include <string>
+
+#include "index/key_catalogue.h"
+#include "recall/index_walk.h"
+#include "recall/recall.h"
+#include "recall/search_run.h"
+#include "screen/field_editor.h"
+#include "screen/format.h"
+#include "screen/prompt_line.h"
+#include "shell/menu_screen.h"
+#include "shell/session.h"
+
+namespace varnolix {
+namespace {
+
+// Items of the history recall menu.
+constexpr int kItemOneSlide = 1;
+constexpr int kItemAll = 2;
+constexpr int kItemOneYear = 3;
+constexpr int kItemSubmissions = 4;
+constexpr int kItemSubmissionWord = 5;
+constexpr int kItemShows = 6;
+constexpr int kItemShowWord = 7;
+constexpr int kItemSales = 8;
+constexpr int kItemGifts = 9;
+constexpr int kItemAwards = 10;
+
+bool Escaped(const Session& s) {
+  return s.ui.kit.EditExitCode == exit_code::kEsc;
+}
+
+void Ask(Session& s, int kind, int subject, std::string& value) {
+  PromptLine(s.ui, kind, subject, value);
+}
+
+std::string Prefix(const std::string& key, std::size_t n) {
+  return key.substr(0, n);
+}
+
+bool Occurs(const std::string& text, const std::string& value) {
+  return !text.empty() && text.find(value) != std::string::npos;
+}
+
+// The kind of a menu item as its digit, and the word of its messages.
+char KindDigit(int item) {
+  switch (item) {
+    case kItemSubmissions:
+    case kItemSubmissionWord: return '1';
+    case kItemShows:
+    case kItemShowWord: return '2';
+    case kItemSales: return '3';
+    case kItemGifts: return '4';
+    default: return '5';
+  }
+}
+int KindSubject(char kindDigit) {
+  return prompt_subject::kSubmissions + (kindDigit - '1');
+}
+
+std::string YearSearchText(const std::string& typed) {
+  if (typed.size() == 4) return typed.substr(2);
+  if (typed.size() == 1) return "0" + typed;
+  return typed;
+}
+
+// Item 1: the histories of one slide, in filing order.
+void OneSlide(Session& s) {
+  std::string typed;
+  Ask(s, prompt_kind::kTypeIn, prompt_subject::kSlideNumber, typed);
+  if (Escaped(s)) return;
+  IndexWalk walk(s, kHistorySlideIndex);
+  std::string serial = SlideSerial(typed);
+  std::optional<IndexEntry> e = walk.Seek(serial);
+  while (!e || e->key != serial) {
+    Ask(s, prompt_kind::kNoRecordFound, prompt_subject::kSlideNumber, typed);
+    if (Escaped(s)) return;
+    serial = SlideSerial(typed);
+    e = walk.Seek(serial);
+  }
+  SearchRun run(s);
+  for (; e && e->key == serial; e = walk.After(*e)) {
+    if (!run.History(e->record)) return;
+  }
+}
+
+// Item 2: every history, submissions first, each kind by year.
+void All(Session& s) {
+  SearchRun run(s);
+  IndexWalk walk(s, kHistoryKindYearIndex);
+  std::optional<IndexEntry> e = walk.First();
+  if (!e) {
+    // Nothing filed under any kind: the presentation of record 0 ends the search.
+    run.History(0);
+    return;
+  }
+  for (; e; e = walk.After(*e)) {
+    if (!run.History(e->record)) return;
+  }
+}
+
+// Item 3: every history of one year, submissions first.
+void OneYear(Session& s) {
+  std::string typed;
+  Ask(s, prompt_kind::kTypeIn, prompt_subject::kYear, typed);
+  if (Escaped(s)) return;
+  IndexWalk walk(s, kHistoryYearKindIndex);
+  std::string year = YearSearchText(typed);
+  std::optional<IndexEntry> e = walk.Seek(year);
+  while (!e || Prefix(e->key, 2) != year) {
+    Ask(s, prompt_kind::kNoRecordFound, prompt_subject::kYear, typed);
+    if (Escaped(s)) return;
+    year = YearSearchText(typed);
+    e = walk.Seek(year);
+  }
+  SearchRun run(s);
+  for (; e && Prefix(e->key, 2) == year; e = walk.After(*e)) {
+    if (!run.History(e->record)) return;
+  }
+}
+
+// Items 4, 6, 8, 9 and 10: the histories of one kind, of all years (A, or
+// anything whose value is 0, the empty text included) or of one year.
+void OneKind(Session& s, int item) {
+  const char kindDigit = KindDigit(item);
+  std::string typed;
+  Ask(s, prompt_kind::kChoice, prompt_subject::kAllOrYear, typed);
+  for (;;) {
+    if (Escaped(s)) return;
+    std::string text = typed;
+    if (NumericValue(text) == 0) {
+      text = "A";
+    } else if (text.size() == 4) {
+      text = text.substr(2);
+    }
+    const bool allYears = text == "A";
+    if (!allYears && text.size() == 1) text = "0" + text;
+    const std::string value = allYears ? std::string(1, kindDigit) : text + kindDigit;
+
+    IndexWalk walk(s, value.size() == 1 ? kHistoryKindYearIndex : kHistoryYearKindIndex);
+    std::optional<IndexEntry> e = walk.Seek(value);
+    if (e && Prefix(e->key, value.size()) == value) {
+      SearchRun run(s);
+      for (; e && Prefix(e->key, value.size()) == value; e = walk.After(*e)) {
+        if (!run.History(e->record)) return;
+      }
+      return;
+    }
+    if (allYears) {
+      std::string ignored;
+      Ask(s, prompt_kind::kNoRecords, KindSubject(kindDigit), ignored);
+      return;
+    }
+    Ask(s, prompt_kind::kNoRecordsForYear, KindSubject(kindDigit), typed);
+  }
+}
+
+// Items 5 and 7: the submissions or shows whose place or competition (show)
+// name contains the text.
+void KindWithWord(Session& s, int item) {
+  const char kindDigit = KindDigit(item);
+  const std::string kind(1, kindDigit);
+  std::string value;
+  Ask(s, prompt_kind::kTypeIn, prompt_subject::kKeyWord, value);
+  for (;;) {
+    if (Escaped(s)) return;
+    SearchRun run(s);
+    bool kindSeen = false;
+    IndexWalk walk(s, kHistoryKindYearIndex);
+    // The entries of one kind lie together at the start of its digit.
+    for (auto e = walk.Seek(kind); e && Prefix(e->key, 1) == kind; e = walk.After(*e)) {
+      kindSeen = true;
+      const HistoryRecord history = s.histories.Read(e->record);
+      if (history.RecordNumber == 0) continue;
+      if (!Occurs(Trim(history.Place), value) && !Occurs(Trim(history.Occasion), value)) continue;
+      if (!run.History(e->record)) return;
+    }
+    if (!kindSeen) {
+      std::string ignored;
+      Ask(s, prompt_kind::kNoRecords, KindSubject(kindDigit), ignored);
+      return;
+    }
+    if (run.AnyPresented()) return;
+    Ask(s, prompt_kind::kNoMatch, prompt_subject::kKeyWord, value);
+  }
+}
+
+}  // namespace
+
+void RecallHistories(Session& s) {
+  RunFlags& flags = s.ui.flags;
+  int& code = s.ui.kit.EditExitCode;
+  if (s.NextHistoryRecord < 3) {
+    std::string ignored;
+    Ask(s, prompt_kind::kNoRecords, prompt_subject::kHistory, ignored);
+    flags.RecallHistoriesMode = false;
+    return;
+  }
+  for (;;) {
+    // In the deletion dialogue a history chosen, or Esc anywhere, ends the recall.
+    if (flags.DeleteMode && (code == exit_code::kEsc || code == kHistoryChosenForDeletion)) return;
+    s.HistoryRecallChoice = 0;
+    code = exit_code::kNext;
+    MenuScreen(s.ui, HistoryRecallMenu(), s.HistoryRecallChoice);
+    s.PrinterLineCount = 0;
+    switch (s.HistoryRecallChoice) {
+      case kItemOneSlide: OneSlide(s); break;
+      case kItemAll: All(s); break;
+      case kItemOneYear: OneYear(s); break;
+      case kItemSubmissions:
+      case kItemShows:
+      case kItemSales:
+      case kItemGifts:
+      case kItemAwards: OneKind(s, s.HistoryRecallChoice); break;
+      case kItemSubmissionWord:
+      case kItemShowWord: KindWithWord(s, s.HistoryRecallChoice); break;
+      default: flags.RecallHistoriesMode = false; return;
+    }
+    if (code == kHistoryChosenForDeletion) return;
+  }
+}
+
+}  // namespace varnolix

@@ -1,0 +1,90 @@
+#include "recall/recall.h"
+
+#include "histories/history_display.h"
+#include "recall/search_run.h"
+#include "screen/field_editor.h"
+#include "shell/session.h"
+#include "slides/slide_display.h"
+
+namespace varnolix {
+
+void Recall(Session& session) {
+  if (session.ui.flags.RecallSlidesMode) {
+    RecallSlides(session);
+  } else {
+    RecallHistories(session);
+  }
+}
+
+void PresentSlide(Session& session, std::int16_t r) {
+  if (r == 0) {
+    session.ui.kit.EditExitCode = exit_code::kEsc;
+    return;
+  }
+  session.slide = session.slides.Read(r);
+  if (session.slide.PhotoRecordNumber != 0) {
+    session.photo = session.photos.Read(session.slide.PhotoRecordNumber);
+  }
+  ShowSlide(session);
+}
+
+void PresentHistory(Session& session, std::int16_t r) {
+  if (r == 0) {
+    session.ui.kit.EditExitCode = exit_code::kEsc;
+    return;
+  }
+  HistoryRecord history = session.histories.Read(r);
+  if (history.RecordNumber == 0) return;
+  session.history = std::move(history);
+  session.slide = session.slides.Read(session.history.SlideRecordNumber);
+  ShowHistory(session);
+}
+
+SearchRun::SearchRun(Session& session)
+    : session_(session),
+      printOut_(session.ui.flags.RecallSlidesMode ? session.ui.flags.PrintSlidesMode
+                                                  : session.ui.flags.PrintHistoriesMode) {}
+
+void SearchRun::ClearForPrintOut() {
+  if (!printOut_ || cleared_) return;
+  session_.ui.screen().Normal();
+  session_.ui.screen().Clear();
+  cleared_ = true;
+}
+
+void SearchRun::ShowPrinterNotices() {
+  // The terminal is brought up to date at key waits, and a print-out waits
+  // for none: without this the notices of a long print-out would never be
+  // seen while it runs.
+  if (printOut_) session_.ui.console.Refresh();
+}
+
+bool SearchRun::Seen(std::int16_t r) {
+  if (r <= 0) return false;
+  const auto i = static_cast<std::size_t>(r);
+  if (i >= seen_.size()) seen_.resize(i + 1, false);
+  if (seen_[i]) return true;
+  seen_[i] = true;
+  return false;
+}
+
+bool SearchRun::Slide(std::int16_t r) {
+  if (Seen(r)) return true;
+  if (r != 0) ClearForPrintOut();
+  any_ = true;
+  PresentSlide(session_, r);
+  ShowPrinterNotices();
+  return session_.ui.kit.EditExitCode != exit_code::kEsc;
+}
+
+bool SearchRun::History(std::int16_t r) {
+  if (Seen(r)) return true;
+  if (r != 0) ClearForPrintOut();
+  any_ = true;
+  PresentHistory(session_, r);
+  ShowPrinterNotices();
+  const int code = session_.ui.kit.EditExitCode;
+  return code != exit_code::kEsc && code != kHistoryChosenForDeletion;
+}
+
+}  // namespace varnolix

@@ -1,0 +1,209 @@
+#include "recall/recall_fixture.h"
+
+#include "index/key_catalogue.h"
+#include "photofacts/photo_file_ops.h"
+#include "recall/recall.h"
+#include "screen/format.h"
+#include "shell/lists.h"
+#include "slides/slide_file_ops.h"
+
+namespace varnolix::testing {
+namespace {
+
+// The number after `marker` on a row, or -1 when the row does not have it.
+int NumberAfter(const std::string& row, const std::string& marker) {
+  const std::size_t at = row.find(marker);
+  if (at == std::string::npos) return -1;
+  return std::stoi(row.substr(at + marker.size()));
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::vector<int> Printed(const RecordingPrinter& printer, const std::string& marker) {
+  std::vector<int> records;
+  for (const std::string& line : printer.Lines()) {
+    const int r = NumberAfter(line, marker);
+    if (r >= 0) records.push_back(r);
+  }
+  return records;
+}
+
+}  // namespace
+
+void RecallFixture::Reopen() {
+  if (session_ && session_->index.IsOpen()) session_->ShutDown();
+  session_.reset();
+  session_ = std::make_unique<Session>(screen, display, waiting_, printer, clock, dir.path());
+  session_->StartUp();
+}
+
+int RecallFixture::FileSlide(const SlideSpec& spec) {
+  Session& s = session();
+  const int r = s.NextSlideRecord;
+  SlideRecord slide;
+  slide.RecordNumber = r;
+  std::string sequence = std::to_string(s.SlideSequenceCounter);
+  sequence.insert(0, 5 - sequence.size(), '0');
+  slide.SlideNumber = spec.date.substr(3, 2) + "-" + sequence + "-" + ListLetter(spec.subject) +
+                      ListLetter(spec.media);
+  slide.DateCreated = PadTo(spec.date, 5);
+  slide.Height = PadTo(spec.height, 4);
+  slide.Width = PadTo(spec.width, 4);
+  slide.Subject = static_cast<std::int16_t>(spec.subject);
+  slide.KeyWords = PadTo(spec.keyWords, 50);
+  slide.Title = PadTo(spec.title, 50);
+  slide.Media = static_cast<std::int16_t>(spec.media);
+  s.slides.Write(r, slide);
+  s.slide = slide;
+  s.CurrentSlideRecord = r;
+  s.UpdateSlideKeys();
+  AllocateAfterFiling(s);
+  return r;
+}
+
+int RecallFixture::FileHistory(const HistorySpec& spec) {
+  Session& s = session();
+  const SlideRecord slide = s.slides.Read(spec.slideRecord);
+  const int r = s.NextHistoryRecord;
+  HistoryRecord h;
+  h.RecordNumber = r;
+  h.SlideRecordNumber = spec.slideRecord;
+  h.Kind = static_cast<std::int16_t>(spec.kind);
+  h.SlideNumber = slide.SlideNumber;
+  h.Subject = slide.Subject;
+  h.Media = slide.Media;
+  h.Place = PadTo(spec.place, 38);
+  h.Street = PadTo("1 MAIN STREET", 26);
+  h.City = PadTo(spec.city, 19);
+  h.State = PadTo("ILLINOIS", 13);
+  h.Zip = PadTo("62701", 5);
+  h.EventDate = PadTo(spec.eventDate, 8);
+  h.FollowUpDate = PadTo("", 8);
+  h.Amount = PadTo("25", 8);
+  h.Occasion = PadTo(spec.occasion, 38);
+  s.histories.Write(r, h);
+  for (const IndexKey& k : HistoryKeys({h.SlideNumber, h.Kind, h.EventDate})) {
+    s.ir.IndexMode = "I";
+    s.ir.AIN = k.AIN;
+    s.ir.NKEY = k.key;
+    s.ir.IndexRecNo = static_cast<std::int16_t>(r);
+    s.CallIndex();
+  }
+  ++s.NextHistoryRecord;
+  s.CurrentHistoryRecord = s.NextHistoryRecord;
+  DataFileHeader header = s.histories.ReadHeader();
+  header.NextRecordNumber = s.NextHistoryRecord;
+  s.histories.WriteHeader(header);
+  return r;
+}
+
+int RecallFixture::FilePhotoFacts(int slideRecord, const std::string& camera) {
+  Session& s = session();
+  const SlideRecord slide = s.slides.Read(slideRecord);
+  PhotoFacts facts;
+  facts[0] = camera;
+  facts[3] = "TRI-X";
+  const int r = s.NextPhotoRecord;
+  if (FileNewPhotoFacts(s, slideRecord, slide.SlideNumber, facts) != PhotoFiling::kFiled) {
+    throw std::runtime_error("photo facts not filed");
+  }
+  return r;
+}
+
+void RecallFixture::DeleteSlide(int slideRecord) {
+  Session& s = session();
+  s.slide = s.slides.Read(slideRecord);
+  s.CurrentSlideRecord = slideRecord;
+  s.ir.IndexMode = "I";
+  s.ir.AIN = kKeyWordIndex;
+  s.ir.NKEY = std::string(kDeletedSlideKey);
+  s.ir.IndexRecNo = static_cast<std::int16_t>(slideRecord);
+  s.CallIndex();
+  s.ui.flags.DeleteMode = true;
+  s.UpdateSlideKeys();
+  s.ui.flags.DeleteMode = false;
+  s.slide.RecordNumber = 0;
+  s.slides.Write(slideRecord, s.slide);
+}
+
+void RecallFixture::RunMainMenuItem(int item) {
+  Session& s = session();
+  RunFlags& flags = s.ui.flags;
+  flags.RecallSlidesMode = item == 4 || item == 6;
+  flags.RecallHistoriesMode = item == 5 || item == 7;
+  flags.PrintSlidesMode = item == 6;
+  flags.PrintHistoriesMode = item == 7;
+  s.ui.kit.EditExitCode = 0;
+  Recall(s);
+}
+
+std::vector<std::string> RecallFixture::SlidesShown() const {
+  std::vector<std::string> numbers;
+  for (const Screen& shown : display.Screens()) {
+    const std::string first = shown.RowText(1);
+    if (!StartsWith(shown.RowText(22), "<P> to print, <E> to edit") ||
+        first.find("VRNXMAIN.DAT Record #") == std::string::npos)
+      continue;
+    numbers.push_back(first.substr(17, 11));  // "SLIDE # " stands at column 10
+  }
+  return numbers;
+}
+
+std::vector<std::string> RecallFixture::NumbersOf(const std::vector<int>& records) {
+  std::vector<std::string> numbers;
+  for (int r : records) numbers.push_back(Slide(r).SlideNumber);
+  return numbers;
+}
+
+std::vector<int> RecallFixture::HistoriesShown() const {
+  std::vector<int> records;
+  for (const Screen& shown : display.Screens()) {
+    const std::string prompt = shown.RowText(22);
+    if (!StartsWith(prompt, "<P> to print, <E> to edit") &&
+        !StartsWith(prompt, "<D> to delete history"))
+      continue;
+    const int r = NumberAfter(shown.RowText(2), "VRNXLOG.DAT record #");
+    if (r >= 0) records.push_back(r);
+  }
+  return records;
+}
+
+std::vector<int> RecallFixture::SlidesPrinted() const {
+  return Printed(printer, "VRNXMAIN.DAT record #");
+}
+
+std::vector<int> RecallFixture::HistoriesPrinted() const {
+  return Printed(printer, "VRNXLOG.DAT record #");
+}
+
+bool RecallFixture::Showed(int row, const std::string& text) const {
+  for (const Screen& shown : display.Screens()) {
+    if (shown.RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool RecallFixture::Displayed(int row, const std::string& text) const {
+  for (const Screen& shown : display.AllScreens()) {
+    if (shown.RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> RecallFixture::Entries(int ain) {
+  Session& s = session();
+  std::vector<std::string> out;
+  s.ir.AIN = static_cast<std::int16_t>(ain);
+  s.ir.IndexMode = "F";
+  s.CallIndex();
+  while (s.ir.LOCATE == 1) {
+    out.push_back(s.ir.KEY + "/" + std::to_string(s.ir.IndexRecNo));
+    s.ir.IndexMode = "N";
+    s.CallIndex();
+  }
+  return out;
+}
+
+}  // namespace varnolix::testing
