@@ -1,0 +1,226 @@
+#include "histories/history_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fatal_error.h"
+#include "recall/recall_fixture.h"
+#include "screen/format.h"
+#include "shell/session.h"
+#include "support/index_agreement.h"
+
+namespace varnolix {
+namespace {
+
+using testing::IndexAgreesWithRecords;
+using testing::RecallFixture;
+
+// Slide 89-00001-CA (record 2) with a show of 04/15/89 (history 2) and a
+// submission of the same day (history 3).
+struct HistoryEditSet {
+  HistoryEditSet() {
+    f.FileSlide({"05/89", 3, 1, "WINTER LIGHT", "BARN"});
+    f.FileHistory({2, 2, "04/15/89", "CITY GALLERY", "SPRING SHOW"});
+    f.FileHistory({2, 1, "04/15/89", "ART CLUB", "OPEN CALL"});
+  }
+  // Edits history r as the display does: it and its slide in the buffers.
+  void Edit(int r) {
+    Session& s = f.session();
+    s.history = s.histories.Read(r);
+    s.slide = s.slides.Read(s.history.SlideRecordNumber);
+    EditHistory(s);
+  }
+  std::vector<std::uint8_t> HistoryBytes(int r) {
+    const auto all = f.Bytes("VRNXLOG.DAT");
+    const auto from = all.begin() + (r - 1) * 188;
+    return {from, from + 188};
+  }
+  RecallFixture f;
+};
+
+// From the command field: occasion, amount, then the event date.
+void ToEventDate(RecallFixture& f) {
+  for (int i = 0; i < 3; ++i) f.keyboard.Press(keys::kUp);
+}
+
+TEST(HistoryEdit, ADateChangeReplacesBothYearEntries) {
+  HistoryEditSet e;
+  const auto before = e.HistoryBytes(2);
+  const auto bySlide = e.f.Entries(6);
+  ToEventDate(e.f);
+  e.f.keyboard.Type("010290");  // the mask supplies the slashes; the field is full
+  e.f.keyboard.Press(keys::kEnd);
+  e.f.keyboard.Type("F");
+  e.Edit(2);
+
+  EXPECT_EQ(e.f.session().ui.kit.EditExitCode, 0);
+  EXPECT_EQ(e.f.Entries(8), (std::vector<std::string>{"891/3", "902/2"}));
+  EXPECT_EQ(e.f.Entries(9), (std::vector<std::string>{"189/3", "290/2"}));
+  EXPECT_EQ(e.f.Entries(6), bySlide);
+  auto after = e.HistoryBytes(2);
+  EXPECT_EQ(std::string(after.begin() + 126, after.begin() + 134), "01/02/90");
+  // Nothing else of the record changed.
+  std::copy(before.begin() + 126, before.begin() + 134, after.begin() + 126);
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(IndexAgreesWithRecords(e.f.session()));
+  EXPECT_FALSE(e.f.session().ui.flags.HistoryEditMode);
+  EXPECT_FALSE(e.f.session().ui.flags.HistoryEntryMode);
+  EXPECT_TRUE(e.f.keyboard.Empty());
+}
+
+TEST(HistoryEdit, ADateInTheSameYearKeepsTheKeyTexts) {
+  HistoryEditSet e;
+  ToEventDate(e.f);
+  e.f.keyboard.Type("063089");
+  e.f.keyboard.Press(keys::kEnd);
+  e.f.keyboard.Type("F");
+  e.Edit(2);
+  EXPECT_EQ(e.f.History(2).EventDate, "06/30/89");
+  EXPECT_EQ(e.f.Entries(8), (std::vector<std::string>{"891/3", "892/2"}));
+  EXPECT_EQ(e.f.Entries(9), (std::vector<std::string>{"189/3", "289/2"}));
+  EXPECT_TRUE(IndexAgreesWithRecords(e.f.session()));
+}
+
+TEST(HistoryEdit, ACityChangeRewritesTheRecordAndTouchesNoKey) {
+  HistoryEditSet e;
+  const auto index = e.f.Bytes("VRNXMAIN.IDX");
+  e.f.keyboard.Press(keys::kHome);   // field 2: the slide number is out of reach
+  e.f.keyboard.Press(keys::kRight);  // street
+  e.f.keyboard.Press(keys::kRight);  // city
+  e.f.keyboard.Type("chicago");
+  e.f.keyboard.Press(keys::kEnter);
+  e.f.keyboard.Press(keys::kEnd);
+  e.f.keyboard.Type("F");
+  e.Edit(2);
+
+  EXPECT_EQ(e.f.History(2).City, PadTo("CHICAGO", 19));
+  EXPECT_EQ(e.f.History(2).Place, PadTo("CITY GALLERY", 38));
+  EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), index);
+  EXPECT_TRUE(e.f.keyboard.Empty());
+}
+
+TEST(HistoryEdit, FAtOnceRewritesTheSameBytes) {
+  HistoryEditSet e;
+  const auto histories = e.f.Bytes("VRNXLOG.DAT");
+  const auto index = e.f.Bytes("VRNXMAIN.IDX");
+  e.f.keyboard.Type("F");
+  e.Edit(3);
+  EXPECT_EQ(e.f.Bytes("VRNXLOG.DAT"), histories);
+  EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), index);
+  EXPECT_EQ(e.f.session().ui.kit.EditExitCode, 0);
+}
+
+TEST(HistoryEdit, TheSlideNumberCannotBeReached) {
+  HistoryEditSet e;
+  // Home, PgUp and Up from the place field all aim at field 1.
+  e.f.keyboard.Press(keys::kHome);
+  e.f.keyboard.Press(keys::kUp);
+  e.f.keyboard.Press(keys::kPgUp);
+  e.f.keyboard.Type("new place");
+  e.f.keyboard.Press(keys::kEnter);
+  e.f.keyboard.Press(keys::kEnd);
+  e.f.keyboard.Type("F");
+  e.Edit(2);
+
+  for (const Screen& shown : e.f.display.Screens()) {
+    EXPECT_FALSE(shown.CursorRow() == 2 && shown.CursorCol() >= 54 && shown.CursorCol() < 65)
+        << testing::ScreenText(shown);
+  }
+  EXPECT_EQ(e.f.History(2).Place, PadTo("NEW PLACE", 38));
+  EXPECT_EQ(e.f.History(2).SlideNumber, "89-00001-CA");
+  EXPECT_TRUE(e.f.keyboard.Empty());
+}
+
+TEST(HistoryEdit, TheFormShowsTheStoredHistoryStartingOnTheCommandField) {
+  HistoryEditSet e;
+  e.f.keyboard.Press(keys::kEsc);
+  e.Edit(2);
+  const Screen form = e.f.display.Screens().front();
+  EXPECT_EQ(form.CursorRow(), 22);
+  EXPECT_EQ(form.CursorCol(), 46);
+  EXPECT_TRUE(testing::CompareWithSavedScreen(form, "history_edit_form").empty())
+      << testing::CompareWithSavedScreen(form, "history_edit_form");
+  EXPECT_EQ(form.RowText(2).substr(54, 11), "89-00001-CA");
+  EXPECT_EQ(form.At(2, 55).bg, 7);  // reverse video
+  EXPECT_EQ(form.RowText(4).substr(3, 53), "Subject: 3) Portrait        Media:  1) Watercolor    ");
+  EXPECT_EQ(form.At(4, 4).bg, 7);
+  EXPECT_EQ(form.At(6, 15).fg, 10);  // stored values in bright green
+}
+
+TEST(HistoryEdit, EscFilesNothingAndTheRecallGoesOn) {
+  HistoryEditSet e;
+  const auto histories = e.f.Bytes("VRNXLOG.DAT");
+  const auto index = e.f.Bytes("VRNXMAIN.IDX");
+  ToEventDate(e.f);
+  e.f.keyboard.Type("010290");
+  e.f.keyboard.Press(keys::kEsc);
+  e.Edit(2);
+  EXPECT_EQ(e.f.session().ui.kit.EditExitCode, 0);
+  EXPECT_EQ(e.f.Bytes("VRNXLOG.DAT"), histories);
+  EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), index);
+  EXPECT_FALSE(e.f.session().ui.flags.HistoryEditMode);
+}
+
+TEST(HistoryEdit, InDeleteModeItDrawsTheHistoryAndPreparesTheDeletion) {
+  HistoryEditSet e;
+  Session& s = e.f.session();
+  s.ui.flags.DeleteMode = true;
+  s.ui.kit.EditExitCode = 17;
+  e.Edit(2);
+  EXPECT_EQ(s.ui.kit.EditExitCode, 17);
+  EXPECT_FALSE(s.ui.flags.HistoryEditMode);
+  EXPECT_EQ(s.CurrentHistoryRecord, 2);
+  EXPECT_EQ(s.ui.SlideNumberText, "89-00001-CA");
+  EXPECT_EQ(s.OldYearKindKey, "892");
+  EXPECT_EQ(s.OldKindYearKey, "289");
+  EXPECT_NE(e.f.screen.RowText(19).find(
+                "Deleting a history entry: <D> to delete, <ESC> cancel; don't delete."),
+            std::string::npos);
+  EXPECT_EQ(e.f.screen.RowText(20).find("Use arrow keys"), std::string::npos);
+  EXPECT_EQ(e.f.screen.RowText(6).substr(14, 12), "CITY GALLERY");
+  EXPECT_TRUE(e.f.display.Screens().empty());  // no key was read
+}
+
+struct BrokenCase {
+  const char* name;
+  std::int16_t ain;
+  const char* key;
+  const char* line;
+};
+
+class HistoryEditBrokenIndex : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(HistoryEditBrokenIndex, AMissingYearEntryEndsTheProgramBeforeTheRecordIsRewritten) {
+  const BrokenCase& c = GetParam();
+  HistoryEditSet e;
+  Session& s = e.f.session();
+  s.ir.IndexMode = "D";
+  s.ir.AIN = c.ain;
+  s.ir.NKEY = c.key;
+  s.ir.IndexRecNo = 2;
+  s.CallIndex();
+  ASSERT_EQ(s.ir.LOCATE, 1);
+  const auto histories = e.f.Bytes("VRNXLOG.DAT");
+  ToEventDate(e.f);
+  e.f.keyboard.Type("010290");
+  e.f.keyboard.Press(keys::kEnd);
+  e.f.keyboard.Type("F");
+  e.f.keyboard.Type("x");  // the key the message waits for
+  EXPECT_THROW(e.Edit(2), BrokenIndexError);
+  EXPECT_EQ(e.f.Row(1), c.line);
+  EXPECT_EQ(e.f.Row(2), "");  // the screen was cleared first
+  EXPECT_EQ(e.f.Bytes("VRNXLOG.DAT"), histories);
+  EXPECT_TRUE(e.f.keyboard.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HistoryEditLines, HistoryEditBrokenIndex,
+    ::testing::Values(
+        BrokenCase{"YearKind", 8, "892", "Delete failed in hist edit; AIN.% = 8. Hit key"},
+        BrokenCase{"KindYear", 9, "289", "Delete failedIN HIST EDIT AIN.% = 9; Hit key"}),
+    [](const ::testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace varnolix
