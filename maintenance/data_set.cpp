@@ -1,6 +1,8 @@
 #include "maintenance/data_set.h"
 
 #include <cctype>
+#include <functional>
+#include <span>
 
 #include "platform/record_file.h"
 
@@ -15,25 +17,38 @@ void Load(const std::filesystem::path& dir, const char* name, bool withSequence,
   const std::filesystem::path path = dir / name;
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return;
-  RecordFile file;
-  file.OpenReadOnly(path, Record::kLength);
   image.present = true;
-  image.bytes = file.LengthInBytes();
-  image.wholeRecords = file.LengthInRecords();
-  std::vector<std::uint8_t> bytes(Record::kLength);
-  if (image.wholeRecords >= 1) {
-    file.Read(1, bytes);
-    image.header = DataFileHeader::DecodeFrom(bytes, withSequence);
-  }
-  image.records.reserve(
-      static_cast<std::size_t>(image.wholeRecords > 1 ? image.wholeRecords - 1 : 0));
-  for (std::int64_t n = 2; n <= image.wholeRecords; ++n) {
-    file.Read(n, bytes);
-    image.records.push_back(Record::DecodeFrom(bytes));
-  }
+  ReadRecords(path, Record::kLength, image.bytes, image.wholeRecords,
+              [&](std::int64_t n, std::span<const std::uint8_t> bytes) {
+                if (n == 1) {
+                  image.header = DataFileHeader::DecodeFrom(bytes, withSequence);
+                } else {
+                  image.records.push_back(Record::DecodeFrom(bytes));
+                }
+              });
 }
 
 }  // namespace
+
+void ReadRecords(const std::filesystem::path& path, std::size_t recordLength, std::uint64_t& bytes,
+                 std::int64_t& count,
+                 const std::function<void(std::int64_t, std::span<const std::uint8_t>)>& each) {
+  constexpr std::int64_t kPiece = 256;
+  RecordFile file;
+  file.OpenReadOnly(path, recordLength * kPiece);
+  bytes = file.LengthInBytes();
+  count = static_cast<std::int64_t>(bytes / recordLength);
+  std::vector<std::uint8_t> buffer(recordLength * kPiece);
+  for (std::int64_t first = 1; first <= count; first += kPiece) {
+    // The last piece is short; Read fills what the file does not hold with
+    // zeros, and only whole records are handed on.
+    file.Read((first - 1) / kPiece + 1, buffer);
+    for (std::int64_t n = first; n < first + kPiece && n <= count; ++n) {
+      const std::size_t at = static_cast<std::size_t>(n - first) * recordLength;
+      each(n, std::span<const std::uint8_t>(buffer.data() + at, recordLength));
+    }
+  }
+}
 
 DataSet LoadDataSet(const std::filesystem::path& dir) {
   DataSet data;
@@ -42,6 +57,24 @@ DataSet LoadDataSet(const std::filesystem::path& dir) {
   Load(dir, kHistoryFileName, false, data.histories);
   Load(dir, kPhotoFileName, false, data.photos);
   return data;
+}
+
+std::string DescribeRecord(const DataSet& data, const std::string& file, std::int64_t n) {
+  auto trimmed = [](const std::string& text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return text.substr(0, last == std::string::npos ? 0 : last + 1);
+  };
+  if (file == data.slides.name && data.slides.Holds(n)) {
+    const SlideRecord& s = data.slides.At(n);
+    return (s.RecordNumber == 0 ? "deleted slide " : "slide ") + trimmed(s.SlideNumber);
+  }
+  if (file == data.histories.name && data.histories.Holds(n)) {
+    return "history of slide " + trimmed(data.histories.At(n).SlideNumber);
+  }
+  if (file == data.photos.name && data.photos.Holds(n)) {
+    return "photo facts of slide " + trimmed(data.photos.At(n).SlideNumber);
+  }
+  return "record " + std::to_string(n);
 }
 
 int ParseSlideSequence(const std::string& slideNumber) {

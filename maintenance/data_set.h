@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,19 @@ struct DataSet {
 // Reads the three data files of dir (read-only). A missing file comes back
 // with present = false; a read error raises FatalError.
 DataSet LoadDataSet(const std::filesystem::path& dir);
+
+// Hands every whole record of the file at path to each (record number, bytes)
+// and sets bytes to the file's length and count to its whole records. The
+// file is read in pieces of many records: a start-up reads all of them, and
+// one read per record would be most of its time. FatalError when the file
+// cannot be opened or read.
+void ReadRecords(const std::filesystem::path& path, std::size_t recordLength, std::uint64_t& bytes,
+                 std::int64_t& count,
+                 const std::function<void(std::int64_t, std::span<const std::uint8_t>)>& each);
+
+// How a message names a record: "slide 91-00001-CR", "history of slide
+// 91-00001-CR", "photo facts of slide ...", "deleted slide ...".
+std::string DescribeRecord(const DataSet& data, const std::string& file, std::int64_t n);
 
 // The five-digit sequence of a slide number when it has the form
 // yy-nnnnn-SM, or -1.

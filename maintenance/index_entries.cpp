@@ -7,7 +7,6 @@
 #include "index/index_header.h"
 #include "index/index_node.h"
 #include "index/key_catalogue.h"
-#include "platform/record_file.h"
 
 namespace varnolix {
 
@@ -19,13 +18,9 @@ std::string DropTrailingBlanks(std::string text) {
   return text;
 }
 
-void Add(std::vector<DerivedEntry>& out, std::int16_t ain, const std::string& key,
-         std::int64_t record, const std::string& file, const std::string& what) {
-  out.push_back({{ain, DropTrailingBlanks(key), static_cast<std::int32_t>(record)}, file, what});
-}
-
-std::string Trimmed(const std::string& text) {
-  return DropTrailingBlanks(text);
+void Add(std::vector<IndexEntry>& out, std::int16_t ain, const std::string& key,
+         std::int64_t record) {
+  out.push_back({ain, DropTrailingBlanks(key), static_cast<std::int32_t>(record)});
 }
 
 }  // namespace
@@ -46,17 +41,18 @@ const char* TargetFileOfIndex(int ain) {
   }
 }
 
-std::vector<DerivedEntry> DeriveIndexEntries(const DataSet& data) {
-  std::vector<DerivedEntry> out;
+std::vector<IndexEntry> DeriveIndexEntries(const DataSet& data) {
+  std::vector<IndexEntry> out;
+  out.reserve(data.slides.records.size() * 8 + data.histories.records.size() * 3 +
+              data.photos.records.size());
   const auto& slides = data.slides;
   for (std::int64_t n = 2; n <= slides.LastFiled() && n <= kMaxIndexedRecord; ++n) {
     const SlideRecord& s = slides.At(n);
-    const std::string what = "slide " + Trimmed(s.SlideNumber);
     if (IsLive(s, n)) {
       SlideKeyFields fields{s.SlideNumber, s.Subject, s.Media, s.Title, s.KeyWords};
-      for (const IndexKey& k : SlideKeys(fields)) Add(out, k.AIN, k.key, n, slides.name, what);
+      for (const IndexKey& k : SlideKeys(fields)) Add(out, k.AIN, k.key, n);
     } else if (s.RecordNumber == 0) {
-      Add(out, kKeyWordIndex, std::string(kDeletedSlideKey), n, slides.name, "deleted " + what);
+      Add(out, kKeyWordIndex, std::string(kDeletedSlideKey), n);
     }
   }
   const auto& histories = data.histories;
@@ -64,18 +60,14 @@ std::vector<DerivedEntry> DeriveIndexEntries(const DataSet& data) {
     const HistoryRecord& h = histories.At(n);
     if (!IsLive(h, n)) continue;
     HistoryKeyFields fields{h.SlideNumber, h.Kind, h.EventDate};
-    const std::string what = "history of slide " + Trimmed(h.SlideNumber);
-    for (const IndexKey& k : HistoryKeys(fields)) Add(out, k.AIN, k.key, n, histories.name, what);
+    for (const IndexKey& k : HistoryKeys(fields)) Add(out, k.AIN, k.key, n);
   }
   const auto& photos = data.photos;
   for (std::int64_t n = 2; n <= photos.LastFiled() && n <= kMaxIndexedRecord; ++n) {
     const PhotoFactsRecord& p = photos.At(n);
-    if (!IsLive(p, n)) continue;
-    Add(out, kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFields{p.SlideNumber}), n, photos.name,
-        "photo facts of slide " + Trimmed(p.SlideNumber));
+    if (IsLive(p, n)) Add(out, kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFields{p.SlideNumber}), n);
   }
-  std::sort(out.begin(), out.end(),
-            [](const DerivedEntry& a, const DerivedEntry& b) { return a.entry < b.entry; });
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -89,12 +81,13 @@ class EntryReader {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return;
     out_.present = true;
-    file_.OpenReadOnly(path, IndexNode::kRecordLength);
-    records_ = file_.LengthInRecords();
+    std::uint64_t bytes = 0;
+    ReadRecords(path, IndexNode::kRecordLength, bytes, records_,
+                [&](std::int64_t, std::span<const std::uint8_t> record) {
+                  file_.insert(file_.end(), record.begin(), record.end());
+                });
     if (records_ < 1) return;
-    std::array<std::uint8_t, IndexNode::kRecordLength> record{};
-    file_.Read(1, record);
-    header_ = IndexHeader::DecodeFrom(record);
+    header_ = IndexHeader::DecodeFrom(Record(1));
     if (!header_.HasSignature()) return;
     out_.signature = true;
     // Only records the header has handed out can be nodes; and only those the
@@ -106,16 +99,25 @@ class EntryReader {
       const int root = header_.ROOT[static_cast<std::size_t>(ain - 1)];
       if (root != 0) Visit(static_cast<std::int16_t>(ain), root, 0, true);
     }
-    std::sort(out_.entries.begin(), out_.entries.end());
+    // A sound tree gives its entries in order already; only a damaged one
+    // (or keys whose record suffix sorts before a longer text) needs the sort.
+    if (!std::is_sorted(out_.entries.begin(), out_.entries.end())) {
+      std::sort(out_.entries.begin(), out_.entries.end());
+    }
   }
 
  private:
+  std::span<const std::uint8_t> Record(std::int64_t r) const {
+    return std::span<const std::uint8_t>(file_.data() + (r - 1) * IndexNode::kRecordLength,
+                                         IndexNode::kRecordLength);
+  }
+
   void Visit(std::int16_t ain, int r, int level, bool leftmost) {
     if (level >= IndexEngine::kMaxLevels || r < 2 || r > limit_) return;
     if (seen_[static_cast<std::size_t>(r)]) return;
     seen_[static_cast<std::size_t>(r)] = true;
-    std::array<std::uint8_t, IndexNode::kRecordLength> record{};
-    if (!file_.Read(r, record) || IndexNode::Problem(record)) return;
+    const std::span<const std::uint8_t> record = Record(r);
+    if (IndexNode::Problem(record)) return;
     const IndexNode node = IndexNode::FromRecord(record);
     const int n = node.Count();
     if (node.IsLeaf()) {
@@ -148,7 +150,7 @@ class EntryReader {
   }
 
   IndexContents& out_;
-  RecordFile file_;
+  std::vector<std::uint8_t> file_;  // the whole records of the file
   std::int64_t records_ = 0;
   std::int64_t limit_ = 1;
   IndexHeader header_;

@@ -20,13 +20,6 @@ struct IndexEntry {
   auto operator<=>(const IndexEntry&) const = default;
 };
 
-// Where a derived entry comes from, for messages.
-struct DerivedEntry {
-  IndexEntry entry;
-  std::string file;  // the data file of the record
-  std::string what;  // e.g. "slide 91-00001-CR"
-};
-
 // The data file whose records the entries of index ain point to, or nullptr
 // for an index the system does not use.
 const char* TargetFileOfIndex(int ain);
@@ -38,7 +31,7 @@ const char* TargetFileOfIndex(int ain);
 // index 14. Records past their header's counter, damaged records (neither
 // live nor deleted) and records the index cannot carry (past 32767) derive
 // nothing. Sorted.
-std::vector<DerivedEntry> DeriveIndexEntries(const DataSet& data);
+std::vector<IndexEntry> DeriveIndexEntries(const DataSet& data);
 
 // What the index file holds, read without changing it.
 struct IndexContents {

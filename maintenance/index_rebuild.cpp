@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 #include "index/index_engine.h"
 #include "index/index_request.h"
@@ -15,37 +16,33 @@ namespace varnolix {
 
 namespace {
 
-// Slides, then histories, then photo facts, each in record order: the order
-// in which the program itself files them, so the rebuilt trees fill their
-// nodes as the program's own do.
-int FileRank(int ain) {
-  if (ain == 6 || ain == 8 || ain == 9) return 1;
-  if (ain == 14) return 2;
-  return 0;
-}
-
-std::vector<const IndexEntry*> InFilingOrder(const std::vector<DerivedEntry>& entries) {
+// The entries in a fixed pseudo-random order. A node that splits keeps its
+// lower half for good when the keys arrive in ascending order (as the
+// program's own filings bring the sequence, year and key-word entries), so
+// such trees end up about half full; in random order the nodes fill to about
+// two thirds. On 30,000 slides with three key words and 30,000 histories
+// that is 27,000 nodes instead of more than the 32,766 a file can hold. The
+// seed is fixed so that the same records always give the same file.
+std::vector<const IndexEntry*> InsertionOrder(const std::vector<IndexEntry>& entries) {
   std::vector<const IndexEntry*> order;
   order.reserve(entries.size());
-  for (const DerivedEntry& d : entries) order.push_back(&d.entry);
-  std::stable_sort(order.begin(), order.end(), [](const IndexEntry* a, const IndexEntry* b) {
-    const int ra = FileRank(a->ain);
-    const int rb = FileRank(b->ain);
-    if (ra != rb) return ra < rb;
-    if (a->record != b->record) return a->record < b->record;
-    return a->ain < b->ain;
-  });
+  for (const IndexEntry& e : entries) order.push_back(&e);
+  std::mt19937 random(20261222);
+  for (std::size_t i = order.size(); i > 1; --i) {
+    const std::size_t j = random() % i;
+    std::swap(order[i - 1], order[j]);
+  }
   return order;
 }
 
-void WriteNewIndex(const std::filesystem::path& path, const std::vector<DerivedEntry>& entries,
+void WriteNewIndex(const std::filesystem::path& path, const std::vector<IndexEntry>& entries,
                    const Clock& clock, const RebuildProgress& progress) {
   IndexEngine engine(path, clock);
   IndexRequest r;
   r.MULTKEY = 1;
   r.IndexMode = "O";
   engine.Perform(r);
-  const std::vector<const IndexEntry*> order = InFilingOrder(entries);
+  const std::vector<const IndexEntry*> order = InsertionOrder(entries);
   const std::size_t step = std::max<std::size_t>(1, order.size() / 100);
   for (std::size_t i = 0; i < order.size(); ++i) {
     const IndexEntry& e = *order[i];
@@ -87,7 +84,7 @@ void SyncDirectory(const std::filesystem::path& dir) {
 }
 
 RebuildResult RebuildIndexFile(const std::filesystem::path& dir,
-                               const std::vector<DerivedEntry>& entries, const Clock& clock,
+                               const std::vector<IndexEntry>& entries, const Clock& clock,
                                const RebuildProgress& progress) {
   namespace fs = std::filesystem;
   const fs::path target = dir / "VRNXMAIN.IDX";

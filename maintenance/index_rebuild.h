@@ -33,7 +33,7 @@ struct RebuildResult {
 // (FatalError, the index file full) the new file is removed and the old
 // index left as it was; the error propagates.
 RebuildResult RebuildIndexFile(const std::filesystem::path& dir,
-                               const std::vector<DerivedEntry>& entries, const Clock& clock,
+                               const std::vector<IndexEntry>& entries, const Clock& clock,
                                const RebuildProgress& progress = {});
 
 // Makes the changes of names in dir durable (fsync of the directory).

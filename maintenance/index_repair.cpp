@@ -17,24 +17,6 @@ namespace {
 // of step; beyond that it counts them.
 constexpr std::size_t kAffectedListLimit = 200;
 
-std::string Trimmed(const std::string& text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(0, last == std::string::npos ? 0 : last + 1);
-}
-
-std::string Describe(const DataSet& data, const std::string& file, std::int64_t n) {
-  if (file == data.slides.name && data.slides.Holds(n)) {
-    return "slide " + Trimmed(data.slides.At(n).SlideNumber);
-  }
-  if (file == data.histories.name && data.histories.Holds(n)) {
-    return "history of slide " + Trimmed(data.histories.At(n).SlideNumber);
-  }
-  if (file == data.photos.name && data.photos.Holds(n)) {
-    return "photo facts of slide " + Trimmed(data.photos.At(n).SlideNumber);
-  }
-  return "record";
-}
-
 struct Differences {
   std::size_t missing = 0;
   std::size_t extra = 0;
@@ -43,7 +25,7 @@ struct Differences {
   std::map<std::pair<std::string, std::int64_t>, std::pair<int, int>> byRecord;
 };
 
-Differences Compare(const DataSet& data, const std::vector<DerivedEntry>& derived,
+Differences Compare(const DataSet& data, const std::vector<IndexEntry>& derived,
                     const std::vector<IndexEntry>& held) {
   Differences d;
   auto extra = [&](const IndexEntry& e) {
@@ -64,11 +46,11 @@ Differences Compare(const DataSet& data, const std::vector<DerivedEntry>& derive
   while (i < derived.size() || j < held.size()) {
     if (j < held.size() && j > 0 && held[j] == held[j - 1]) {
       extra(held[j++]);
-    } else if (j >= held.size() || (i < derived.size() && derived[i].entry < held[j])) {
+    } else if (j >= held.size() || (i < derived.size() && derived[i] < held[j])) {
       ++d.missing;
-      ++d.byRecord[{derived[i].file, derived[i].entry.record}].first;
+      ++d.byRecord[{TargetFileOfIndex(derived[i].ain), derived[i].record}].first;
       ++i;
-    } else if (i >= derived.size() || held[j] < derived[i].entry) {
+    } else if (i >= derived.size() || held[j] < derived[i]) {
       extra(held[j++]);
     } else {
       ++i;
@@ -97,7 +79,7 @@ RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock&
   if (index.present && index.signature) structure = CheckIndexFile(indexPath, 1);
 
   DataRepair dataRepair = PlanDataRepair(data);
-  const std::vector<DerivedEntry> derived = DeriveIndexEntries(data);
+  const std::vector<IndexEntry> derived = DeriveIndexEntries(data);
   const bool readable = index.present && index.signature && structure.empty();
   const Differences diff = Compare(data, derived, index.entries);
 
@@ -140,9 +122,9 @@ RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock&
         continue;
       }
       const std::string what =
-          Describe(data, where.first, where.second) + ": its index entries were out of step (" +
-          std::to_string(counts.first) + " missing, " + std::to_string(counts.second) +
-          " too many); rebuilt from the record";
+          DescribeRecord(data, where.first, where.second) +
+          ": its index entries were out of step (" + std::to_string(counts.first) + " missing, " +
+          std::to_string(counts.second) + " too many); rebuilt from the record";
       outcome.affected.push_back({where.first, where.second, what});
     }
     if (unlisted > 0) {

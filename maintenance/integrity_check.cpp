@@ -266,7 +266,7 @@ void CheckRecords(const DataSet& data, ProblemList& out) {
   CheckPhotos(data, out);
 }
 
-void CompareEntries(const DataSet& data, const std::vector<DerivedEntry>& derived,
+void CompareEntries(const DataSet& data, const std::vector<IndexEntry>& derived,
                     const IndexContents& index, ProblemList& out) {
   const std::vector<IndexEntry>& held = index.entries;
   auto holds = [&](const IndexEntry& e) -> std::int64_t {
@@ -299,12 +299,13 @@ void CompareEntries(const DataSet& data, const std::vector<DerivedEntry>& derive
   while (i < derived.size() || j < held.size()) {
     if (j < held.size() && j > 0 && held[j] == held[j - 1]) {
       extra(held[j++], true);
-    } else if (j >= held.size() || (i < derived.size() && derived[i].entry < held[j])) {
-      const DerivedEntry& d = derived[i++];
-      out.Add(ProblemKind::kMissingEntry, d.file, d.entry.record,
-              "index " + std::to_string(d.entry.ain) + " " + Shown(d.entry.text) +
-                  " is not in the index (" + d.what + ")");
-    } else if (i >= derived.size() || held[j] < derived[i].entry) {
+    } else if (j >= held.size() || (i < derived.size() && derived[i] < held[j])) {
+      const IndexEntry& d = derived[i++];
+      const std::string file = TargetFileOfIndex(d.ain);
+      out.Add(ProblemKind::kMissingEntry, file, d.record,
+              "index " + std::to_string(d.ain) + " " + Shown(d.text) + " is not in the index (" +
+                  DescribeRecord(data, file, d.record) + ")");
+    } else if (i >= derived.size() || held[j] < derived[i]) {
       extra(held[j++], false);
     } else {
       ++i;
@@ -317,7 +318,7 @@ CheckReport CheckDataSet(const DataSet& data, const std::filesystem::path& index
   ProblemList out;
   CheckRecords(data, out);
 
-  const std::vector<DerivedEntry> derived = DeriveIndexEntries(data);
+  const std::vector<IndexEntry> derived = DeriveIndexEntries(data);
   const IndexContents index = ReadIndexEntries(indexFile);
   if (!index.present) {
     out.Add(ProblemKind::kFile, kIndexFileName, 0,

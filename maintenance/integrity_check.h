@@ -41,7 +41,7 @@ CheckReport CheckDataSet(const DataSet& data, const std::filesystem::path& index
 void CheckRecords(const DataSet& data, ProblemList& problems);
 
 // Compares the derived entries with the index's, reporting each difference.
-void CompareEntries(const DataSet& data, const std::vector<DerivedEntry>& derived,
+void CompareEntries(const DataSet& data, const std::vector<IndexEntry>& derived,
                     const IndexContents& index, ProblemList& problems);
 
 }  // namespace varnolix
