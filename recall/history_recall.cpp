@@ -200,8 +200,6 @@ void RecallHistories(Session& s) {
     return;
   }
   for (;;) {
-    // In the deletion dialogue a history chosen, or Esc anywhere, ends the recall.
-    if (flags.DeleteMode && (code == exit_code::kEsc || code == kHistoryChosenForDeletion)) return;
     s.HistoryRecallChoice = 0;
     code = exit_code::kNext;
     MenuScreen(s.ui, HistoryRecallMenu(), s.HistoryRecallChoice);
@@ -220,6 +218,10 @@ void RecallHistories(Session& s) {
       default: flags.RecallHistoriesMode = false; return;
     }
     if (code == kHistoryChosenForDeletion) return;
+    // In the deletion dialogue Esc at a prompt or a display ends the recall
+    // too. (Tested after the search, not before the menu: a result left over
+    // from before the recall must not end it before it began.)
+    if (flags.DeleteMode && code == exit_code::kEsc) return;
   }
 }
 

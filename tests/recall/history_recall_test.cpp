@@ -242,6 +242,19 @@ TEST_F(RecallForDeletion, DOnAShownHistoryReturnsAtOnceWithItInTheBuffers) {
   EXPECT_TRUE(f.keyboard.Empty());
 }
 
+TEST_F(RecallForDeletion, AResultLeftFromBeforeDoesNotEndItBeforeTheMenu) {
+  f.keyboard.Type("A");
+  Answer(f, "1", 11);
+  f.keyboard.Type("D");
+  Session& s = f.session();
+  s.ui.flags.RecallHistoriesMode = true;
+  s.ui.kit.EditExitCode = 1;  // an Esc of the dialogue before
+  Recall(s);
+  EXPECT_EQ(s.ui.kit.EditExitCode, 17);
+  EXPECT_EQ(s.history.RecordNumber, 2);
+  EXPECT_TRUE(f.keyboard.Empty());
+}
+
 TEST_F(RecallForDeletion, DInAWordSearchReturnsAtOnceToo) {
   f.keyboard.Type("E");
   Answer(f, "GALLERY", 50);
