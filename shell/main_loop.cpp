@@ -6,6 +6,7 @@
 #include "recall/recall.h"
 #include "shell/session.h"
 #include "slides/slide_entry.h"
+#include "utilities/utility_menu.h"
 
 namespace varnolix {
 
@@ -61,6 +62,7 @@ void RunMainLoop(Session& session) {
         break;
       case 8:
         flags.UtilityMode = true;
+        RunUtilities(session);
         break;
       case 9:
         break;

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace varnolix {
+
+class Session;
+
+// Utility menu item 2: deletes one history. After the explanation, D opens
+// the history recall in deletion mode; D on a displayed history shows it in
+// its form, and Y then marks the record deleted (RecordNumber 0, every other
+// byte kept) and removes its entries from indexes 6, 8 and 9, and the files
+// are flushed. Nothing is written before the Y; the slide is not touched.
+// A missing entry ends the program as a broken index. Returns with
+// DeleteMode and RecallHistoriesMode off on every way out.
+void DeleteHistory(Session& session);
+
+}  // namespace varnolix

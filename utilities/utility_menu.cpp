@@ -1,0 +1,33 @@
+#include "utilities/utility_menu.h"
+
+#include "shell/menu_screen.h"
+#include "shell/session.h"
+#include "utilities/history_deletion.h"
+#include "utilities/slide_deletion.h"
+
+namespace varnolix {
+
+namespace {
+constexpr int kDeleteSlide = 1;
+constexpr int kDeleteHistory = 2;
+}  // namespace
+
+void RunUtilities(Session& session) {
+  Ui& ui = session.ui;
+  for (;;) {
+    ui.kit.EditExitCode = 0;
+    int choice = 0;
+    MenuScreen(ui, UtilityMenu(), choice);
+    if (choice == kDeleteSlide) {
+      DeleteSlide(session);
+    } else if (choice == kDeleteHistory) {
+      DeleteHistory(session);
+    } else {
+      ui.flags.UtilityMode = false;
+      ui.kit.EditExitCode = 0;
+      return;
+    }
+  }
+}
+
+}  // namespace varnolix

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace varnolix {
+
+class Session;
+
+// Main-menu item 8: the utility menu, shown again after every slide or
+// history deletion (completed or abandoned) until RETURN TO MAIN MENU is
+// chosen with Esc. Leaves UtilityMode off and EditExitCode 0.
+void RunUtilities(Session& session);
+
+}  // namespace varnolix
