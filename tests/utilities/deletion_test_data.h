@@ -1,0 +1,143 @@
+#pragma once
+
+// Slides, histories and photo facts put straight into the files of a session,
+// with exactly the index entries the program gives them, and the entries of
+// the index as they stand.
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "index/key_catalogue.h"
+#include "screen/format.h"
+#include "shell/session.h"
+
+namespace varnolix::testing {
+
+// (AIN, key text, record number).
+using Entry = std::tuple<int, std::string, int>;
+
+inline void Send(Session& s, const char* mode, std::int16_t ain, const std::string& key,
+                 std::int16_t record) {
+  s.ir.IndexMode = mode;
+  s.ir.AIN = ain;
+  s.ir.NKEY = key;
+  s.ir.IndexRecNo = record;
+  s.CallIndex();
+}
+
+// Files a slide as new-slide entry leaves it: the record at the next record
+// number, its keys, both header counters raised past it.
+inline std::int16_t PutSlide(Session& s, const std::string& slideNumber, int subject, int media,
+                             const std::string& title, const std::string& keyWords) {
+  const auto record = static_cast<std::int16_t>(s.NextSlideRecord);
+  SlideRecord slide;
+  slide.RecordNumber = record;
+  slide.SlideNumber = slideNumber;
+  slide.DateCreated = "03/" + slideNumber.substr(0, 2);
+  slide.Height = "8";
+  slide.Width = "10.5";
+  slide.Subject = static_cast<std::int16_t>(subject);
+  slide.KeyWords = keyWords;
+  slide.Title = title;
+  slide.Media = static_cast<std::int16_t>(media);
+  s.slides.Write(record, slide);
+  s.slide = s.slides.Read(record);
+  s.CurrentSlideRecord = record;
+  const bool deleteMode = s.ui.flags.DeleteMode;
+  s.ui.flags.DeleteMode = false;
+  s.UpdateSlideKeys();
+  s.ui.flags.DeleteMode = deleteMode;
+
+  const int sequence = std::stoi(SlideSequence(slideNumber));
+  s.NextSlideRecord = record + 1;
+  s.CurrentSlideRecord = record + 1;
+  s.SlideSequenceCounter = std::max(s.SlideSequenceCounter, sequence + 1);
+  s.slides.WriteHeader({s.NextSlideRecord, s.SlideSequenceCounter});
+  return record;
+}
+
+// Files a history of the slide in record slideRecord, with its three keys.
+inline std::int16_t PutHistory(Session& s, std::int16_t slideRecord, int kind,
+                               const std::string& eventDate, const std::string& place) {
+  const auto record = static_cast<std::int16_t>(s.NextHistoryRecord);
+  const SlideRecord slide = s.slides.Read(slideRecord);
+  HistoryRecord h;
+  h.RecordNumber = record;
+  h.SlideRecordNumber = slideRecord;
+  h.Kind = static_cast<std::int16_t>(kind);
+  h.SlideNumber = slide.SlideNumber;
+  h.Subject = slide.Subject;
+  h.Media = slide.Media;
+  h.Place = place;
+  h.Street = "12 MILL ROAD";
+  h.City = "PORTLAND";
+  h.State = "MAINE";
+  h.Zip = "04101";
+  h.EventDate = eventDate;
+  h.FollowUpDate = "";
+  h.Amount = "15";
+  h.Occasion = "SPRING SALON";
+  s.histories.Write(record, h);
+  for (const IndexKey& k : HistoryKeys({h.SlideNumber, h.Kind, h.EventDate})) {
+    Send(s, "I", k.AIN, k.key, record);
+  }
+  s.NextHistoryRecord = record + 1;
+  s.CurrentHistoryRecord = record + 1;
+  s.histories.WriteHeader({s.NextHistoryRecord, 0});
+  return record;
+}
+
+// Files photo facts for the slide in record slideRecord and links the slide
+// to them.
+inline std::int16_t PutPhotoFacts(Session& s, std::int16_t slideRecord) {
+  const auto record = static_cast<std::int16_t>(s.NextPhotoRecord);
+  SlideRecord slide = s.slides.Read(slideRecord);
+  PhotoFactsRecord p;
+  p.RecordNumber = record;
+  p.SlideRecordNumber = slideRecord;
+  p.SlideNumber = slide.SlideNumber;
+  for (int i = 0; i < PhotoFactsRecord::kFactCount; ++i) p.Facts[i] = "FACT " + std::to_string(i);
+  s.photos.Write(record, p);
+  slide.PhotoRecordNumber = record;
+  s.slides.Write(slideRecord, slide);
+  Send(s, "I", kPhotoSlideIndex, PhotoSlideKey({p.SlideNumber}), record);
+  s.NextPhotoRecord = record + 1;
+  s.photos.WriteHeader({s.NextPhotoRecord, 0});
+  return record;
+}
+
+// Every entry of the 16 indexes, walked through the engine.
+inline std::multiset<Entry> IndexEntries(Session& s) {
+  std::multiset<Entry> entries;
+  for (std::int16_t ain = 1; ain <= 16; ++ain) {
+    s.ir.IndexMode = "F";
+    s.ir.AIN = ain;
+    s.CallIndex();
+    while (s.ir.LOCATE == 1) {
+      entries.insert({ain, s.ir.KEY, s.ir.IndexRecNo});
+      s.ir.IndexMode = "N";
+      s.CallIndex();
+    }
+  }
+  return entries;
+}
+
+inline bool HasEntry(Session& s, int ain, const std::string& key, int record) {
+  return IndexEntries(s).count({ain, key, record}) == 1;
+}
+
+// Entries of any index that carry one of the records, by index.
+inline std::vector<Entry> EntriesFor(Session& s, const std::set<int>& ains,
+                                     const std::set<int>& records) {
+  std::vector<Entry> found;
+  for (const Entry& e : IndexEntries(s)) {
+    if (ains.count(std::get<0>(e)) && records.count(std::get<2>(e))) found.push_back(e);
+  }
+  return found;
+}
+
+}  // namespace varnolix::testing
