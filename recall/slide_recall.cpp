@@ -31,6 +31,7 @@ constexpr int kItemByTitle = 9;
 
 constexpr int kProgressRow = 24;
 constexpr int kProgressCol = 50;
+constexpr int kProgressStep = 16;
 
 bool Escaped(const Session& s) {
   return s.ui.kit.EditExitCode == exit_code::kEsc;
@@ -173,8 +174,9 @@ void ByTextScan(Session& s) {
       screen.Normal();
       screen.Locate(kProgressRow, kProgressCol);
       screen.Print("SEARCHING RECORD # " + std::to_string(r));
-      // The terminal is otherwise brought up to date only at key waits.
-      s.ui.console.Refresh();
+      // The terminal is otherwise brought up to date only at key waits; every
+      // kProgressStep records is often enough to see the scan move.
+      if (r % kProgressStep == 0 || r == last) s.ui.console.Refresh();
       if (!Occurs(Trim(slide.KeyWords), value) && !Occurs(Trim(slide.Title), value)) continue;
       if (!run.Slide(static_cast<std::int16_t>(r))) return;
     }
