@@ -63,6 +63,8 @@ TEST(SlideEdit, TheFormShowsTheStoredValuesAndTheSlideNumber) {
   e.f.keyboard.Press(keys::kEsc);
   e.Edit(2);
   const Screen form = e.f.display.Screens().front();
+  const std::string difference = testing::CompareWithSavedScreen(form, "slide_edit_form");
+  EXPECT_TRUE(difference.empty()) << difference;
   EXPECT_EQ(form.RowText(2).substr(54, 11), "89-00001-CR");
   EXPECT_EQ(form.At(2, 55).fg, 0);  // reverse video
   EXPECT_EQ(form.RowText(4).substr(23, 5), "05/89");
