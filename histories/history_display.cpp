@@ -5,6 +5,7 @@
 
 #include "histories/history_edit.h"
 #include "screen/format.h"
+#include "screen/text_line.h"
 #include "shell/lists.h"
 #include "shell/session.h"
 
@@ -49,29 +50,6 @@ std::string Shown(std::string_view text, std::size_t width) {
   return out;
 }
 
-// A line that continues "at column n": blanks up to the column, or straight
-// on when the text already reaches it.
-class Line {
- public:
-  Line& Add(std::string_view text) {
-    text_ += text;
-    return *this;
-  }
-  Line& At(int col) {
-    const auto before = static_cast<std::size_t>(col - 1);
-    if (text_.size() < before) text_.resize(before, ' ');
-    return *this;
-  }
-  std::string Take() { return std::move(text_); }
-
- private:
-  std::string text_;
-};
-
-std::string RecordNumberText(std::int32_t n) {
-  return n < 0 ? std::to_string(n) : " " + std::to_string(n);
-}
-
 constexpr std::string_view kPrinterFailed = "The printer failed: this history was not printed.";
 
 void ReportPrinterFailure(Session& session) {
@@ -95,43 +73,43 @@ std::vector<std::string> HistoryLines(const Session& session) {
   const KindWords& words = kKindWords[known ? static_cast<std::size_t>(h.Kind) : 0];
 
   std::vector<std::string> lines;
-  lines.push_back(Line()
+  lines.push_back(TextLine()
                       .Add("SLIDE # ")
                       .Add(Shown(h.SlideNumber, 11))
-                      .At(20)
+                      .Tab(20)
                       .Add(words.title)
-                      .At(46)
+                      .Tab(46)
                       .Add("VRNXLOG.DAT record #")
-                      .Add(RecordNumberText(h.RecordNumber))
+                      .Add(NumberText(h.RecordNumber))
                       .Take());
   lines.push_back("Title: " + Shown(slide.Title, 50));
   lines.push_back("Key Words: " + Shown(slide.KeyWords, 50));
-  lines.push_back(Line()
+  lines.push_back(TextLine()
                       .Add("Subject: ")
                       .Add(SubjectText(h.Subject))
-                      .At(40)
+                      .Tab(40)
                       .Add("Media:")
                       .Add(MediaText(h.Media))
                       .Take());
   lines.push_back(std::string(words.place) + Shown(h.Place, 38));
   lines.push_back("Street : " + Shown(h.Street, 26));
-  lines.push_back(Line()
+  lines.push_back(TextLine()
                       .Add("City: ")
                       .Add(Shown(h.City, 19))
-                      .At(30)
+                      .Tab(30)
                       .Add("State: ")
                       .Add(Shown(h.State, 13))
-                      .At(60)
+                      .Tab(60)
                       .Add("Zip: ")
                       .Add(Shown(h.Zip, 5))
                       .Take());
-  Line dates;
+  TextLine dates;
   dates.Add(words.eventDate)
       .Add(Shown(h.EventDate, 8))
-      .At(27)
+      .Tab(27)
       .Add(words.followUpDate)
       .Add(Shown(h.FollowUpDate, 8))
-      .At(54)
+      .Tab(54)
       .Add(words.amount);
   if (known) {
     lines.push_back(dates.Add(Shown(h.Amount, 8)).Take());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "screen/format.h"
+#include "screen/text_line.h"
 #include "shell/session.h"
 
 namespace varnolix {
@@ -12,69 +13,45 @@ namespace {
 constexpr int kPageLimit = 55;
 constexpr int kBlockLines = 10;
 
-// One line built the way the block is laid out: texts at the print position,
-// and tabs that move it to a column (counted from 1) of the same line.
-class Line {
- public:
-  Line& Text(const std::string& text) {
-    text_ += text;
-    return *this;
-  }
-  Line& Tab(int col) {
-    const auto at = static_cast<std::size_t>(col - 1);
-    if (text_.size() < at) text_.resize(at, ' ');
-    return *this;
-  }
-  std::string str() const { return text_; }
-
- private:
-  std::string text_;
-};
-
 // A text field at its full width, as the record holds it.
 std::string Field(const std::string& value, std::size_t index) {
   return PadTo(value, PhotoFactsRecord::kFacts[index].width);
 }
 
-// Numbers carry one blank in front, where a minus sign would stand.
-std::string Number(std::int32_t n) {
-  return n < 0 ? std::to_string(n) : " " + std::to_string(n);
-}
-
 std::string HeadingLine(const PhotoFactsRecord& p) {
-  return std::string(20, ' ') + "PHOTOFACTS - VRNXCAMR.DAT record #: " + Number(p.RecordNumber);
+  return std::string(20, ' ') + "PHOTOFACTS - VRNXCAMR.DAT record #: " + NumberText(p.RecordNumber);
 }
 
 // The eight lines of facts the screen and the paper share.
 std::vector<std::string> FactLines(const PhotoFactsRecord& p) {
   auto f = [&p](std::size_t i) { return Field(p.Facts[i], i); };
   return {
-      Line().Text("Camera: " + f(0)).Tab(41).Text("Lens: " + f(1)).str(),
-      Line().Text("Filter: " + f(2)).Tab(41).Text("Film: " + f(3)).str(),
-      Line()
-          .Text("f.Stop: " + f(4))
+      TextLine().Add("Camera: " + f(0)).Tab(41).Add("Lens: " + f(1)).str(),
+      TextLine().Add("Filter: " + f(2)).Tab(41).Add("Film: " + f(3)).str(),
+      TextLine()
+          .Add("f.Stop: " + f(4))
           .Tab(16)
-          .Text("Exposure: " + f(5))
+          .Add("Exposure: " + f(5))
           .Tab(41)
-          .Text("Zone info: " + f(6))
+          .Add("Zone info: " + f(6))
           .str(),
-      Line().Text("Lights: " + f(7)).str(),
-      Line()
-          .Text("Film developer: " + f(8))
+      TextLine().Add("Lights: " + f(7)).str(),
+      TextLine()
+          .Add("Film developer: " + f(8))
           .Tab(41)
-          .Text("Temp: " + f(9))
+          .Add("Temp: " + f(9))
           .Tab(55)
-          .Text("Time: " + f(10))
+          .Add("Time: " + f(10))
           .str(),
-      Line().Text("Paper: " + f(11)).Tab(46).Text("Paper Dev : " + f(12)).str(),
-      Line()
-          .Text("Enlarger: " + f(13))
+      TextLine().Add("Paper: " + f(11)).Tab(46).Add("Paper Dev : " + f(12)).str(),
+      TextLine()
+          .Add("Enlarger: " + f(13))
           .Tab(34)
-          .Text("f.Stop: " + f(14))
+          .Add("f.Stop: " + f(14))
           .Tab(50)
-          .Text("Time: " + f(15))
+          .Add("Time: " + f(15))
           .str(),
-      Line().Text("Comment/ColorSet: " + f(16)).str(),
+      TextLine().Add("Comment/ColorSet: " + f(16)).str(),
   };
 }
 

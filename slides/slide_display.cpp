@@ -5,6 +5,7 @@
 #include "photofacts/photo_display.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
+#include "screen/text_line.h"
 #include "shell/lists.h"
 #include "shell/session.h"
 #include "slides/slide_edit.h"
@@ -14,29 +15,6 @@ namespace {
 
 constexpr int kPageLines = 60;
 constexpr int kSlideBlockLines = 5;
-
-// A number as the slide lines show it: a blank (or the minus sign) in front.
-std::string Number(std::int32_t n) {
-  return (n < 0 ? "" : " ") + std::to_string(n);
-}
-
-// Builds one output line; Tab moves to a column (counted from 1) of the line.
-class Line {
- public:
-  Line& Add(const std::string& text) {
-    text_ += text;
-    return *this;
-  }
-  Line& Tab(int col) {
-    const auto at = static_cast<std::size_t>(col - 1);
-    if (text_.size() < at) text_.resize(at, ' ');
-    return *this;
-  }
-  const std::string& str() const { return text_; }
-
- private:
-  std::string text_;
-};
 
 // Text fields at their full stored width, however the buffer was filled.
 struct SlideTexts {
@@ -82,11 +60,11 @@ bool PrintSlide(Session& session) {
   }
 
   const std::string lines[kSlideBlockLines] = {
-      Line()
+      TextLine()
           .Tab(15)
-          .Add("SLIDE # " + t.number + "   VRNXMAIN.DAT record #" + Number(s.RecordNumber))
+          .Add("SLIDE # " + t.number + "   VRNXMAIN.DAT record #" + NumberText(s.RecordNumber))
           .str(),
-      Line()
+      TextLine()
           .Add("Subject: " + SubjectText(s.Subject))
           .Tab(28)
           .Add("Media:" + MediaText(s.Media))
@@ -124,23 +102,23 @@ void ShowSlide(Session& session) {
   screen.ResetWindow();
   screen.Normal();
   screen.Clear();
-  screen.PrintLine(Line()
+  screen.PrintLine(TextLine()
                        .Tab(10)
                        .Add("SLIDE # " + t.number)
                        .Tab(43)
-                       .Add("VRNXMAIN.DAT Record #" + Number(s.RecordNumber))
+                       .Add("VRNXMAIN.DAT Record #" + NumberText(s.RecordNumber))
                        .str());
   screen.PrintLine("");
   screen.PrintLine("Title: " + t.title);
   screen.PrintLine("Key Words: " + t.keyWords);
-  screen.PrintLine(Line()
+  screen.PrintLine(TextLine()
                        .Add("Date created: " + t.date)
                        .Tab(30)
                        .Add("Height: " + t.height)
                        .Tab(50)
                        .Add("Width: " + t.width)
                        .str());
-  screen.PrintLine(Line()
+  screen.PrintLine(TextLine()
                        .Add("Subject: " + SubjectText(s.Subject))
                        .Tab(30)
                        .Add("Media: " + MediaText(s.Media))
