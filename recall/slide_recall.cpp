@@ -67,7 +67,8 @@ bool Occurs(const std::string& text, const std::string& value) {
 // Items 1 and 2: every slide by year. Years are walked in calendar order
 // around the century window: newest first runs from this year down to 00 and
 // then from 99 down to the year after this one; oldest first the other way.
-// Within a year the slides come in the order of the index, by record number.
+// Within a year the walk keeps its direction through the index: by record
+// number, the latest first when the newest year comes first.
 void AllByYear(Session& s, bool newestFirst) {
   SearchRun run(s);
   run.ClearForPrintOut();
