@@ -29,20 +29,8 @@ constexpr int kItemSales = 8;
 constexpr int kItemGifts = 9;
 constexpr int kItemAwards = 10;
 
-bool Escaped(const Session& s) {
-  return s.ui.kit.EditExitCode == exit_code::kEsc;
-}
-
-void Ask(Session& s, int kind, int subject, std::string& value) {
-  PromptLine(s.ui, kind, subject, value);
-}
-
 std::string Prefix(const std::string& key, std::size_t n) {
   return key.substr(0, n);
-}
-
-bool Occurs(const std::string& text, const std::string& value) {
-  return !text.empty() && text.find(value) != std::string::npos;
 }
 
 // The kind of a menu item as its digit, and the word of its messages.
@@ -61,12 +49,6 @@ int KindSubject(char kindDigit) {
   return prompt_subject::kSubmissions + (kindDigit - '1');
 }
 
-std::string YearSearchText(const std::string& typed) {
-  if (typed.size() == 4) return typed.substr(2);
-  if (typed.size() == 1) return "0" + typed;
-  return typed;
-}
-
 // Item 1: the histories of one slide, in filing order.
 void OneSlide(Session& s) {
   std::string typed;
@@ -74,13 +56,8 @@ void OneSlide(Session& s) {
   if (Escaped(s)) return;
   IndexWalk walk(s, kHistorySlideIndex);
   std::string serial = SlideSerial(typed);
-  std::optional<IndexEntry> e = walk.Seek(serial);
-  while (!e || e->key != serial) {
-    Ask(s, prompt_kind::kNoRecordFound, prompt_subject::kSlideNumber, typed);
-    if (Escaped(s)) return;
-    serial = SlideSerial(typed);
-    e = walk.Seek(serial);
-  }
+  std::optional<IndexEntry> e = AskForSlideNumber(s, walk, serial);
+  if (!e) return;
   SearchRun run(s);
   for (; e && e->key == serial; e = walk.After(*e)) {
     if (!run.History(e->record)) return;

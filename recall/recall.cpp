@@ -3,6 +3,8 @@
 #include "histories/history_display.h"
 #include "recall/search_run.h"
 #include "screen/field_editor.h"
+#include "screen/format.h"
+#include "screen/prompt_line.h"
 #include "shell/session.h"
 #include "slides/slide_display.h"
 
@@ -85,6 +87,39 @@ bool SearchRun::History(std::int16_t r) {
   ShowPrinterNotices();
   const int code = session_.ui.kit.EditExitCode;
   return code != exit_code::kEsc && code != kHistoryChosenForDeletion;
+}
+
+bool Escaped(const Session& session) {
+  return session.ui.kit.EditExitCode == exit_code::kEsc;
+}
+
+void Ask(Session& session, int kind, int subject, std::string& value) {
+  PromptLine(session.ui, kind, subject, value);
+}
+
+std::string YearSearchText(const std::string& typed) {
+  if (typed.size() == 4) return typed.substr(2);
+  if (typed.size() == 1) return "0" + typed;
+  return typed;
+}
+
+// The empty text is found at the start of any text that is not empty, and
+// nowhere in an empty one.
+bool Occurs(const std::string& text, const std::string& value) {
+  return !text.empty() && text.find(value) != std::string::npos;
+}
+
+std::optional<IndexEntry> AskForSlideNumber(Session& session, IndexWalk& walk,
+                                            std::string& serial) {
+  std::optional<IndexEntry> e = walk.Seek(serial);
+  while (!e || e->key != serial) {
+    std::string typed;
+    Ask(session, prompt_kind::kNoRecordFound, prompt_subject::kSlideNumber, typed);
+    if (Escaped(session)) return std::nullopt;
+    serial = SlideSerial(typed);
+    e = walk.Seek(serial);
+  }
+  return e;
 }
 
 }  // namespace varnolix

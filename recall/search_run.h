@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "recall/index_walk.h"
 
 namespace varnolix {
 
@@ -40,6 +44,18 @@ class SearchRun {
   bool any_ = false;
   std::vector<bool> seen_;
 };
+
+// Whether the last prompt or display ended with Esc.
+bool Escaped(const Session& session);
+// Asks on the prompt line (kind, subject) into value.
+void Ask(Session& session, int kind, int subject, std::string& value);
+// A year typed as 1989 or 89 searches 89; one typed as 9 searches 09.
+std::string YearSearchText(const std::string& typed);
+// Whether value occurs in a non-empty text.
+bool Occurs(const std::string& text, const std::string& value);
+// Asks for a slide number until the walk's index holds its sequence; the
+// first entry of that sequence, or nothing after Esc.
+std::optional<IndexEntry> AskForSlideNumber(Session& session, IndexWalk& walk, std::string& serial);
 
 // The two halves of Recall.
 void RecallSlides(Session& session);

@@ -33,21 +33,6 @@ constexpr int kProgressRow = 24;
 constexpr int kProgressCol = 50;
 constexpr int kProgressStep = 16;
 
-bool Escaped(const Session& s) {
-  return s.ui.kit.EditExitCode == exit_code::kEsc;
-}
-
-void Ask(Session& s, int kind, int subject, std::string& value) {
-  PromptLine(s.ui, kind, subject, value);
-}
-
-// A year typed as 1989 or 89 searches 89; one typed as 9 searches 09.
-std::string YearSearchText(const std::string& typed) {
-  if (typed.size() == 4) return typed.substr(2);
-  if (typed.size() == 1) return "0" + typed;
-  return typed;
-}
-
 // Subject and media numbers are keyed with two digits: 3 searches 03.
 std::string ListNumberSearchText(const std::string& typed) {
   const std::string padded = "0" + typed;
@@ -56,12 +41,6 @@ std::string ListNumberSearchText(const std::string& typed) {
 
 std::string Prefix(const std::string& key, std::size_t n) {
   return key.substr(0, n);
-}
-
-// The empty text is found at the start of any text that is not empty, and
-// nowhere in an empty one.
-bool Occurs(const std::string& text, const std::string& value) {
-  return !text.empty() && text.find(value) != std::string::npos;
 }
 
 // Items 1 and 2: every slide by year. Years are walked in calendar order
@@ -194,13 +173,8 @@ void BySlideNumber(Session& s) {
   if (Escaped(s)) return;
   IndexWalk walk(s, kSlideSequenceIndex);
   std::string serial = SlideSerial(typed);
-  std::optional<IndexEntry> e = walk.Seek(serial);
-  while (!e || e->key != serial) {
-    Ask(s, prompt_kind::kNoRecordFound, prompt_subject::kSlideNumber, typed);
-    if (Escaped(s)) return;
-    serial = SlideSerial(typed);
-    e = walk.Seek(serial);
-  }
+  std::optional<IndexEntry> e = AskForSlideNumber(s, walk, serial);
+  if (!e) return;
   SearchRun run(s);
   run.Slide(e->record);
 }
