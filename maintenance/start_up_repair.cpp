@@ -1,5 +1,6 @@
 #include "maintenance/start_up_repair.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,19 +17,21 @@ constexpr int kLastListRow = 22;
 constexpr int kKeyRow = 24;
 
 // Splits a line into pieces of at most 80 columns at blanks; continuation
-// pieces are indented by two.
+// pieces are indented two more than the line itself.
 std::vector<std::string> Wrap(const std::string& text) {
   constexpr std::size_t kWidth = 80;
+  const std::size_t leading = std::min<std::size_t>(text.find_first_not_of(' '), 40);
+  const std::string continuation(leading + 2, ' ');
   std::vector<std::string> lines;
   std::string rest = text;
   std::string indent;
   while (indent.size() + rest.size() > kWidth) {
     const std::size_t room = kWidth - indent.size();
     std::size_t cut = rest.rfind(' ', room);
-    if (cut == std::string::npos || cut == 0) cut = room;
+    if (cut == std::string::npos || cut <= leading) cut = room;
     lines.push_back(indent + rest.substr(0, cut));
     rest = rest.substr(rest[cut] == ' ' ? cut + 1 : cut);
-    indent = "  ";
+    indent = continuation;
   }
   lines.push_back(indent + rest);
   return lines;

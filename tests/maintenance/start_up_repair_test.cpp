@@ -34,17 +34,17 @@ class ScreenRecorder : public Display {
   void Present(const Screen& screen) override { screens.push_back(testing::ScreenText(screen)); }
   void Bell() override {}
   // Whether some screen showed the text; a report line the screen wrapped
-  // (continued on the next row after two blanks) counts as one line.
+  // (continued on the next row, indented) counts as one line.
   bool Showed(const std::string& text) const {
     for (const std::string& s : screens) {
       std::string joined;
       for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\n' && s.compare(i + 1, 2, "  ") == 0) {
-          joined += ' ';
-          i += 2;
-        } else {
+        if (s[i] != '\n') {
           joined += s[i];
+          continue;
         }
+        joined += ' ';
+        while (i + 1 < s.size() && s[i + 1] == ' ') ++i;
       }
       if (joined.find(text) != std::string::npos) return true;
     }
