@@ -1,0 +1,429 @@
+// varnolix-tool and the start-up repair through the real binaries: the tool
+// on files the program's way of filing produced, refused while the program
+// runs; the program rebuilding a lost index before its main menu; and the
+// program killed at random moments while it files, after which the next
+// start and the tool's check must find every filed record and no problem.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "index/key_catalogue.h"
+#include "maintenance/data_set.h"
+#include "maintenance/data_set_builder.h"
+#include "maintenance/index_entries.h"
+#include "support/temp_dir.h"
+#include "support/tmux_driver.h"
+
+namespace varnolix {
+namespace {
+
+using testing::DataSetBuilder;
+using testing::TempDir;
+using testing::TmuxSession;
+using Key = TmuxSession::Key;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct Output {
+  int status = -1;
+  std::string text;  // standard output and error together
+};
+
+Output Shell(const std::string& command) {
+  Output out;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.text.append(buffer, got);
+  const int status = ::pclose(pipe);
+  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+Output Tool(const std::string& arguments) {
+  return Shell(std::string("'") + VARNOLIX_TOOL_BINARY + "' " + arguments);
+}
+
+std::string Quoted(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
+
+void BuildSet(const fs::path& dir) {
+  DataSetBuilder b(dir);
+  for (int i = 1; i <= 12; ++i) {
+    DataSetBuilder::Slide spec;
+    spec.title = "STUDY " + std::to_string(i);
+    spec.media = i % 4 == 0 ? 17 : 1 + i % 16;
+    const std::int32_t n = b.AddSlide(spec);
+    if (i % 2 == 0) b.AddHistory(n, 1 + i % 5);
+    if (spec.media == 17) b.AddPhoto(n);
+  }
+  b.DeleteSlide(3);
+}
+
+TEST(ToolEndToEnd, ChecksRebuildsAndExportsRealFiles) {
+  TempDir dir;
+  BuildSet(dir.path());
+  const std::string d = " --dir " + Quoted(dir.path());
+
+  Output check = Tool("check" + d);
+  EXPECT_EQ(check.status, 0) << check.text;
+  EXPECT_EQ(check.text.rfind("check: no problems: 11 live slides and 1 deleted", 0), 0u)
+      << check.text;
+
+  for (const char* command : {"check", "rebuild-index", "export"}) {
+    const Output help = Tool(std::string(command) + " --help");
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_NE(help.text.find(std::string("Usage: varnolix-tool ") + command), std::string::npos)
+        << help.text;
+  }
+  EXPECT_EQ(Tool("verify" + d).status, 2);
+
+  DataSetBuilder(dir.path()).Request("D", kTitleIndex, "STUDY 7", 8);
+  check = Tool("check" + d);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.text.find("VRNXMAIN.DAT record 8: missing entry: index 5 \"STUDY 7\""),
+            std::string::npos)
+      << check.text;
+
+  const std::vector<char> before = [&] {
+    std::ifstream in(dir / "VRNXMAIN.IDX", std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  }();
+  const Output rebuild = Tool("rebuild-index" + d);
+  EXPECT_EQ(rebuild.status, 0) << rebuild.text;
+  std::ifstream bak(dir / "VRNXMAIN.IDX.bak", std::ios::binary);
+  EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(bak), {}), before);
+  check = Tool("check" + d);
+  EXPECT_EQ(check.status, 0) << check.text;
+
+  const Output exported = Tool("export" + d + " --out " + Quoted(dir / "out"));
+  EXPECT_EQ(exported.status, 0) << exported.text;
+  const Output read = Shell(
+      "python3 -c \"import csv,sys; rows=list(csv.DictReader(open(sys.argv[1], newline='', "
+      "encoding='utf-8'))); "
+      "print(len(rows), rows[6]['title'], rows[6]['record'])\" " +
+      Quoted(dir / "out" / "slides.csv"));
+  EXPECT_EQ(read.text, "11 STUDY 8 9\n");
+}
+
+TEST(ToolEndToEnd, RefusesTheDirectoryWhileTheProgramRunsInIt) {
+  TempDir dir;
+  BuildSet(dir.path());
+  TmuxSession::Options options;
+  options.workingDirectory = dir.path();
+  TmuxSession program({VARNOLIX_BINARY}, options);
+  ASSERT_TRUE(program.WaitForText("Q) QUIT THIS PROGRAM")) << program.ScreenText();
+  for (const char* command : {"check", "rebuild-index", "export"}) {
+    const Output refused = Tool(std::string(command) + " --dir " + Quoted(dir.path()));
+    EXPECT_EQ(refused.status, 3) << command << ": " << refused.text;
+    EXPECT_NE(refused.text.find("in use by VARNOLIX"), std::string::npos) << refused.text;
+  }
+  EXPECT_FALSE(fs::exists(dir / "VRNXMAIN.IDX.bak"));
+  program.SendKeys("q");
+  ASSERT_TRUE(program.WaitForExit().has_value());
+  EXPECT_EQ(Tool("check --dir " + Quoted(dir.path())).status, 0);
+}
+
+TEST(ToolEndToEnd, TheProgramRebuildsALostIndexBeforeItsMainMenu) {
+  TempDir dir;
+  BuildSet(dir.path());
+  fs::remove(dir / "VRNXMAIN.IDX");
+  TmuxSession::Options options;
+  options.workingDirectory = dir.path();
+  TmuxSession program({VARNOLIX_BINARY}, options);
+  ASSERT_TRUE(program.WaitForText("Hit any key to go on to the main menu")) << program.ScreenText();
+  const std::string report = program.ScreenText();
+  EXPECT_NE(report.find("THE INDEX FILE VRNXMAIN.IDX WAS REPAIRED"), std::string::npos) << report;
+  EXPECT_NE(report.find("Why: the index file VRNXMAIN.IDX was missing."), std::string::npos)
+      << report;
+  program.SendKeys(" ");
+  ASSERT_TRUE(program.WaitForText("Q) QUIT THIS PROGRAM")) << program.ScreenText();
+  program.SendKeys("q");
+  ASSERT_EQ(program.WaitForExit(), 0);
+  const Output check = Tool("check --dir " + Quoted(dir.path()));
+  EXPECT_EQ(check.status, 0) << check.text;
+}
+
+// The kill test. Each round starts the program on the same directory, lets it
+// repair what the last round left, quits it and runs the tool's check; then
+// starts it again and has it file records, confirming each one the way a
+// user sees it filed (the form comes back empty), until the program is
+// killed (SIGKILL) at a random moment of the last one. Every record seen
+// filed must be there afterwards, live and in the index; the check must find
+// nothing wrong. A new action (slide deletion) is one more case of Act().
+class KillTest : public ::testing::Test {
+ protected:
+  enum class Action { kFileSlides, kFileHistories };
+
+  struct Seen {
+    std::vector<std::string> slideTitles;  // filed, as the user saw it
+    std::vector<std::string> historyPlaces;
+  };
+
+  KillTest() { options_.workingDirectory = dir_.path(); }
+
+  // Starts the program and brings it to the main menu, answering the repair
+  // report if one comes; returns the report's text ("" when none).
+  std::string StartToMainMenu(TmuxSession& program) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string screen = program.ScreenText();
+      if (screen.find("Hit any key to go on to the main menu") != std::string::npos) {
+        program.SendKeys(" ");
+        EXPECT_TRUE(program.WaitForText("Q) QUIT THIS PROGRAM")) << program.ScreenText();
+        return screen;
+      }
+      if (screen.find("Q) QUIT THIS PROGRAM") != std::string::npos) return "";
+      if (program.Exited()) break;
+      std::this_thread::sleep_for(20ms);
+    }
+    ADD_FAILURE() << "no main menu:\n" << program.ScreenText();
+    return "";
+  }
+
+  void Field(TmuxSession& program, const std::string& keys, std::size_t width) {
+    if (!keys.empty()) program.SendKeys(keys);
+    if (keys.size() < width) program.SendKey(Key::kEnter);
+  }
+
+  // Types one slide into the empty slide form, up to its command field.
+  void TypeSlide(TmuxSession& program, const std::string& title) {
+    program.SendKeys("3 91");
+    Field(program, "", 4);
+    Field(program, "", 4);
+    Field(program, "3", 2);
+    Field(program, "kill, test", 50);
+    Field(program, title, 50);
+    Field(program, "1", 2);
+  }
+
+  // Types one history of slide 00001 (filed in the first round) into the
+  // submission form, up to its command field.
+  void TypeHistory(TmuxSession& program, const std::string& place) {
+    Field(program, "1", 11);
+    ASSERT_TRUE(program.WaitForText("TITLE:")) << program.ScreenText();
+    Field(program, place, 38);
+    Field(program, "12 main st", 26);
+    Field(program, "dayton", 19);
+    Field(program, "oh", 13);
+    Field(program, "45501", 5);
+    Field(program, "041591", 6);
+    Field(program, "", 6);
+    Field(program, "", 8);
+    Field(program, "spring show", 38);
+  }
+
+  // Where the kill landed.
+  enum class Landed {
+    kBeforeWrite,  // at the entry of the n-th pwrite: the writes before it are on file
+    kBeforeFlush,  // at an fdatasync: everything of the filing was written
+    kByTime,       // the tracer could not attach: a kill timed by the clock
+  };
+
+  // Sends the key that files a record and kills the program at the entry of
+  // its `writes`-th pwrite or fdatasync from then on, so that the kill lands
+  // between two writes of the filing. A filing writes the record, some thirty
+  // index records and the header within a millisecond; a kill timed by the
+  // clock would practically never land inside it (the key takes longer to
+  // arrive). The program is traced for these few moments only; where tracing
+  // is not allowed the kill comes after a few milliseconds instead.
+  Landed KillDuring(TmuxSession& program, const std::string& key, int writes) {
+    const pid_t pid = program.ProgramPid();
+    if (pid <= 0) {
+      ADD_FAILURE() << "no program";
+      return Landed::kByTime;
+    }
+    if (::ptrace(PTRACE_SEIZE, pid, nullptr, PTRACE_O_TRACESYSGOOD) != 0) {
+      program.SendKeys(key);
+      std::this_thread::sleep_for(std::chrono::microseconds(100 * writes));
+      ::kill(pid, SIGKILL);
+      return Landed::kByTime;
+    }
+    int status = 0;
+    ::ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr);
+    ::waitpid(pid, &status, __WALL);
+    ::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    std::thread sender([&] { program.SendKeys(key); });
+    Landed landed = Landed::kBeforeFlush;
+    int seen = 0;
+    // A count past the filing's last write ends with the program idle again.
+    const auto deadline = std::chrono::steady_clock::now() + 1s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (::waitpid(pid, &status, __WALL) != pid || WIFEXITED(status) || WIFSIGNALED(status)) break;
+      int deliver = 0;
+      if (WIFSTOPPED(status) && WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+        __ptrace_syscall_info info{};
+        ::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info);
+        if (info.op == PTRACE_SYSCALL_INFO_ENTRY &&
+            (info.entry.nr == SYS_pwrite64 || info.entry.nr == SYS_fdatasync) && ++seen == writes) {
+          landed = info.entry.nr == SYS_pwrite64 ? Landed::kBeforeWrite : Landed::kBeforeFlush;
+          break;
+        }
+      } else if (WIFSTOPPED(status) && WSTOPSIG(status) != SIGTRAP) {
+        deliver = WSTOPSIG(status);  // a signal meant for the program
+      }
+      ::ptrace(PTRACE_SYSCALL, pid, nullptr, deliver);
+    }
+    ::kill(pid, SIGKILL);
+    // Reap the traced death so that the program's own parent sees it too.
+    while (::waitpid(pid, &status, __WALL) == pid && !WIFEXITED(status) && !WIFSIGNALED(status)) {
+    }
+    sender.join();
+    return landed;
+  }
+
+  // Files `count` records of the action's kind, each confirmed as the user
+  // sees it filed, then one more during whose filing the program is killed
+  // (KillDuring; writes 0: killed while it is still being typed).
+  Landed Act(TmuxSession& program, Action action, int count, int writes, int round) {
+    const std::string tag = "R" + std::to_string(round) + "N";
+    auto expect = [&](bool shown, const char* what) {
+      if (!shown) ADD_FAILURE() << "no " << what << " on the screen:\n" << program.ScreenText();
+      return shown;
+    };
+    if (action == Action::kFileSlides) {
+      program.SendKeys("a");
+      if (!expect(program.WaitForText("Select Option ==>"), "slide form")) return Landed::kByTime;
+      for (int k = 0; k <= count; ++k) {
+        const std::string title = "KILL " + tag + std::to_string(k);
+        TypeSlide(program, title);
+        if (k == count && writes == 0) break;
+        if (!expect(program.WaitForText("Slide # 91-"), "slide number")) return Landed::kByTime;
+        if (k == count) return KillDuring(program, "f", writes);
+        program.SendKeys("f");
+        if (!expect(program.WaitForRow(2, kEmptySlideHeading), "empty form"))
+          return Landed::kByTime;
+        seen_.slideTitles.push_back(title);
+      }
+    } else {
+      program.SendKeys("b");
+      if (!expect(program.WaitForText("HISTORY ENTRY MENU"), "history menu"))
+        return Landed::kByTime;
+      for (int k = 0; k <= count; ++k) {
+        const std::string place = "PLACE " + tag + std::to_string(k);
+        program.SendKeys("a");
+        if (!expect(program.WaitForText("S U B M I S S I O N S"), "history form")) {
+          return Landed::kByTime;
+        }
+        TypeHistory(program, place);
+        if (k == count && writes == 0) break;
+        if (!expect(program.WaitForText("SPRING SHOW"), "typed history")) return Landed::kByTime;
+        if (k == count) return KillDuring(program, "f", writes);
+        program.SendKeys("f");
+        if (!expect(program.WaitForText("HISTORY ENTRY MENU"), "history menu"))
+          return Landed::kByTime;
+        seen_.historyPlaces.push_back(place);
+      }
+    }
+    program.Signal(SIGKILL);
+    return Landed::kByTime;
+  }
+
+  // Everything seen filed is live in the data files and reachable by key.
+  void ExpectEverythingSeenIsThere() {
+    const DataSet data = LoadDataSet(dir_.path());
+    const IndexContents index = ReadIndexEntries(dir_ / "VRNXMAIN.IDX");
+    auto indexed = [&](std::int16_t ain, const std::string& text, std::int64_t n) {
+      return std::binary_search(index.entries.begin(), index.entries.end(),
+                                IndexEntry{ain, text, static_cast<std::int32_t>(n)});
+    };
+    for (const std::string& title : seen_.slideTitles) {
+      bool found = false;
+      for (std::int64_t n = 2; n <= data.slides.LastFiled() && !found; ++n) {
+        const SlideRecord& s = data.slides.At(n);
+        found = IsLive(s, n) && s.Title.compare(0, title.size(), title) == 0 &&
+                indexed(kTitleIndex, title, n);
+      }
+      EXPECT_TRUE(found) << "slide " << title << " was seen filed but is not there";
+    }
+    for (const std::string& place : seen_.historyPlaces) {
+      bool found = false;
+      for (std::int64_t n = 2; n <= data.histories.LastFiled() && !found; ++n) {
+        const HistoryRecord& h = data.histories.At(n);
+        found = IsLive(h, n) && h.Place.compare(0, place.size(), place) == 0 &&
+                indexed(kHistorySlideIndex, "00001", n);
+      }
+      EXPECT_TRUE(found) << "history " << place << " was seen filed but is not there";
+    }
+  }
+
+  static constexpr const char* kEmptySlideHeading =
+      "║                   S L I D E S  - - - - - -  Slide #                         ║";
+
+  TempDir dir_;
+  TmuxSession::Options options_;
+  Seen seen_;
+};
+
+TEST_F(KillTest, EveryFiledRecordSurvivesAndTheNextStartLeavesNoProblem) {
+  const unsigned seed = static_cast<unsigned>(std::random_device{}());
+  std::mt19937 random(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const auto budget = std::chrono::steady_clock::now() + 30s;
+  int kills = 0;
+  int repairs = 0;
+  int midFiling = 0;
+  // Whether the last kill fell between a record's write and its header's:
+  // the next start must then say it took the record in.
+  bool expectTakenIn = false;
+  auto nextStart = [&](const char* when) {
+    SCOPED_TRACE(when);
+    TmuxSession program({VARNOLIX_BINARY}, options_);
+    const std::string report = StartToMainMenu(program);
+    if (!report.empty()) ++repairs;
+    if (expectTakenIn) {
+      EXPECT_NE(report.find("taken in"), std::string::npos) << report;
+    }
+    program.SendKeys("q");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.ScreenText();
+    const Output check = Tool("check --dir " + Quoted(dir_.path()));
+    EXPECT_EQ(check.status, 0) << check.text << "\nreport of the start:\n" << report;
+    ExpectEverythingSeenIsThere();
+  };
+  for (int round = 0; round < 24 && std::chrono::steady_clock::now() < budget; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (round > 0) nextStart("the start after the kill");
+    if (HasFailure()) return;
+    TmuxSession program({VARNOLIX_BINARY}, options_);
+    ASSERT_TRUE(program.WaitForText("Q) QUIT THIS PROGRAM")) << program.ScreenText();
+    // Round 0 files the slide the histories belong to before its kill.
+    const Action action =
+        round == 0 || random() % 2 == 0 ? Action::kFileSlides : Action::kFileHistories;
+    const int count = round == 0 ? 1 : static_cast<int>(random() % 3);
+    // The n-th write of the filing: a slide writes its record, one index
+    // node per key (more when a node splits) and its header, about ten
+    // writes, a history five; then come the four flushes. Now and then a
+    // kill while the record is still being typed.
+    const int limit = action == Action::kFileSlides ? 12 : 7;
+    const int writes = random() % 8 == 0 ? 0 : 1 + static_cast<int>(random() % limit);
+    const Landed landed = Act(program, action, count, writes, round);
+    ASSERT_TRUE(program.WaitForExit().has_value());
+    ++kills;
+    expectTakenIn = landed == Landed::kBeforeWrite && writes >= 2;
+    if (expectTakenIn) ++midFiling;
+  }
+  nextStart("the start after the last kill");
+  std::cout << "[ kill test ] seed " << seed << ": " << kills << " kills, " << midFiling
+            << " between a record and its header, " << repairs << " start-up repairs, "
+            << seen_.slideTitles.size() << " slides and " << seen_.historyPlaces.size()
+            << " histories seen filed\n";
+}
+
+}  // namespace
+}  // namespace varnolix
