@@ -4,7 +4,9 @@ namespace varnolix {
 
 class Session;
 
-// "ENTER SUBMISSIONS/SHOWS/SALES/GIFTS/AWARDS": the history entry menu and form. Reached from the main menu, or from new-slide entry with the slide just filed (SlideEntryMode on, SlideNumberText set); CurrentHistoryKind 6 afterwards means the user left to the main menu.
+// "ENTER SUBMISSIONS/SHOWS/SALES/GIFTS/AWARDS": the history entry menu and form. Reached from the
+// main menu, or from new-slide entry with the slide just filed (SlideEntryMode on, SlideNumberText
+// set); CurrentHistoryKind 6 afterwards means the user left to the main menu.
 void EnterHistories(Session& session);
 
 }  // namespace varnolix

@@ -15,7 +15,11 @@ std::string FormatNow(const char* format) {
 }
 }  // namespace
 
-std::string SystemClock::Date() const { return FormatNow("%m-%d-%Y"); }
-std::string SystemClock::Time() const { return FormatNow("%H:%M:%S"); }
+std::string SystemClock::Date() const {
+  return FormatNow("%m-%d-%Y");
+}
+std::string SystemClock::Time() const {
+  return FormatNow("%H:%M:%S");
+}
 
 }  // namespace varnolix

@@ -2,7 +2,9 @@
 
 namespace varnolix {
 
-void Console::Refresh() { display_.Present(screen_); }
+void Console::Refresh() {
+  display_.Present(screen_);
+}
 
 std::string Console::Inkey() {
   Refresh();
@@ -16,7 +18,9 @@ std::string Console::WaitKey() {
   }
 }
 
-void Console::Bell() { display_.Bell(); }
+void Console::Bell() {
+  display_.Bell();
+}
 
 void Console::Pause(int seconds) {
   Refresh();

@@ -11,7 +11,9 @@
 
 namespace varnolix {
 
-DirLock::~DirLock() { Unlock(); }
+DirLock::~DirLock() {
+  Unlock();
+}
 
 bool DirLock::TryLock(const std::filesystem::path& dir) {
   Unlock();

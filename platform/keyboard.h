@@ -28,7 +28,9 @@ inline const std::string kEnter = "\r";
 inline const std::string kEsc = "\x1b";
 inline const std::string kBackspace = "\b";
 inline const std::string kCtrlD = "\x04";
-inline std::string Extended(std::uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+inline std::string Extended(std::uint8_t scan) {
+  return std::string(1, '\0') + static_cast<char>(scan);
+}
 inline const std::string kHome = Extended(kScanHome);
 inline const std::string kUp = Extended(kScanUp);
 inline const std::string kPgUp = Extended(kScanPgUp);

@@ -32,7 +32,9 @@ bool FilePrinter::PrintLine(std::string_view line) {
   return Append(out);
 }
 
-bool FilePrinter::FormFeed() { return Append("\f"); }
+bool FilePrinter::FormFeed() {
+  return Append("\f");
+}
 
 bool RecordingPrinter::PrintLine(std::string_view line) {
   if (failing_) return false;

@@ -73,7 +73,8 @@ bool RecordFile::Read(std::int64_t n, std::span<std::uint8_t> out) const {
   off_t offset = static_cast<off_t>(n - 1) * static_cast<off_t>(recordLength_);
   std::size_t done = 0;
   while (done < out.size()) {
-    ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, offset + static_cast<off_t>(done));
+    ssize_t got =
+        ::pread(fd_, out.data() + done, out.size() - done, offset + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
       Fail("read record " + std::to_string(n));
@@ -92,7 +93,8 @@ void RecordFile::Write(std::int64_t n, std::span<const std::uint8_t> data) {
   off_t offset = static_cast<off_t>(n - 1) * static_cast<off_t>(recordLength_);
   std::size_t done = 0;
   while (done < data.size()) {
-    ssize_t put = ::pwrite(fd_, data.data() + done, data.size() - done, offset + static_cast<off_t>(done));
+    ssize_t put =
+        ::pwrite(fd_, data.data() + done, data.size() - done, offset + static_cast<off_t>(done));
     if (put < 0) {
       if (errno == EINTR) continue;
       Fail("write record " + std::to_string(n));

@@ -4,9 +4,13 @@
 
 namespace varnolix {
 
-Screen::Screen() { Clear(); }
+Screen::Screen() {
+  Clear();
+}
 
-Cell& Screen::CellAt(int row, int col) { return cells_[(row - 1) * kCols + (col - 1)]; }
+Cell& Screen::CellAt(int row, int col) {
+  return cells_[(row - 1) * kCols + (col - 1)];
+}
 
 const Cell& Screen::At(int row, int col) const {
   row = std::clamp(row, 1, kRows);
@@ -14,7 +18,9 @@ const Cell& Screen::At(int row, int col) const {
   return cells_[(row - 1) * kCols + (col - 1)];
 }
 
-std::uint8_t Screen::CharAt(int row, int col) const { return At(row, col).ch; }
+std::uint8_t Screen::CharAt(int row, int col) const {
+  return At(row, col).ch;
+}
 
 std::string Screen::RowText(int row) const {
   std::string text;

@@ -60,8 +60,10 @@ double NumericValue(std::string_view text) {
 
 std::int32_t WholeValue(std::string_view text) {
   double rounded = std::nearbyint(NumericValue(text));  // default mode: halves to even
-  if (rounded > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (rounded < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  if (rounded > std::numeric_limits<std::int32_t>::max())
+    return std::numeric_limits<std::int32_t>::max();
+  if (rounded < std::numeric_limits<std::int32_t>::min())
+    return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(rounded);
 }
 

@@ -53,7 +53,8 @@ unsigned char BottomLeftOver(unsigned char c) {
 
 std::string Edge(unsigned char left, int width, unsigned char right) {
   std::string line(1, static_cast<char>(left));
-  if (width > 2) line.append(static_cast<std::size_t>(width - 2), static_cast<char>(cp437::kHorizontal));
+  if (width > 2)
+    line.append(static_cast<std::size_t>(width - 2), static_cast<char>(cp437::kHorizontal));
   line.push_back(static_cast<char>(right));
   return line;
 }

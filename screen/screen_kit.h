@@ -8,17 +8,17 @@ namespace varnolix {
 
 // Code page 437 line characters.
 namespace cp437 {
-constexpr unsigned char kHorizontal = 205;   // ═
-constexpr unsigned char kVertical = 186;     // ║
-constexpr unsigned char kTopLeft = 201;      // ╔
-constexpr unsigned char kTopRight = 187;     // ╗
-constexpr unsigned char kBottomLeft = 200;   // ╚
-constexpr unsigned char kBottomRight = 188;  // ╝
-constexpr unsigned char kTeeDown = 203;      // ╦
-constexpr unsigned char kTeeUp = 202;        // ╩
-constexpr unsigned char kTeeRight = 204;     // ╠
-constexpr unsigned char kTeeLeft = 185;      // ╣
-constexpr unsigned char kCross = 206;        // ╬
+constexpr unsigned char kHorizontal = 205;        // ═
+constexpr unsigned char kVertical = 186;          // ║
+constexpr unsigned char kTopLeft = 201;           // ╔
+constexpr unsigned char kTopRight = 187;          // ╗
+constexpr unsigned char kBottomLeft = 200;        // ╚
+constexpr unsigned char kBottomRight = 188;       // ╝
+constexpr unsigned char kTeeDown = 203;           // ╦
+constexpr unsigned char kTeeUp = 202;             // ╩
+constexpr unsigned char kTeeRight = 204;          // ╠
+constexpr unsigned char kTeeLeft = 185;           // ╣
+constexpr unsigned char kCross = 206;             // ╬
 constexpr unsigned char kSingleHorizontal = 196;  // ─
 }  // namespace cp437
 

@@ -1,9 +1,9 @@
 #include "shell/main_loop.h"
 
-#include "shell/menu_screen.h"
 #include "histories/history_entry.h"
 #include "photofacts/photo_entry.h"
 #include "recall/recall.h"
+#include "shell/menu_screen.h"
 #include "shell/session.h"
 #include "slides/slide_entry.h"
 #include "utilities/utility_menu.h"
@@ -64,11 +64,8 @@ void RunMainLoop(Session& session) {
         flags.UtilityMode = true;
         RunUtilities(session);
         break;
-      case 9:
-        break;
-      default:
-        session.MenuChoice = 0;
-        break;
+      case 9: break;
+      default: session.MenuChoice = 0; break;
     }
   }
 }

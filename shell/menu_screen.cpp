@@ -10,9 +10,13 @@ namespace {
 
 constexpr const char* kProductTitle = "* * * V A R N O L I X * * *";
 
-int RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+int RoundHalfEven(double value) {
+  return static_cast<int>(std::nearbyint(value));
+}
 
-bool IsSubMenu(const MenuTable& table) { return table.back().rfind("RETURN", 0) == 0; }
+bool IsSubMenu(const MenuTable& table) {
+  return table.back().rfind("RETURN", 0) == 0;
+}
 
 }  // namespace
 
@@ -31,8 +35,12 @@ const MenuTable& MainMenu() {
 }
 
 const MenuTable& HistoryEntryMenu() {
-  static const MenuTable table{"HISTORY ENTRY MENU", "SLIDES SUBMITTED", "SHOWS/PLACES EXHIBITED",
-                               "SALES",              "GIFTS",            "AWARDS",
+  static const MenuTable table{"HISTORY ENTRY MENU",
+                               "SLIDES SUBMITTED",
+                               "SHOWS/PLACES EXHIBITED",
+                               "SALES",
+                               "GIFTS",
+                               "AWARDS",
                                "RETURN TO MAIN MENU"};
   return table;
 }
@@ -97,7 +105,8 @@ MenuLayout LayOutMenu(const MenuTable& table) {
   layout.prompt += "==>";
 
   std::size_t longest = table[0].size();
-  for (int i = 1; i <= n; ++i) longest = std::max(longest, table[static_cast<std::size_t>(i)].size());
+  for (int i = 1; i <= n; ++i)
+    longest = std::max(longest, table[static_cast<std::size_t>(i)].size());
   int w = static_cast<int>(longest) + 3;
   if (static_cast<int>(layout.prompt.size()) >= w) w = static_cast<int>(layout.prompt.size()) + 1;
   layout.width = w;
@@ -106,7 +115,8 @@ MenuLayout LayOutMenu(const MenuTable& table) {
   layout.right = 80 - layout.left;
   layout.top = 2;
   layout.bottom = n + 7;
-  layout.titleCol = RoundHalfEven(layout.left + (layout.right - static_cast<double>(table[0].size()) - layout.left) / 2.0);
+  layout.titleCol = RoundHalfEven(
+      layout.left + (layout.right - static_cast<double>(table[0].size()) - layout.left) / 2.0);
   return layout;
 }
 

@@ -25,9 +25,8 @@ void Session::UpdateSlideKeys() {
   modes.DeleteMode = ui.flags.DeleteMode ? 1 : 0;
   modes.OldKeyWordsMode = OldKeyWordsMode ? 1 : 0;
   modes.NewKeyWordsMode = NewKeyWordsMode ? 1 : 0;
-  auto failure = varnolix::UpdateSlideKeys(index, ir, fields,
-                                           static_cast<std::int16_t>(CurrentSlideRecord), modes,
-                                           KeyWordList);
+  auto failure = varnolix::UpdateSlideKeys(
+      index, ir, fields, static_cast<std::int16_t>(CurrentSlideRecord), modes, KeyWordList);
   if (failure) FailBrokenIndex(*failure);
 }
 

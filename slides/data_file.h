@@ -30,7 +30,9 @@ class DataFile {
       file_.Write(1, record);
     }
   }
-  void OpenReadOnly(const std::filesystem::path& path) { file_.OpenReadOnly(path, Record::kLength); }
+  void OpenReadOnly(const std::filesystem::path& path) {
+    file_.OpenReadOnly(path, Record::kLength);
+  }
   void Close() { file_.Close(); }
   bool IsOpen() const { return file_.IsOpen(); }
   RecordFile& File() { return file_; }
@@ -58,8 +60,8 @@ class DataFile {
 
   Record Read(std::int64_t n) const {
     if (!Contains(n)) {
-      throw FatalError(Name() + ": record " + std::to_string(n) +
-                       " is not in the file (it holds " + std::to_string(RecordCount()) +
+      throw FatalError(Name() + ": record " + std::to_string(n) + " is not in the file (it holds " +
+                       std::to_string(RecordCount()) +
                        " records); the index or a link points nowhere");
     }
     std::vector<std::uint8_t> bytes(Record::kLength);

@@ -24,8 +24,13 @@ TEST(IntKey, HighByteFirstAndOrdersLikeTheNumbers) {
 
 TEST(SlideSerial, ReducesEveryFormToTheSequence) {
   const std::pair<const char*, const char*> cases[] = {
-      {"91-00012-CA", "00012"}, {"7", "00007"},   {"12", "00012"}, {"00012", "00012"},
-      {"123456", "123456"},     {"", "0000"},    {"1234567890", "1234567890"},
+      {"91-00012-CA", "00012"},
+      {"7", "00007"},
+      {"12", "00012"},
+      {"00012", "00012"},
+      {"123456", "123456"},
+      {"", "0000"},
+      {"1234567890", "1234567890"},
       {"91-00012-CAX", "91-00012-CAX"},
   };
   for (auto [in, out] : cases) EXPECT_EQ(SlideSerial(in), out) << in;
@@ -43,8 +48,8 @@ TEST(FormatDate, NormalisesOrRefuses) {
 
 TEST(NumericValue, ReadsTheLeadingNumber) {
   const std::pair<const char*, double> cases[] = {
-      {"12/05/91", 12}, {"  7", 7}, {"-3.5x", -3.5}, {"abc", 0}, {"", 0},
-      {".5", 0.5},      {"125.50", 125.5}, {"+4", 4}, {"0", 0}, {"5 /91", 5},
+      {"12/05/91", 12}, {"  7", 7},        {"-3.5x", -3.5}, {"abc", 0}, {"", 0},
+      {".5", 0.5},      {"125.50", 125.5}, {"+4", 4},       {"0", 0},   {"5 /91", 5},
   };
   for (auto [in, out] : cases) EXPECT_DOUBLE_EQ(NumericValue(in), out) << in;
   EXPECT_EQ(WholeValue("2.5"), 2);

@@ -25,7 +25,9 @@ const LayoutCase kLayouts[] = {
     {"Utility", UtilityMenu, 22, 26, 54, 10, 34, " A B or <ESC> ==>"},
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MenuLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 

@@ -22,8 +22,8 @@ TEST(StartUp, FirstRunCreatesTheFourFilesWithTheirHeaders) {
   ASSERT_EQ(idx.size(), 256u);
   EXPECT_EQ(Text(idx, 0, 10), "12-22-2026");
   EXPECT_EQ(Text(idx, 10, 8), "10:30:00");
-  EXPECT_EQ(GetInt16(idx, 18), 2);   // NextFreeNode
-  EXPECT_EQ(GetInt16(idx, 20), 0);   // FreeListHead
+  EXPECT_EQ(GetInt16(idx, 18), 2);  // NextFreeNode
+  EXPECT_EQ(GetInt16(idx, 20), 0);  // FreeListHead
   for (int i = 0; i < 16; ++i) EXPECT_EQ(GetInt16(idx, 28 + 2 * static_cast<std::size_t>(i)), 0);
   EXPECT_EQ(static_cast<std::uint16_t>(GetInt16(idx, 108)), 0xD7D6);
   EXPECT_EQ(static_cast<std::uint16_t>(GetInt16(idx, 110)), 0xC9A8);
@@ -86,9 +86,9 @@ TEST(StartUp, AWrongSignatureWordReinitialisesTheIndexHeader) {
   SessionFixture f;
   f.session().ShutDown();
   auto idx = f.Bytes("VRNXMAIN.IDX");
-  PutInt16(idx, 18, 77);   // NextFreeNode as a damaged header might hold it
-  PutInt16(idx, 30, 5);    // ROOT(2)
-  idx[112] ^= 0x01;        // the third signature word only
+  PutInt16(idx, 18, 77);  // NextFreeNode as a damaged header might hold it
+  PutInt16(idx, 30, 5);   // ROOT(2)
+  idx[112] ^= 0x01;       // the third signature word only
   testing::WriteBytes(f.dir / "VRNXMAIN.IDX", idx);
 
   f.clock.Set("03-04-2027", "09:09:09");

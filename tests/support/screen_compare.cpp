@@ -44,7 +44,8 @@ std::string CompareWithSavedScreen(const Screen& screen, const std::string& name
     std::getline(e, el);
     std::getline(a, al);
     if (el != al) {
-      return "row " + std::to_string(row) + " differs\n  saved:  [" + el + "]\n  actual: [" + al + "]";
+      return "row " + std::to_string(row) + " differs\n  saved:  [" + el + "]\n  actual: [" + al +
+             "]";
     }
   }
   return "screens differ after row 25";

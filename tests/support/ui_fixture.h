@@ -26,7 +26,8 @@ struct UiFixture {
   }
   // The characters of a row from a column on, count cells long.
   std::string Text(int row, int col, int count) const {
-    return screen.RowText(row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(count));
+    return screen.RowText(row).substr(static_cast<std::size_t>(col - 1),
+                                      static_cast<std::size_t>(count));
   }
 };
 
