@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -63,9 +65,9 @@ std::string Quoted(const fs::path& p) {
   return "'" + p.string() + "'";
 }
 
-void BuildSet(const fs::path& dir) {
+void BuildSet(const fs::path& dir, int slides = 12) {
   DataSetBuilder b(dir);
-  for (int i = 1; i <= 12; ++i) {
+  for (int i = 1; i <= slides; ++i) {
     DataSetBuilder::Slide spec;
     spec.title = "STUDY " + std::to_string(i);
     spec.media = i % 4 == 0 ? 17 : 1 + i % 16;
@@ -160,20 +162,91 @@ TEST(ToolEndToEnd, TheProgramRebuildsALostIndexBeforeItsMainMenu) {
   EXPECT_EQ(check.status, 0) << check.text;
 }
 
+TEST(ToolEndToEnd, ABrokenIndexEndingIsRepairedAtTheNextStart) {
+  TempDir dir;
+  // Enough slides for the title index to have leaves below its root: the
+  // running program holds the roots in memory, and the damage below must be
+  // one it reads from the file.
+  BuildSet(dir.path(), 60);
+  TmuxSession::Options options;
+  options.workingDirectory = dir.path();
+  {
+    TmuxSession program({VARNOLIX_BINARY}, options);
+    ASSERT_TRUE(program.WaitForText("Q) QUIT THIS PROGRAM")) << program.ScreenText();
+    // Slide 7's title key goes missing while the program runs (a start finds
+    // and mends such a hole before the menu), so deleting the slide must end
+    // the program.
+    DataSetBuilder(dir.path()).Request("D", kTitleIndex, "STUDY 7", 8);
+    program.SendKeys("h");
+    ASSERT_TRUE(program.WaitForText("UTILITY MENU")) << program.ScreenText();
+    program.SendKeys("a");
+    ASSERT_TRUE(program.WaitForText("Type in the slide #")) << program.ScreenText();
+    program.SendKeys("7");
+    program.SendKey(Key::kEnter);
+    ASSERT_TRUE(program.WaitForText("To start deletion of this slide, hit <D>"))
+        << program.ScreenText();
+    program.SendKeys("d");
+    ASSERT_TRUE(program.WaitForText("LAST CHANCE!!!")) << program.ScreenText();
+    program.SendKeys("y");
+    ASSERT_TRUE(program.WaitForText("DELETE FAIL IN slideFdelBPT AIN=5 hit a key"))
+        << program.ScreenText();
+    program.SendKeys(" ");
+    EXPECT_EQ(program.WaitForExit(), 1) << program.ScreenText();
+  }
+  EXPECT_TRUE(fs::exists(dir / "VRNXMAIN.IDX.REPAIR"));
+
+  TmuxSession program({VARNOLIX_BINARY}, options);
+  ASSERT_TRUE(program.WaitForText("Hit any key to go on to the main menu")) << program.ScreenText();
+  const std::string report = program.ScreenText();
+  EXPECT_NE(
+      report.find("the last run ended because the index and the data disagreed (DELETE FAIL IN"),
+      std::string::npos)
+      << report;
+  program.SendKeys(" ");
+  ASSERT_TRUE(program.WaitForText("Q) QUIT THIS PROGRAM")) << program.ScreenText();
+  program.SendKeys("q");
+  ASSERT_EQ(program.WaitForExit(), 0);
+  EXPECT_FALSE(fs::exists(dir / "VRNXMAIN.IDX.REPAIR"));
+  const Output check = Tool("check --dir " + Quoted(dir.path()));
+  EXPECT_EQ(check.status, 0) << check.text;
+  // The deletion had not reached the slide's mark: the slide is still there,
+  // found again by its title.
+  const DataSet data = LoadDataSet(dir.path());
+  EXPECT_EQ(data.slides.At(8).RecordNumber, 8);
+  const IndexContents index = ReadIndexEntries(dir / "VRNXMAIN.IDX");
+  EXPECT_TRUE(std::binary_search(index.entries.begin(), index.entries.end(),
+                                 IndexEntry{kTitleIndex, "STUDY 7", 8}));
+}
+
 // The kill test. Each round starts the program on the same directory, lets it
 // repair what the last round left, quits it and runs the tool's check; then
-// starts it again and has it file records, confirming each one the way a
-// user sees it filed (the form comes back empty), until the program is
-// killed (SIGKILL) at a random moment of the last one. Every record seen
-// filed must be there afterwards, live and in the index; the check must find
-// nothing wrong. A new action (slide deletion) is one more case of Act().
+// starts it again and has it file slides, file histories or delete a slide,
+// confirming each change the way a user sees it done (the form comes back
+// empty, the menu comes back), until the program is killed (SIGKILL) in the
+// middle of the last one. Every change seen done must be there afterwards:
+// filed records live and in the index, deleted slides and their histories
+// deleted; and the check must find nothing wrong.
 class KillTest : public ::testing::Test {
  protected:
-  enum class Action { kFileSlides, kFileHistories };
+  enum class Action { kFileSlides, kFileHistories, kDeleteSlide };
 
-  struct Seen {
-    std::vector<std::string> slideTitles;  // filed, as the user saw it
-    std::vector<std::string> historyPlaces;
+  // Where the kill landed.
+  enum class Landed {
+    kBeforeWrite,  // at the entry of a pwrite: the writes before it are on file
+    kBeforeFlush,  // at an fdatasync: everything of the change was written
+    kByTime,       // not traced: a kill timed by the clock, or while typing
+  };
+
+  struct SeenSlide {
+    std::string title;
+    std::string sequence;  // five digits
+    // Deleted as the user saw it; or a deletion was killed, so either way.
+    bool deleted = false;
+    bool uncertain = false;
+  };
+  struct SeenHistory {
+    std::string place;
+    std::string sequence;  // of its slide
   };
 
   KillTest() { options_.workingDirectory = dir_.path(); }
@@ -213,11 +286,11 @@ class KillTest : public ::testing::Test {
     Field(program, "1", 2);
   }
 
-  // Types one history of slide 00001 (filed in the first round) into the
-  // submission form, up to its command field.
-  void TypeHistory(TmuxSession& program, const std::string& place) {
-    Field(program, "1", 11);
-    ASSERT_TRUE(program.WaitForText("TITLE:")) << program.ScreenText();
+  // Types one history of the slide into the submission form, up to its
+  // command field.
+  bool TypeHistory(TmuxSession& program, const std::string& sequence, const std::string& place) {
+    Field(program, sequence, 11);
+    if (!Expect(program, program.WaitForText("TITLE:"), "slide of the history")) return false;
     Field(program, place, 38);
     Field(program, "12 main st", 26);
     Field(program, "dayton", 19);
@@ -227,22 +300,21 @@ class KillTest : public ::testing::Test {
     Field(program, "", 6);
     Field(program, "", 8);
     Field(program, "spring show", 38);
+    return true;
   }
 
-  // Where the kill landed.
-  enum class Landed {
-    kBeforeWrite,  // at the entry of the n-th pwrite: the writes before it are on file
-    kBeforeFlush,  // at an fdatasync: everything of the filing was written
-    kByTime,       // the tracer could not attach: a kill timed by the clock
-  };
+  static bool Expect(TmuxSession& program, bool shown, const char* what) {
+    if (!shown) ADD_FAILURE() << "no " << what << " on the screen:\n" << program.ScreenText();
+    return shown;
+  }
 
-  // Sends the key that files a record and kills the program at the entry of
-  // its `writes`-th pwrite or fdatasync from then on, so that the kill lands
-  // between two writes of the filing. A filing writes the record, some thirty
-  // index records and the header within a millisecond; a kill timed by the
-  // clock would practically never land inside it (the key takes longer to
-  // arrive). The program is traced for these few moments only; where tracing
-  // is not allowed the kill comes after a few milliseconds instead.
+  // Sends the key that makes the change and kills the program at the entry
+  // of its `writes`-th pwrite or fdatasync from then on, so that the kill
+  // lands between two writes of the change. A filing writes the record, one
+  // index node per key and the header within a millisecond: a kill timed by
+  // the clock would practically never land inside it (the key takes longer
+  // than that to arrive). The program is traced for these moments only;
+  // where tracing is not allowed the kill comes after a few milliseconds.
   Landed KillDuring(TmuxSession& program, const std::string& key, int writes) {
     const pid_t pid = program.ProgramPid();
     if (pid <= 0) {
@@ -262,7 +334,7 @@ class KillTest : public ::testing::Test {
     std::thread sender([&] { program.SendKeys(key); });
     Landed landed = Landed::kBeforeFlush;
     int seen = 0;
-    // A count past the filing's last write ends with the program idle again.
+    // A count past the change's last write ends with the program idle again.
     const auto deadline = std::chrono::steady_clock::now() + 1s;
     while (std::chrono::steady_clock::now() < deadline) {
       if (::waitpid(pid, &status, __WALL) != pid || WIFEXITED(status) || WIFSIGNALED(status)) break;
@@ -288,54 +360,98 @@ class KillTest : public ::testing::Test {
     return landed;
   }
 
-  // Files `count` records of the action's kind, each confirmed as the user
-  // sees it filed, then one more during whose filing the program is killed
+  std::vector<SeenSlide*> LiveSlides() {
+    std::vector<SeenSlide*> live;
+    for (SeenSlide& s : slides_) {
+      if (!s.deleted && !s.uncertain) live.push_back(&s);
+    }
+    return live;
+  }
+
+  // Makes `count` changes of the action's kind, each confirmed as the user
+  // sees it done, then one more during which the program is killed
   // (KillDuring; writes 0: killed while it is still being typed).
-  Landed Act(TmuxSession& program, Action action, int count, int writes, int round) {
+  Landed Act(TmuxSession& program, Action action, int count, int writes, int round,
+             std::mt19937& random) {
     const std::string tag = "R" + std::to_string(round) + "N";
-    auto expect = [&](bool shown, const char* what) {
-      if (!shown) ADD_FAILURE() << "no " << what << " on the screen:\n" << program.ScreenText();
-      return shown;
-    };
     if (action == Action::kFileSlides) {
       program.SendKeys("a");
-      if (!expect(program.WaitForText("Select Option ==>"), "slide form")) return Landed::kByTime;
-      for (int k = 0; k <= count; ++k) {
-        const std::string title = "KILL " + tag + std::to_string(k);
-        TypeSlide(program, title);
-        if (k == count && writes == 0) break;
-        if (!expect(program.WaitForText("Slide # 91-"), "slide number")) return Landed::kByTime;
-        if (k == count) return KillDuring(program, "f", writes);
-        program.SendKeys("f");
-        if (!expect(program.WaitForRow(2, kEmptySlideHeading), "empty form"))
-          return Landed::kByTime;
-        seen_.slideTitles.push_back(title);
-      }
-    } else {
-      program.SendKeys("b");
-      if (!expect(program.WaitForText("HISTORY ENTRY MENU"), "history menu"))
+      if (!Expect(program, program.WaitForText("Select Option ==>"), "slide form"))
         return Landed::kByTime;
       for (int k = 0; k <= count; ++k) {
-        const std::string place = "PLACE " + tag + std::to_string(k);
-        program.SendKeys("a");
-        if (!expect(program.WaitForText("S U B M I S S I O N S"), "history form")) {
-          return Landed::kByTime;
-        }
-        TypeHistory(program, place);
+        SeenSlide slide{"KILL " + tag + std::to_string(k), "", false, false};
+        TypeSlide(program, slide.title);
         if (k == count && writes == 0) break;
-        if (!expect(program.WaitForText("SPRING SHOW"), "typed history")) return Landed::kByTime;
+        if (!Expect(program, program.WaitForText("Slide # 91-"), "slide number"))
+          return Landed::kByTime;
+        const std::string heading = program.Capture()[1];
+        const std::size_t at = heading.find("Slide # 91-");
+        slide.sequence = heading.substr(at + 11, 5);
         if (k == count) return KillDuring(program, "f", writes);
         program.SendKeys("f");
-        if (!expect(program.WaitForText("HISTORY ENTRY MENU"), "history menu"))
+        if (!Expect(program, program.WaitForRow(2, kEmptySlideHeading), "empty form"))
           return Landed::kByTime;
-        seen_.historyPlaces.push_back(place);
+        slides_.push_back(slide);
+      }
+    } else if (action == Action::kFileHistories) {
+      program.SendKeys("b");
+      if (!Expect(program, program.WaitForText("HISTORY ENTRY MENU"), "history menu"))
+        return Landed::kByTime;
+      for (int k = 0; k <= count; ++k) {
+        const std::vector<SeenSlide*> live = LiveSlides();
+        SeenHistory history{"PLACE " + tag + std::to_string(k),
+                            live[random() % live.size()]->sequence};
+        program.SendKeys("a");
+        if (!Expect(program, program.WaitForText("S U B M I S S I O N S"), "history form")) {
+          return Landed::kByTime;
+        }
+        if (!TypeHistory(program, history.sequence, history.place)) return Landed::kByTime;
+        if (k == count && writes == 0) break;
+        if (!Expect(program, program.WaitForText("SPRING SHOW"), "typed history"))
+          return Landed::kByTime;
+        if (k == count) return KillDuring(program, "f", writes);
+        program.SendKeys("f");
+        if (!Expect(program, program.WaitForText("HISTORY ENTRY MENU"), "history menu"))
+          return Landed::kByTime;
+        histories_.push_back(history);
+      }
+    } else {
+      program.SendKeys("h");
+      if (!Expect(program, program.WaitForText("UTILITY MENU"), "utility menu"))
+        return Landed::kByTime;
+      for (int k = 0; k <= count; ++k) {
+        std::vector<SeenSlide*> live = LiveSlides();
+        // The first slide stays, so that there is always one to file for.
+        live.erase(live.begin());
+        if (live.empty()) break;
+        SeenSlide& slide = *live[random() % live.size()];
+        program.SendKeys("a");
+        if (!Expect(program, program.WaitForText("Type in the slide #"), "slide # prompt"))
+          return Landed::kByTime;
+        Field(program, slide.sequence, 11);
+        if (!Expect(program, program.WaitForText("To start deletion of this slide, hit <D>"),
+                    "slide")) {
+          return Landed::kByTime;
+        }
+        program.SendKeys("d");
+        if (!Expect(program, program.WaitForText("LAST CHANCE!!!"), "last chance"))
+          return Landed::kByTime;
+        if (k == count) {
+          slide.uncertain = true;
+          if (writes == 0) break;
+          return KillDuring(program, "y", writes);
+        }
+        program.SendKeys("y");
+        if (!Expect(program, program.WaitForText("UTILITY MENU"), "utility menu"))
+          return Landed::kByTime;
+        slide.deleted = true;
       }
     }
     program.Signal(SIGKILL);
     return Landed::kByTime;
   }
 
-  // Everything seen filed is live in the data files and reachable by key.
+  // Everything seen done is so in the data files and the index.
   void ExpectEverythingSeenIsThere() {
     const DataSet data = LoadDataSet(dir_.path());
     const IndexContents index = ReadIndexEntries(dir_ / "VRNXMAIN.IDX");
@@ -343,23 +459,33 @@ class KillTest : public ::testing::Test {
       return std::binary_search(index.entries.begin(), index.entries.end(),
                                 IndexEntry{ain, text, static_cast<std::int32_t>(n)});
     };
-    for (const std::string& title : seen_.slideTitles) {
+    std::map<std::string, const SeenSlide*> bySequence;
+    for (const SeenSlide& seen : slides_) {
+      bySequence[seen.sequence] = &seen;
+      if (seen.uncertain) continue;
       bool found = false;
       for (std::int64_t n = 2; n <= data.slides.LastFiled() && !found; ++n) {
         const SlideRecord& s = data.slides.At(n);
-        found = IsLive(s, n) && s.Title.compare(0, title.size(), title) == 0 &&
-                indexed(kTitleIndex, title, n);
+        if (s.Title.compare(0, seen.title.size(), seen.title) != 0) continue;
+        found = seen.deleted ? s.RecordNumber == 0 && indexed(kKeyWordIndex, "*D*", n)
+                             : IsLive(s, n) && indexed(kTitleIndex, seen.title, n);
       }
-      EXPECT_TRUE(found) << "slide " << title << " was seen filed but is not there";
+      EXPECT_TRUE(found) << "slide " << seen.title
+                         << (seen.deleted ? " was seen deleted" : " was seen filed")
+                         << " but is not so";
     }
-    for (const std::string& place : seen_.historyPlaces) {
+    for (const SeenHistory& seen : histories_) {
+      const SeenSlide* slide = bySequence[seen.sequence];
+      if (slide->uncertain) continue;
       bool found = false;
       for (std::int64_t n = 2; n <= data.histories.LastFiled() && !found; ++n) {
         const HistoryRecord& h = data.histories.At(n);
-        found = IsLive(h, n) && h.Place.compare(0, place.size(), place) == 0 &&
-                indexed(kHistorySlideIndex, "00001", n);
+        if (h.Place.compare(0, seen.place.size(), seen.place) != 0) continue;
+        found = slide->deleted ? h.RecordNumber == 0
+                               : IsLive(h, n) && indexed(kHistorySlideIndex, seen.sequence, n);
       }
-      EXPECT_TRUE(found) << "history " << place << " was seen filed but is not there";
+      EXPECT_TRUE(found) << "history " << seen.place << " of slide " << seen.sequence
+                         << " is not as it was seen";
     }
   }
 
@@ -368,19 +494,23 @@ class KillTest : public ::testing::Test {
 
   TempDir dir_;
   TmuxSession::Options options_;
-  Seen seen_;
+  std::vector<SeenSlide> slides_;
+  std::vector<SeenHistory> histories_;
 };
 
-TEST_F(KillTest, EveryFiledRecordSurvivesAndTheNextStartLeavesNoProblem) {
-  const unsigned seed = static_cast<unsigned>(std::random_device{}());
+TEST_F(KillTest, EveryChangeSeenDoneSurvivesAndTheNextStartLeavesNoProblem) {
+  // VARNOLIX_KILL_SEED repeats a run whose seed a failure printed.
+  const char* given = std::getenv("VARNOLIX_KILL_SEED");
+  const unsigned seed = given ? static_cast<unsigned>(std::stoul(given))
+                              : static_cast<unsigned>(std::random_device{}());
   std::mt19937 random(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
   const auto budget = std::chrono::steady_clock::now() + 30s;
   int kills = 0;
   int repairs = 0;
   int midFiling = 0;
-  // Whether the last kill fell between a record's write and its header's:
-  // the next start must then say it took the record in.
+  // Whether the last kill fell between a filed record's write and its
+  // header's: the next start must then say it took the record in.
   bool expectTakenIn = false;
   auto nextStart = [&](const char* when) {
     SCOPED_TRACE(when);
@@ -402,27 +532,33 @@ TEST_F(KillTest, EveryFiledRecordSurvivesAndTheNextStartLeavesNoProblem) {
     if (HasFailure()) return;
     TmuxSession program({VARNOLIX_BINARY}, options_);
     ASSERT_TRUE(program.WaitForText("Q) QUIT THIS PROGRAM")) << program.ScreenText();
-    // Round 0 files the slide the histories belong to before its kill.
-    const Action action =
-        round == 0 || random() % 2 == 0 ? Action::kFileSlides : Action::kFileHistories;
-    const int count = round == 0 ? 1 : static_cast<int>(random() % 3);
-    // The n-th write of the filing: a slide writes its record, one index
-    // node per key (more when a node splits) and its header, about ten
-    // writes, a history five; then come the four flushes. Now and then a
-    // kill while the record is still being typed.
-    const int limit = action == Action::kFileSlides ? 12 : 7;
+    // Round 0 files the slides the others work on before its kill.
+    const unsigned pick = random() % 5;
+    const Action action = round == 0 || pick < 2 ? Action::kFileSlides
+                          : pick < 4             ? Action::kFileHistories
+                                                 : Action::kDeleteSlide;
+    const int count = round == 0 ? 2 : static_cast<int>(random() % 3);
+    // The n-th write of the change: a slide writes its record, one index node
+    // per key (more when a node splits) and its header, about ten writes; a
+    // history five; a deletion some ten for the slide and four per history.
+    // Then come the four flushes. Now and then a kill while still typing.
+    const int limit = action == Action::kFileSlides      ? 12
+                      : action == Action::kFileHistories ? 7
+                                                         : 20;
     const int writes = random() % 8 == 0 ? 0 : 1 + static_cast<int>(random() % limit);
-    const Landed landed = Act(program, action, count, writes, round);
+    const Landed landed = Act(program, action, count, writes, round, random);
     ASSERT_TRUE(program.WaitForExit().has_value());
     ++kills;
-    expectTakenIn = landed == Landed::kBeforeWrite && writes >= 2;
+    expectTakenIn = action != Action::kDeleteSlide && landed == Landed::kBeforeWrite && writes >= 2;
     if (expectTakenIn) ++midFiling;
   }
   nextStart("the start after the last kill");
+  std::size_t deleted = 0;
+  for (const SeenSlide& s : slides_) deleted += s.deleted ? 1 : 0;
   std::cout << "[ kill test ] seed " << seed << ": " << kills << " kills, " << midFiling
-            << " between a record and its header, " << repairs << " start-up repairs, "
-            << seen_.slideTitles.size() << " slides and " << seen_.historyPlaces.size()
-            << " histories seen filed\n";
+            << " between a filed record and its header, " << repairs << " start-up repairs; "
+            << slides_.size() << " slides and " << histories_.size() << " histories seen filed, "
+            << deleted << " slides seen deleted\n";
 }
 
 }  // namespace
