@@ -42,9 +42,11 @@ struct DataFileImage {
   const Record& At(std::int64_t n) const { return records[static_cast<std::size_t>(n - 2)]; }
   Record& At(std::int64_t n) { return records[static_cast<std::size_t>(n - 2)]; }
   // The records the program counts as filed: 2 up to the header's counter,
-  // as far as the file holds them.
+  // as far as the file holds them. A counter below 2 is damage that no run
+  // leaves behind; it must not hide the records, so then all of them count.
   std::int64_t LastFiled() const {
     if (!HasHeader()) return 1;
+    if (header.NextRecordNumber < 2) return wholeRecords;
     const std::int64_t byCounter = static_cast<std::int64_t>(header.NextRecordNumber) - 1;
     return byCounter < wholeRecords ? byCounter : wholeRecords;
   }

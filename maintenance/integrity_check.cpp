@@ -43,7 +43,7 @@ void CheckFile(const DataFileImage<Record>& f, ProblemList& out) {
                 " but the file ends at record " + std::to_string(f.wholeRecords) +
                 " (the file is truncated)");
   }
-  for (std::int64_t n = std::max<std::int64_t>(2, next); n <= f.wholeRecords; ++n) {
+  for (std::int64_t n = f.LastFiled() + 1; n <= f.wholeRecords; ++n) {
     out.Add(ProblemKind::kPastCounter, f.name, n,
             "the record lies past the header's NextRecordNumber " + std::to_string(next) +
                 " (a filing was interrupted)");
