@@ -58,20 +58,21 @@ void Build(const fs::path& dir) {
   testing::DataSetBuilder b(dir);
   std::vector<std::int32_t> slides;
   for (int i = 0; i < kSlides; ++i) {
-    testing::DataSetBuilder::Slide spec;
-    spec.dateCreated = "0" + std::to_string(1 + pick(9)) + "/" + std::to_string(70 + pick(30));
-    spec.subject = 1 + pick(12);
-    spec.media = 1 + pick(20);
-    spec.title = "STUDY OF " + words[static_cast<std::size_t>(pick(400))] + " " + std::to_string(i);
-    spec.keyWords = words[static_cast<std::size_t>(pick(400))] + ", " +
-                    words[static_cast<std::size_t>(pick(400))] + ", " +
-                    words[static_cast<std::size_t>(pick(400))];
+    testing::DataSetBuilder::Slide typed;
+    typed.dateCreated = "0" + std::to_string(1 + pick(9)) + "/" + std::to_string(70 + pick(30));
+    typed.subject = 1 + pick(12);
+    typed.media = 1 + pick(20);
+    typed.title =
+        "STUDY OF " + words[static_cast<std::size_t>(pick(400))] + " " + std::to_string(i);
+    typed.keyWords = words[static_cast<std::size_t>(pick(400))] + ", " +
+                     words[static_cast<std::size_t>(pick(400))] + ", " +
+                     words[static_cast<std::size_t>(pick(400))];
     // The records only: a collection this size does not fit the index in
     // the order of filing (see the rebuild's insertion order), so the index
     // is built by the rebuild below.
-    const std::int32_t n = b.AddSlide(spec, {0, true});
+    const std::int32_t n = b.AddSlide(typed, {0, true});
     slides.push_back(n);
-    if (spec.media >= 17) b.AddPhoto(n, "NIKON F3", true, {0, true});
+    if (typed.media >= 17) b.AddPhoto(n, "NIKON F3", true, {0, true});
   }
   for (int i = 0; i < kHistories; ++i) {
     const std::string date = "0" + std::to_string(1 + pick(9)) + "/1" + std::to_string(pick(9)) +

@@ -68,12 +68,12 @@ std::string Quoted(const fs::path& p) {
 void BuildSet(const fs::path& dir, int slides = 12) {
   DataSetBuilder b(dir);
   for (int i = 1; i <= slides; ++i) {
-    DataSetBuilder::Slide spec;
-    spec.title = "STUDY " + std::to_string(i);
-    spec.media = i % 4 == 0 ? 17 : 1 + i % 16;
-    const std::int32_t n = b.AddSlide(spec);
+    DataSetBuilder::Slide typed;
+    typed.title = "STUDY " + std::to_string(i);
+    typed.media = i % 4 == 0 ? 17 : 1 + i % 16;
+    const std::int32_t n = b.AddSlide(typed);
     if (i % 2 == 0) b.AddHistory(n, 1 + i % 5);
-    if (spec.media == 17) b.AddPhoto(n);
+    if (typed.media == 17) b.AddPhoto(n);
   }
   b.DeleteSlide(3);
 }

@@ -46,13 +46,13 @@ TEST(Corruption, RandomDamageIsNeverTrustedAndARebuildAlwaysAgreesWithTheRecords
   {
     DataSetBuilder b(sound.path());
     for (int i = 1; i <= 30; ++i) {
-      DataSetBuilder::Slide spec;
-      spec.title = "STUDY " + std::to_string(i);
-      spec.keyWords = "BARN, WORD" + std::to_string(i % 5);
-      spec.media = i % 3 == 0 ? 18 : 4;
-      const std::int32_t n = b.AddSlide(spec);
+      DataSetBuilder::Slide typed;
+      typed.title = "STUDY " + std::to_string(i);
+      typed.keyWords = "BARN, WORD" + std::to_string(i % 5);
+      typed.media = i % 3 == 0 ? 18 : 4;
+      const std::int32_t n = b.AddSlide(typed);
       if (i % 2 == 0) b.AddHistory(n, 1 + i % 5);
-      if (spec.media == 18) b.AddPhoto(n);
+      if (typed.media == 18) b.AddPhoto(n);
     }
     b.DeleteSlide(4);
   }

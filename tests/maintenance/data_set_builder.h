@@ -60,20 +60,20 @@ class DataSetBuilder {
   }
 
   // Files a slide; returns its record number.
-  std::int32_t AddSlide(const Slide& spec, FilingStop stop = {}) {
+  std::int32_t AddSlide(const Slide& typed, FilingStop stop = {}) {
     DataFileHeader header = slides_.ReadHeader();
     const std::int32_t n = header.NextRecordNumber;
     SlideRecord s;
     s.RecordNumber = n;
-    s.SlideNumber = spec.dateCreated.substr(3, 2) + "-" + Digits(header.NextSlideSequence) + "-" +
-                    static_cast<char>(64 + spec.subject) + static_cast<char>(64 + spec.media);
-    s.DateCreated = spec.dateCreated;
-    s.Height = spec.height;
-    s.Width = spec.width;
-    s.Subject = static_cast<std::int16_t>(spec.subject);
-    s.Media = static_cast<std::int16_t>(spec.media);
-    s.KeyWords = spec.keyWords;
-    s.Title = spec.title;
+    s.SlideNumber = typed.dateCreated.substr(3, 2) + "-" + Digits(header.NextSlideSequence) + "-" +
+                    static_cast<char>(64 + typed.subject) + static_cast<char>(64 + typed.media);
+    s.DateCreated = typed.dateCreated;
+    s.Height = typed.height;
+    s.Width = typed.width;
+    s.Subject = static_cast<std::int16_t>(typed.subject);
+    s.Media = static_cast<std::int16_t>(typed.media);
+    s.KeyWords = typed.keyWords;
+    s.Title = typed.title;
     slides_.Write(n, s);
     SendKeys("I", SlideKeys(Fields(s)), n, stop.keys);
     if (!stop.header) return n;

@@ -76,18 +76,18 @@ class Export : public ::testing::Test {
  protected:
   void SetUp() override {
     DataSetBuilder b(dir.path());
-    DataSetBuilder::Slide spec;
-    spec.title = kOddTitle;
-    spec.keyWords = "BARN, SNOW";
-    spec.media = 18;
-    b.AddSlide(spec);  // record 2
-    spec.title = "GONE";
-    spec.media = 5;
-    b.AddSlide(spec);  // record 3, deleted below
-    spec.title = "SUMMER";
-    spec.keyWords = "";
-    spec.height = "";
-    b.AddSlide(spec);  // record 4
+    DataSetBuilder::Slide typed;
+    typed.title = kOddTitle;
+    typed.keyWords = "BARN, SNOW";
+    typed.media = 18;
+    b.AddSlide(typed);  // record 2
+    typed.title = "GONE";
+    typed.media = 5;
+    b.AddSlide(typed);  // record 3, deleted below
+    typed.title = "SUMMER";
+    typed.keyWords = "";
+    typed.height = "";
+    b.AddSlide(typed);  // record 4
     b.AddHistory(2, 3, "06/01/92", "MRS. O'HARA, COLLECTOR", "SOLD \"AS IS\"");
     b.AddHistory(3, 1);
     b.AddPhoto(2, "NIKON F3");

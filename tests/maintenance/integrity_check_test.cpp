@@ -29,15 +29,15 @@ namespace fs = std::filesystem;
 void BuildSoundSet(const fs::path& dir) {
   DataSetBuilder b(dir);
   for (int i = 1; i <= 40; ++i) {
-    DataSetBuilder::Slide spec;
-    spec.title = "STUDY " + std::to_string(i);
-    spec.keyWords = "BARN, SNOW, WORD" + std::to_string(i % 7);
-    spec.subject = 1 + i % 12;
-    spec.media = 1 + i % 20;
-    spec.dateCreated = (i % 2 ? "03/" : "11/") + std::to_string(80 + i % 15);
-    const std::int32_t n = b.AddSlide(spec);
+    DataSetBuilder::Slide typed;
+    typed.title = "STUDY " + std::to_string(i);
+    typed.keyWords = "BARN, SNOW, WORD" + std::to_string(i % 7);
+    typed.subject = 1 + i % 12;
+    typed.media = 1 + i % 20;
+    typed.dateCreated = (i % 2 ? "03/" : "11/") + std::to_string(80 + i % 15);
+    const std::int32_t n = b.AddSlide(typed);
     if (i % 3 == 0) b.AddHistory(n, 1 + i % 5, "05/0" + std::to_string(1 + i % 9) + "/92");
-    if (spec.media >= 17) b.AddPhoto(n);
+    if (typed.media >= 17) b.AddPhoto(n);
   }
   b.AddHistory(5, 2);
   b.AddHistory(5, 3, "12/31/90", "A BUYER");
@@ -146,10 +146,10 @@ TEST_P(CheckDamage, IsReportedByNameAndRebuildMendsIndexDamage) {
 
 DataSetBuilder::Slide Slide7() {
   // Slide 7 as BuildSoundSet files it.
-  DataSetBuilder::Slide spec;
-  spec.title = "STUDY 7";
-  spec.keyWords = "BARN, SNOW, WORD0";
-  return spec;
+  DataSetBuilder::Slide typed;
+  typed.title = "STUDY 7";
+  typed.keyWords = "BARN, SNOW, WORD0";
+  return typed;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -76,10 +76,10 @@ class StartUpRepair : public ::testing::Test {
   void BuildSet() {
     DataSetBuilder b(dir.path());
     for (int i = 1; i <= 10; ++i) {
-      DataSetBuilder::Slide spec;
-      spec.title = "STUDY " + std::to_string(i);
-      spec.media = i == 3 ? 18 : 5;
-      const std::int32_t n = b.AddSlide(spec);
+      DataSetBuilder::Slide typed;
+      typed.title = "STUDY " + std::to_string(i);
+      typed.media = i == 3 ? 18 : 5;
+      const std::int32_t n = b.AddSlide(typed);
       if (i % 2 == 0) b.AddHistory(n);
     }
     b.AddPhoto(4);
@@ -228,10 +228,10 @@ TEST_F(StartUpRepair, ASlideFiledPastItsCounterIsTakenIn) {
   BuildSet();
   {
     DataSetBuilder b(dir.path());
-    DataSetBuilder::Slide spec;
-    spec.title = "LATE ARRIVAL";
+    DataSetBuilder::Slide typed;
+    typed.title = "LATE ARRIVAL";
     // Killed after the record and two of its keys, before the counter.
-    EXPECT_EQ(b.AddSlide(spec, {2, false}), 12);
+    EXPECT_EQ(b.AddSlide(typed, {2, false}), 12);
   }
   const RepairOutcome outcome = Start();
   ASSERT_TRUE(outcome.repaired);
@@ -250,9 +250,9 @@ TEST_F(StartUpRepair, AnIncompleteSlidePastItsCounterIsSetAsideAndItsNumberNotGi
   BuildSet();
   {
     DataSetBuilder b(dir.path());
-    DataSetBuilder::Slide spec;
-    spec.title = "TORN";
-    EXPECT_EQ(b.AddSlide(spec, {1, false}), 12);
+    DataSetBuilder::Slide typed;
+    typed.title = "TORN";
+    EXPECT_EQ(b.AddSlide(typed, {1, false}), 12);
     SlideRecord torn = b.ReadSlide(12);
     torn.Subject = 0x2020;  // half of it never reached the disk
     b.WriteSlide(12, torn);
@@ -287,9 +287,9 @@ TEST_F(StartUpRepair, PhotoFactsFiledPastTheCounterAreTakenInAndLinked) {
   BuildSet();
   {
     DataSetBuilder b(dir.path());
-    DataSetBuilder::Slide spec;
-    spec.media = 17;
-    const std::int32_t slide = b.AddSlide(spec);
+    DataSetBuilder::Slide typed;
+    typed.media = 17;
+    const std::int32_t slide = b.AddSlide(typed);
     // Killed after the photo record, before the slide was linked to it.
     EXPECT_EQ(b.AddPhoto(slide, "LEICA", false), 3);
   }
