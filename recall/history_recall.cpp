@@ -56,7 +56,7 @@ void OneSlide(Session& s) {
   if (Escaped(s)) return;
   IndexWalk walk(s, kHistorySlideIndex);
   std::string serial = SlideSerial(typed);
-  std::optional<IndexEntry> e = AskForSlideNumber(s, walk, serial);
+  std::optional<WalkEntry> e = AskForSlideNumber(s, walk, serial);
   if (!e) return;
   SearchRun run(s);
   for (; e && e->key == serial; e = walk.After(*e)) {
@@ -68,7 +68,7 @@ void OneSlide(Session& s) {
 void All(Session& s) {
   SearchRun run(s);
   IndexWalk walk(s, kHistoryKindYearIndex);
-  std::optional<IndexEntry> e = walk.First();
+  std::optional<WalkEntry> e = walk.First();
   if (!e) {
     // Nothing filed under any kind: the presentation of record 0 ends the search.
     run.History(0);
@@ -86,7 +86,7 @@ void OneYear(Session& s) {
   if (Escaped(s)) return;
   IndexWalk walk(s, kHistoryYearKindIndex);
   std::string year = YearSearchText(typed);
-  std::optional<IndexEntry> e = walk.Seek(year);
+  std::optional<WalkEntry> e = walk.Seek(year);
   while (!e || Prefix(e->key, 2) != year) {
     Ask(s, prompt_kind::kNoRecordFound, prompt_subject::kYear, typed);
     if (Escaped(s)) return;
@@ -118,7 +118,7 @@ void OneKind(Session& s, int item) {
     const std::string value = allYears ? std::string(1, kindDigit) : text + kindDigit;
 
     IndexWalk walk(s, value.size() == 1 ? kHistoryKindYearIndex : kHistoryYearKindIndex);
-    std::optional<IndexEntry> e = walk.Seek(value);
+    std::optional<WalkEntry> e = walk.Seek(value);
     if (e && Prefix(e->key, value.size()) == value) {
       SearchRun run(s);
       for (; e && Prefix(e->key, value.size()) == value; e = walk.After(*e)) {

@@ -21,15 +21,15 @@ std::string StoredForm(std::string_view text, std::int16_t record) {
   return WithoutTrailingBlanks(text) + IntKey(record);
 }
 
-std::optional<IndexEntry> IndexWalk::Reached() const {
+std::optional<WalkEntry> IndexWalk::Reached() const {
   const IndexRequest& ir = session_.ir;
   // Record numbers of stored entries start at 1; 0 means the engine reached
   // no key (an index without entries, or only emptied leaves).
   if (ir.IndexRecNo == 0) return std::nullopt;
-  return IndexEntry{ir.KEY, ir.IndexRecNo};
+  return WalkEntry{ir.KEY, ir.IndexRecNo};
 }
 
-std::optional<IndexEntry> IndexWalk::Request(const char* mode, std::string ikey) {
+std::optional<WalkEntry> IndexWalk::Request(const char* mode, std::string ikey) {
   IndexRequest& ir = session_.ir;
   ir.IndexMode = mode;
   ir.AIN = ain_;
@@ -40,31 +40,31 @@ std::optional<IndexEntry> IndexWalk::Request(const char* mode, std::string ikey)
   return Reached();
 }
 
-std::optional<IndexEntry> IndexWalk::First() {
+std::optional<WalkEntry> IndexWalk::First() {
   auto e = Request("F", "");
   return session_.ir.LOCATE == 1 ? e : std::nullopt;
 }
 
-std::optional<IndexEntry> IndexWalk::Last() {
+std::optional<WalkEntry> IndexWalk::Last() {
   auto e = Request("L", "");
   return session_.ir.LOCATE == 1 ? e : std::nullopt;
 }
 
-std::optional<IndexEntry> IndexWalk::Seek(std::string_view text) {
+std::optional<WalkEntry> IndexWalk::Seek(std::string_view text) {
   auto e = Request("G", std::string(text));
   // Past the end "G" stays on the largest entry, which is below the text.
   if (!e || StoredForm(e->key, e->record) < StoredForm(text, 0)) return std::nullopt;
   return e;
 }
 
-std::optional<IndexEntry> IndexWalk::After(const IndexEntry& from) {
+std::optional<WalkEntry> IndexWalk::After(const WalkEntry& from) {
   const std::string stored = StoredForm(from.key, from.record);
   auto e = Request("G", stored + kPastEntry);
   if (!e || StoredForm(e->key, e->record) <= stored) return std::nullopt;
   return e;
 }
 
-std::optional<IndexEntry> IndexWalk::Before(const IndexEntry& from) {
+std::optional<WalkEntry> IndexWalk::Before(const WalkEntry& from) {
   const std::string stored = StoredForm(from.key, from.record);
   // Position on the first entry not below `from` (from itself, if it is
   // still there); the one before it is the answer.

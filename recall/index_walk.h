@@ -11,7 +11,7 @@ class Session;
 
 // One entry of an index: the key text as the engine returns it (trailing
 // blanks gone, no record-number suffix) and the record number it carries.
-struct IndexEntry {
+struct WalkEntry {
   std::string key;
   std::int16_t record = 0;
 };
@@ -37,19 +37,19 @@ class IndexWalk {
   std::int16_t Ain() const { return ain_; }
 
   // The smallest and the largest entry; nothing when the index holds none.
-  std::optional<IndexEntry> First();
-  std::optional<IndexEntry> Last();
+  std::optional<WalkEntry> First();
+  std::optional<WalkEntry> Last();
   // The first entry whose text is not below text, as "G" finds it; nothing
   // when every entry is below it.
-  std::optional<IndexEntry> Seek(std::string_view text);
+  std::optional<WalkEntry> Seek(std::string_view text);
   // The entry just after or just before e in index order, whether or not e
   // is still in the index.
-  std::optional<IndexEntry> After(const IndexEntry& e);
-  std::optional<IndexEntry> Before(const IndexEntry& e);
+  std::optional<WalkEntry> After(const WalkEntry& e);
+  std::optional<WalkEntry> Before(const WalkEntry& e);
 
  private:
-  std::optional<IndexEntry> Request(const char* mode, std::string ikey);
-  std::optional<IndexEntry> Reached() const;
+  std::optional<WalkEntry> Request(const char* mode, std::string ikey);
+  std::optional<WalkEntry> Reached() const;
 
   Session& session_;
   std::int16_t ain_;

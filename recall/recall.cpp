@@ -109,9 +109,8 @@ bool Occurs(const std::string& text, const std::string& value) {
   return !text.empty() && text.find(value) != std::string::npos;
 }
 
-std::optional<IndexEntry> AskForSlideNumber(Session& session, IndexWalk& walk,
-                                            std::string& serial) {
-  std::optional<IndexEntry> e = walk.Seek(serial);
+std::optional<WalkEntry> AskForSlideNumber(Session& session, IndexWalk& walk, std::string& serial) {
+  std::optional<WalkEntry> e = walk.Seek(serial);
   while (!e || e->key != serial) {
     std::string typed;
     Ask(session, prompt_kind::kNoRecordFound, prompt_subject::kSlideNumber, typed);

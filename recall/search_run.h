@@ -55,7 +55,7 @@ std::string YearSearchText(const std::string& typed);
 bool Occurs(const std::string& text, const std::string& value);
 // Asks for a slide number until the walk's index holds its sequence; the
 // first entry of that sequence, or nothing after Esc.
-std::optional<IndexEntry> AskForSlideNumber(Session& session, IndexWalk& walk, std::string& serial);
+std::optional<WalkEntry> AskForSlideNumber(Session& session, IndexWalk& walk, std::string& serial);
 
 // The two halves of Recall.
 void RecallSlides(Session& session);

@@ -55,10 +55,10 @@ void AllByYear(Session& s, bool newestFirst) {
   if (!(newestFirst ? walk.Last() : walk.First())) return;
 
   const std::string previousCentury = PreviousCenturyStart(CenturyPivot(s.clock.Date()));
-  auto thisCentury = [&](const IndexEntry& e) { return e.key < previousCentury; };
+  auto thisCentury = [&](const WalkEntry& e) { return e.key < previousCentury; };
 
   if (newestFirst) {
-    std::optional<IndexEntry> start = walk.Seek(previousCentury);
+    std::optional<WalkEntry> start = walk.Seek(previousCentury);
     for (auto e = start ? walk.Before(*start) : walk.Last(); e && thisCentury(*e);
          e = walk.Before(*e)) {
       if (!run.Slide(e->record)) return;
@@ -103,7 +103,7 @@ void AllOfOne(Session& s, int item) {
   if (Escaped(s)) return;
   IndexWalk walk(s, ain);
   std::string value = normalise(typed);
-  std::optional<IndexEntry> e = walk.Seek(value);
+  std::optional<WalkEntry> e = walk.Seek(value);
   while (!e || Prefix(e->key, 2) != value) {
     Ask(s, prompt_kind::kNoRecordFound, item, typed);
     if (Escaped(s)) return;
@@ -122,7 +122,7 @@ void ByKeyWord(Session& s) {
   Ask(s, prompt_kind::kTypeIn, prompt_subject::kKeyWord, value);
   if (Escaped(s)) return;
   IndexWalk walk(s, kKeyWordIndex);
-  std::optional<IndexEntry> e = walk.Seek(value);
+  std::optional<WalkEntry> e = walk.Seek(value);
   while (!e || e->key != value) {
     Ask(s, prompt_kind::kNoMatch, prompt_subject::kKeyWord, value);
     if (Escaped(s)) return;
@@ -173,7 +173,7 @@ void BySlideNumber(Session& s) {
   if (Escaped(s)) return;
   IndexWalk walk(s, kSlideSequenceIndex);
   std::string serial = SlideSerial(typed);
-  std::optional<IndexEntry> e = AskForSlideNumber(s, walk, serial);
+  std::optional<WalkEntry> e = AskForSlideNumber(s, walk, serial);
   if (!e) return;
   SearchRun run(s);
   run.Slide(e->record);
@@ -185,7 +185,7 @@ void ByTitle(Session& s) {
   Ask(s, prompt_kind::kTypeIn, prompt_subject::kTitle, value);
   if (Escaped(s)) return;
   IndexWalk walk(s, kTitleIndex);
-  std::optional<IndexEntry> e = walk.Seek(value);
+  std::optional<WalkEntry> e = walk.Seek(value);
   while (!e || e->key != value) {
     Ask(s, prompt_kind::kNoRecordFound, prompt_subject::kTitle, value);
     if (Escaped(s)) return;

@@ -22,7 +22,7 @@ void Send(Session& s, const char* mode, const std::string& key, std::int16_t rec
   s.CallIndex();
 }
 
-std::string Text(const std::optional<IndexEntry>& e) {
+std::string Text(const std::optional<WalkEntry>& e) {
   return e ? e->key + "/" + std::to_string(e->record) : "none";
 }
 
@@ -80,9 +80,9 @@ TEST_F(RecallIndexWalk, SeekFindsTheFirstEntryNotBelowTheTextOrNothing) {
   EXPECT_EQ(Text(walk.Seek("BARNA")), "BARNS/5");
   EXPECT_EQ(Text(walk.Seek("")), "ALPHA/40");
   EXPECT_EQ(Text(walk.Seek("ZZZ")), "none");  // the engine stays on ZEBRA
-  EXPECT_EQ(Text(walk.After(IndexEntry{"ZEBRA", 2})), "none");
-  EXPECT_EQ(Text(walk.Before(IndexEntry{"ALPHA", 40})), "none");
-  EXPECT_EQ(Text(walk.Before(IndexEntry{"ZZZ", 1})), "ZEBRA/2");
+  EXPECT_EQ(Text(walk.After(WalkEntry{"ZEBRA", 2})), "none");
+  EXPECT_EQ(Text(walk.Before(WalkEntry{"ALPHA", 40})), "none");
+  EXPECT_EQ(Text(walk.Before(WalkEntry{"ZZZ", 1})), "ZEBRA/2");
 }
 
 TEST(RecallIndexWalkEmpty, AnIndexWithoutEntriesGivesNothing) {
