@@ -40,7 +40,7 @@ void WriteNewIndex(const std::filesystem::path& path, const std::vector<IndexEnt
   IndexEngine engine(path, clock);
   IndexRequest r;
   r.MULTKEY = 1;
-  r.IndexMode = "O";
+  r.IndexMode.assign(1, 'O');
   engine.Perform(r);
   const std::vector<const IndexEntry*> order = InsertionOrder(entries);
   const std::size_t step = std::max<std::size_t>(1, order.size() / 100);
@@ -50,7 +50,8 @@ void WriteNewIndex(const std::filesystem::path& path, const std::vector<IndexEnt
       throw FatalError("The new index file is full after " + std::to_string(i) + " of " +
                        std::to_string(order.size()) + " entries");
     }
-    r.IndexMode = "I";
+    // assign(): g++ 12 at -O3 warns wrongly (-Wrestrict) on "= literal".
+    r.IndexMode.assign(1, 'I');
     r.AIN = e.ain;
     r.NKEY = e.text;
     r.IndexRecNo = static_cast<std::int16_t>(e.record);
@@ -63,7 +64,7 @@ void WriteNewIndex(const std::filesystem::path& path, const std::vector<IndexEnt
   }
   if (progress) progress(order.size(), order.size());
   engine.Sync();
-  r.IndexMode = "C";
+  r.IndexMode.assign(1, 'C');
   engine.Perform(r);
 }
 

@@ -76,7 +76,10 @@ std::string SlideNumberProblem(const std::string& slideNumber, int subject, int 
 std::string Shown(std::string_view text) {
   const std::size_t last = text.find_last_not_of(' ');
   text = text.substr(0, last == std::string_view::npos ? 0 : last + 1);
-  return "\"" + Cp437ToUtf8(text) + "\"";
+  std::string shown(1, '"');
+  shown += Cp437ToUtf8(text);
+  shown += '"';
+  return shown;
 }
 
 }  // namespace varnolix

@@ -399,6 +399,7 @@ class KillTest : public ::testing::Test {
         return Landed::kByTime;
       for (int k = 0; k <= count; ++k) {
         const std::vector<SeenSlide*> live = LiveSlides();
+        if (live.empty()) break;
         SeenHistory history{"PLACE " + tag + std::to_string(k),
                             live[random() % live.size()]->sequence};
         program.SendKeys("a");
@@ -422,8 +423,8 @@ class KillTest : public ::testing::Test {
       for (int k = 0; k <= count; ++k) {
         std::vector<SeenSlide*> live = LiveSlides();
         // The first slide stays, so that there is always one to file for.
+        if (live.size() < 2) break;
         live.erase(live.begin());
-        if (live.empty()) break;
         SeenSlide& slide = *live[random() % live.size()];
         program.SendKeys("a");
         if (!Expect(program, program.WaitForText("Type in the slide #"), "slide # prompt"))
