@@ -6,6 +6,7 @@
 #include "index/index_check.h"
 #include "index/key_catalogue.h"
 #include "maintenance/record_rules.h"
+#include "maintenance/repair_mark.h"
 #include "platform/cp437.h"
 #include "shell/lists.h"
 
@@ -317,6 +318,12 @@ void CompareEntries(const DataSet& data, const std::vector<IndexEntry>& derived,
 CheckReport CheckDataSet(const DataSet& data, const std::filesystem::path& indexFile) {
   ProblemList out;
   CheckRecords(data, out);
+  if (const std::optional<std::string> mark = ReadRepairMark(indexFile.parent_path())) {
+    out.Add(ProblemKind::kFile, kIndexFileName, 0,
+            std::string("the repair mark ") + kRepairMarkName +
+                " says the last run ended on a broken index (" + *mark +
+                "); the next start or rebuild-index rebuilds it");
+  }
 
   const std::vector<IndexEntry> derived = DeriveIndexEntries(data);
   const IndexContents index = ReadIndexEntries(indexFile);

@@ -11,6 +11,7 @@
 #include "maintenance/data_set.h"
 #include "maintenance/data_set_builder.h"
 #include "maintenance/index_repair.h"
+#include "maintenance/repair_mark.h"
 #include "platform/bytes.h"
 #include "support/temp_dir.h"
 
@@ -200,6 +201,14 @@ INSTANTIATE_TEST_SUITE_P(
                  PutRecord(idx, 256, 1, r);
                },
                ProblemKind::kHeader, "VRNXMAIN.IDX record 1: header: the header has no signature",
+               true},
+        Damage{"RepairMark",
+               [](const fs::path& dir) {
+                 ASSERT_TRUE(WriteRepairMark(dir, "DELETE OF YR FAILED IN SLIDE EDIT"));
+               },
+               ProblemKind::kFile,
+               "VRNXMAIN.IDX: file: the repair mark VRNXMAIN.IDX.REPAIR says the last run ended on "
+               "a broken index (DELETE OF YR FAILED IN SLIDE EDIT)",
                true},
         Damage{"IndexMissing", [](const fs::path& dir) { fs::remove(dir / "VRNXMAIN.IDX"); },
                ProblemKind::kFile, "VRNXMAIN.IDX: file: the index file is missing", true},
