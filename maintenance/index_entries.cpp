@@ -71,6 +71,33 @@ std::vector<IndexEntry> DeriveIndexEntries(const DataSet& data) {
   return out;
 }
 
+void DiffEntries(const std::vector<IndexEntry>& derived, const std::vector<IndexEntry>& held,
+                 const std::function<void(const IndexEntry&)>& missing,
+                 const std::function<void(const IndexEntry&, bool twice)>& extra) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < derived.size() || j < held.size()) {
+    if (j < held.size() && j > 0 && held[j] == held[j - 1]) {
+      extra(held[j++], true);
+    } else if (j >= held.size() || (i < derived.size() && derived[i] < held[j])) {
+      missing(derived[i++]);
+    } else if (i >= derived.size() || held[j] < derived[i]) {
+      extra(held[j++], false);
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+}
+
+std::int64_t TargetRecordCount(const DataSet& data, int ain) {
+  const char* file = TargetFileOfIndex(ain);
+  if (file == nullptr) return 0;
+  if (data.slides.name == file) return data.slides.wholeRecords;
+  if (data.histories.name == file) return data.histories.wholeRecords;
+  return data.photos.wholeRecords;
+}
+
 namespace {
 
 class EntryReader {

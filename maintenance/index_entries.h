@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,18 @@ const char* TargetFileOfIndex(int ain);
 // live nor deleted) and records the index cannot carry (past 32767) derive
 // nothing. Sorted.
 std::vector<IndexEntry> DeriveIndexEntries(const DataSet& data);
+
+// Walks the two sorted lists once: missing(e) for each derived entry the
+// index does not hold, extra(e, twice) for each held entry no record derives
+// (twice: a second copy of an entry).
+void DiffEntries(const std::vector<IndexEntry>& derived, const std::vector<IndexEntry>& held,
+                 const std::function<void(const IndexEntry&)>& missing,
+                 const std::function<void(const IndexEntry&, bool twice)>& extra);
+
+// The whole records of the data file the entries of index ain point into
+// (header included), or 0 for an index the system does not use: an entry
+// naming a record past it points nowhere.
+std::int64_t TargetRecordCount(const DataSet& data, int ain);
 
 // What the index file holds, read without changing it.
 struct IndexContents {

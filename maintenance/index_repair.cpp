@@ -28,35 +28,20 @@ struct Differences {
 Differences Compare(const DataSet& data, const std::vector<IndexEntry>& derived,
                     const std::vector<IndexEntry>& held) {
   Differences d;
-  auto extra = [&](const IndexEntry& e) {
+  auto missing = [&](const IndexEntry& e) {
+    ++d.missing;
+    ++d.byRecord[{TargetFileOfIndex(e.ain), e.record}].first;
+  };
+  auto extra = [&](const IndexEntry& e, bool) {
     ++d.extra;
     const char* file = TargetFileOfIndex(e.ain);
-    const std::int64_t records = file == nullptr               ? 0
-                                 : file == data.slides.name    ? data.slides.wholeRecords
-                                 : file == data.histories.name ? data.histories.wholeRecords
-                                                               : data.photos.wholeRecords;
-    if (file == nullptr || e.record < 2 || e.record > records) {
+    if (file == nullptr || e.record < 2 || e.record > TargetRecordCount(data, e.ain)) {
       ++d.nowhere;
     } else {
       ++d.byRecord[{file, e.record}].second;
     }
   };
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < derived.size() || j < held.size()) {
-    if (j < held.size() && j > 0 && held[j] == held[j - 1]) {
-      extra(held[j++]);
-    } else if (j >= held.size() || (i < derived.size() && derived[i] < held[j])) {
-      ++d.missing;
-      ++d.byRecord[{TargetFileOfIndex(derived[i].ain), derived[i].record}].first;
-      ++i;
-    } else if (i >= derived.size() || held[j] < derived[i]) {
-      extra(held[j++]);
-    } else {
-      ++i;
-      ++j;
-    }
-  }
+  DiffEntries(derived, held, missing, extra);
   return d;
 }
 

@@ -269,19 +269,16 @@ void CheckRecords(const DataSet& data, ProblemList& out) {
 
 void CompareEntries(const DataSet& data, const std::vector<IndexEntry>& derived,
                     const IndexContents& index, ProblemList& out) {
-  const std::vector<IndexEntry>& held = index.entries;
-  auto holds = [&](const IndexEntry& e) -> std::int64_t {
-    const char* file = TargetFileOfIndex(e.ain);
-    if (file == nullptr) return -1;
-    const std::string name = file;
-    if (name == data.slides.name) return data.slides.wholeRecords;
-    if (name == data.histories.name) return data.histories.wholeRecords;
-    return data.photos.wholeRecords;
+  auto missing = [&](const IndexEntry& d) {
+    const std::string file = TargetFileOfIndex(d.ain);
+    out.Add(ProblemKind::kMissingEntry, file, d.record,
+            "index " + std::to_string(d.ain) + " " + Shown(d.text) + " is not in the index (" +
+                DescribeRecord(data, file, d.record) + ")");
   };
   auto extra = [&](const IndexEntry& e, bool twice) {
     const char* file = TargetFileOfIndex(e.ain);
     const std::string key = "index " + std::to_string(e.ain) + " " + Shown(e.text);
-    const std::int64_t records = holds(e);
+    const std::int64_t records = TargetRecordCount(data, e.ain);
     if (file == nullptr) {
       out.Add(ProblemKind::kExtraEntry, kIndexFileName, 0,
               "index " + std::to_string(e.ain) + " is not used but holds " + Shown(e.text) +
@@ -295,24 +292,7 @@ void CompareEntries(const DataSet& data, const std::vector<IndexEntry>& derived,
               key + (twice ? " is stored twice" : " is not derived by the record"));
     }
   };
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < derived.size() || j < held.size()) {
-    if (j < held.size() && j > 0 && held[j] == held[j - 1]) {
-      extra(held[j++], true);
-    } else if (j >= held.size() || (i < derived.size() && derived[i] < held[j])) {
-      const IndexEntry& d = derived[i++];
-      const std::string file = TargetFileOfIndex(d.ain);
-      out.Add(ProblemKind::kMissingEntry, file, d.record,
-              "index " + std::to_string(d.ain) + " " + Shown(d.text) + " is not in the index (" +
-                  DescribeRecord(data, file, d.record) + ")");
-    } else if (i >= derived.size() || held[j] < derived[i]) {
-      extra(held[j++], false);
-    } else {
-      ++i;
-      ++j;
-    }
-  }
+  DiffEntries(derived, index.entries, missing, extra);
 }
 
 CheckReport CheckDataSet(const DataSet& data, const std::filesystem::path& indexFile) {
