@@ -191,7 +191,8 @@ TEST(SlideDeletion, ASlideWithThreeHistoriesAndPhotoFactsIsMarkedAndUnkeyedEvery
   for (const char* entry : {"1", "91-00001-CR"}) {
     SCOPED_TRACE(entry);
     ChooseSlide(f.keyboard, entry);
-    EXPECT_THROW(RunUtilities(s), ScriptExhausted);
+    // Reopen below replaces the session: always take the current one.
+    EXPECT_THROW(RunUtilities(f.session()), ScriptExhausted);
     EXPECT_EQ(f.Row(21), std::string("No record found for ") + entry);
     EXPECT_EQ(f.Row(22), "Enter another slide # and hit <ENTER> or <ESC> for Menu");
     f.Reopen();
