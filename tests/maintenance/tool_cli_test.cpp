@@ -82,6 +82,10 @@ TEST(ToolCli, CheckSaysSoundOrListsProblemsAndSetsTheStatus) {
             "index entries\n");
 
   DataSetBuilder(dir.path()).Request("D", 2, "91", 3);
+  std::vector<std::vector<std::uint8_t>> before;
+  for (const char* f : {"VRNXMAIN.IDX", "VRNXMAIN.DAT", "VRNXLOG.DAT", "VRNXCAMR.DAT"}) {
+    before.push_back(ReadBytes(dir / f));
+  }
   r = Tool({"--dir=" + dir.path().string(), "check"});
   EXPECT_EQ(r.status, kToolProblems);
   EXPECT_EQ(r.out,
@@ -89,6 +93,12 @@ TEST(ToolCli, CheckSaysSoundOrListsProblemsAndSetsTheStatus) {
             "91-00002-CR)\n"
             "check: 1 problem found: 2 live slides and 0 deleted, 1 history, 0 photo facts "
             "records, 16 index entries\n");
+  // Read-only, also when it finds what the next start would repair.
+  std::size_t i = 0;
+  for (const char* f : {"VRNXMAIN.IDX", "VRNXMAIN.DAT", "VRNXLOG.DAT", "VRNXCAMR.DAT"}) {
+    EXPECT_EQ(ReadBytes(dir / f), before[i++]) << f;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 4);
 }
 
 TEST(ToolCli, RebuildIndexMendsTheIndexAndKeepsTheOldOne) {
