@@ -1,0 +1,212 @@
+// One whole working session of a user through the real program in a
+// terminal: slides with photo facts and histories typed in, recalled,
+// printed, edited and deleted; afterwards the companion tool finds the four
+// files sound.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/tmux_driver.h"
+
+namespace varnolix {
+namespace {
+
+using testing::TmuxSession;
+using Key = TmuxSession::Key;
+using namespace std::chrono_literals;
+
+// A field typed and, unless the text fills it, accepted with Enter.
+void Field(TmuxSession& tmux, const std::string& text, std::size_t width) {
+  if (!text.empty()) tmux.SendKeys(text);
+  if (text.size() < width) tmux.SendKey(Key::kEnter);
+}
+
+void TypeSlide(TmuxSession& tmux, const std::string& date, const std::string& subject,
+               const std::string& keyWords, const std::string& title, const std::string& media) {
+  tmux.SendKeys(date);  // the mask supplies the "/"
+  Field(tmux, "", 4);
+  Field(tmux, "", 4);
+  Field(tmux, subject, 2);
+  Field(tmux, keyWords, 50);
+  Field(tmux, title, 50);
+  Field(tmux, media, 2);
+}
+
+void TypeSubmission(TmuxSession& tmux, const std::string& place, const std::string& date) {
+  Field(tmux, place, 38);
+  Field(tmux, "1 MAIN ST", 26);
+  Field(tmux, "SPRINGFIELD", 19);
+  Field(tmux, "IL", 13);
+  Field(tmux, "62701", 5);
+  tmux.SendKeys(date);  // six digits fill mm/dd/yy: the mask supplies the "/"s
+  Field(tmux, "", 8);
+  Field(tmux, "15", 8);
+  Field(tmux, "SPRING SHOW", 38);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(UserSessionEndToEnd, SlidesHistoriesPhotoFactsRecallPrintEditAndDelete) {
+  TmuxSession tmux({VARNOLIX_BINARY});
+  const std::filesystem::path dir = tmux.WorkingDirectory();
+  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+
+  // A watercolour with two submissions, entered straight after the slide.
+  tmux.SendKeys("a");
+  ASSERT_TRUE(tmux.WaitForText("Select Option ==>")) << tmux.ScreenText();
+  TypeSlide(tmux, "0589", "2", "barn,red", "red barn", "1");
+  ASSERT_TRUE(tmux.WaitForText("89-00001-BA")) << tmux.ScreenText();
+  tmux.SendKeys("a");
+  ASSERT_TRUE(tmux.WaitForText("HISTORY ENTRY MENU")) << tmux.ScreenText();
+  tmux.SendKeys("a");
+  ASSERT_TRUE(tmux.WaitForText("TITLE:   RED BARN")) << tmux.ScreenText();
+  TypeSubmission(tmux, "CITY GALLERY", "041589");
+  tmux.SendKeys("f");
+  ASSERT_TRUE(tmux.WaitForText("HISTORY ENTRY MENU")) << tmux.ScreenText();
+  tmux.SendKeys("a");
+  ASSERT_TRUE(tmux.WaitForText("TITLE:   RED BARN")) << tmux.ScreenText();
+  TypeSubmission(tmux, "TOWN MUSEUM", "060189");
+  tmux.SendKeys("f");
+  ASSERT_TRUE(tmux.WaitForText("HISTORY ENTRY MENU")) << tmux.ScreenText();
+  tmux.SendKey(Key::kEscape);
+  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+
+  // A colour photograph, which leads to its photo facts.
+  tmux.SendKeys("a");
+  ASSERT_TRUE(tmux.WaitForText("Select Option ==>")) << tmux.ScreenText();
+  TypeSlide(tmux, "0391", "3", "snow", "winter light", "18");
+  ASSERT_TRUE(tmux.WaitForText("91-00002-CR")) << tmux.ScreenText();
+  tmux.SendKeys("f");
+  ASSERT_TRUE(tmux.WaitForText("PHOTO FACTS")) << tmux.ScreenText();
+  Field(tmux, "NIKON F", 21);
+  Field(tmux, "50mm", 17);
+  tmux.SendKey(Key::kEnd);
+  tmux.SendKeys("f");
+  ASSERT_TRUE(tmux.WaitForText("S L I D E S")) << tmux.ScreenText();
+  tmux.SendKey(Key::kEscape);
+  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+
+  // Recall the photograph by its number, with its photo facts, and print it.
+  tmux.SendKeys("d");
+  ASSERT_TRUE(tmux.WaitForText("SLIDE RECALL/PRINT MENU")) << tmux.ScreenText();
+  tmux.SendKeys("h");
+  ASSERT_TRUE(tmux.WaitForText("Type in the slide #")) << tmux.ScreenText();
+  Field(tmux, "2", 11);
+  ASSERT_TRUE(tmux.WaitForText("Camera: NIKON F")) << tmux.ScreenText();
+  EXPECT_TRUE(tmux.WaitForText("Title: WINTER LIGHT"));
+  tmux.SendKeys("p");
+  ASSERT_TRUE(tmux.WaitForText("SLIDE RECALL/PRINT MENU")) << tmux.ScreenText();
+  tmux.SendKey(Key::kEscape);
+  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+
+  // All histories to the printer.
+  tmux.SendKeys("g");
+  ASSERT_TRUE(tmux.WaitForText("HISTORY PRINT-OUT MENU")) << tmux.ScreenText();
+  tmux.SendKeys("b");
+  ASSERT_TRUE(tmux.WaitForText("HISTORY PRINT-OUT MENU")) << tmux.ScreenText();
+  tmux.SendKey(Key::kEscape);
+  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+
+  // The watercolour was made in 1990, not 1989: edit its date.
+  tmux.SendKeys("d");
+  ASSERT_TRUE(tmux.WaitForText("SLIDE RECALL/PRINT MENU")) << tmux.ScreenText();
+  tmux.SendKeys("h");
+  ASSERT_TRUE(tmux.WaitForText("Type in the slide #")) << tmux.ScreenText();
+  Field(tmux, "1", 11);
+  ASSERT_TRUE(tmux.WaitForText("SLIDE # 89-00001-BA")) << tmux.ScreenText();
+  tmux.SendKeys("e");
+  ASSERT_TRUE(tmux.WaitForText("Editing slide entry")) << tmux.ScreenText();
+  tmux.SendKey(Key::kHome);
+  tmux.SendKeys("0590");
+  tmux.SendKey(Key::kEnd);
+  tmux.SendKeys("f");
+  ASSERT_TRUE(tmux.WaitForText("SLIDE RECALL/PRINT MENU")) << tmux.ScreenText();
+  tmux.SendKeys("h");
+  ASSERT_TRUE(tmux.WaitForText("Type in the slide #")) << tmux.ScreenText();
+  Field(tmux, "1", 11);
+  ASSERT_TRUE(tmux.WaitForText("SLIDE # 90-00001-BA")) << tmux.ScreenText();
+  tmux.SendKey(Key::kEscape);
+  ASSERT_TRUE(tmux.WaitForText("SLIDE RECALL/PRINT MENU")) << tmux.ScreenText();
+  tmux.SendKey(Key::kEscape);
+  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+
+  // Delete the first submission, then the photograph with its photo facts.
+  tmux.SendKeys("h");
+  ASSERT_TRUE(tmux.WaitForText("UTILITY MENU")) << tmux.ScreenText();
+  tmux.SendKeys("b");
+  ASSERT_TRUE(tmux.WaitForText("Hit <D> to recall histories")) << tmux.ScreenText();
+  tmux.SendKeys("d");
+  ASSERT_TRUE(tmux.WaitForText("HISTORIES of a specific SLIDE NUMBER")) << tmux.ScreenText();
+  tmux.SendKeys("a");
+  ASSERT_TRUE(tmux.WaitForText("Type in the slide #")) << tmux.ScreenText();
+  Field(tmux, "1", 11);
+  ASSERT_TRUE(tmux.WaitForText("CITY GALLERY")) << tmux.ScreenText();
+  EXPECT_TRUE(tmux.WaitForText("90-00001-BA")) << "the history carries the new slide number";
+  tmux.SendKeys("d");
+  ASSERT_TRUE(tmux.WaitForText("Delete permanently removes this history")) << tmux.ScreenText();
+  tmux.SendKeys("y");
+  ASSERT_TRUE(tmux.WaitForText("UTILITY MENU")) << tmux.ScreenText();
+  tmux.SendKeys("a");
+  ASSERT_TRUE(tmux.WaitForText("Type in the slide #")) << tmux.ScreenText();
+  Field(tmux, "2", 11);
+  ASSERT_TRUE(tmux.WaitForText("To start deletion of this slide")) << tmux.ScreenText();
+  tmux.SendKeys("d");
+  ASSERT_TRUE(tmux.WaitForText("PHOTOFACTS DO EXIST")) << tmux.ScreenText();
+  tmux.SendKeys("y");
+  ASSERT_TRUE(tmux.WaitForText("A) DELETE a SLIDE")) << tmux.ScreenText();
+  tmux.SendKey(Key::kEscape);
+  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+
+  // The slide's remaining history is the second submission only.
+  tmux.SendKeys("e");
+  ASSERT_TRUE(tmux.WaitForText("HISTORIES of a specific SLIDE NUMBER")) << tmux.ScreenText();
+  tmux.SendKeys("a");
+  ASSERT_TRUE(tmux.WaitForText("Type in the slide #")) << tmux.ScreenText();
+  Field(tmux, "1", 11);
+  ASSERT_TRUE(tmux.WaitForText("TOWN MUSEUM")) << tmux.ScreenText();
+  EXPECT_FALSE(tmux.WaitForText("CITY GALLERY", 200ms));
+  tmux.SendKey(Key::kEscape);
+  ASSERT_TRUE(tmux.WaitForText("HISTORY RECALL/PRINT MENU")) << tmux.ScreenText();
+  tmux.SendKey(Key::kEscape);
+  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+
+  tmux.SendKeys("q");
+  const std::optional<int> status = tmux.WaitForExit();
+  ASSERT_TRUE(status.has_value()) << tmux.ScreenText();
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(tmux.TtyAfter(), tmux.TtyBefore());
+
+  // The print-outs reached the printer file.
+  const std::string printed = ReadFile(dir / "VRNXPRN.TXT");
+  EXPECT_NE(printed.find("SLIDE # 91-00002-CR"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("PHOTOFACTS - VRNXCAMR.DAT record #:  2"), std::string::npos);
+  EXPECT_NE(printed.find("CITY GALLERY"), std::string::npos);
+  EXPECT_NE(printed.find("TOWN MUSEUM"), std::string::npos);
+
+  // And the companion tool finds every file and every index entry sound.
+  const std::string command =
+      std::string("'") + VARNOLIX_TOOL_BINARY + "' --dir '" + dir.string() + "' check 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string report;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) report.append(buffer, got);
+  const int checkStatus = ::pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(checkStatus) && WEXITSTATUS(checkStatus) == 0) << report;
+  EXPECT_NE(report.find("no problems"), std::string::npos) << report;
+  EXPECT_NE(report.find("1 live slide and 1 deleted, 1 history"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace varnolix
