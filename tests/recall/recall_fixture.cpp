@@ -39,22 +39,22 @@ void RecallFixture::Reopen() {
   session_->StartUp();
 }
 
-int RecallFixture::FileSlide(const SlideSpec& spec) {
+int RecallFixture::FileSlide(const SlideSpec& typed) {
   Session& s = session();
   const int r = s.NextSlideRecord;
   SlideRecord slide;
   slide.RecordNumber = r;
   std::string sequence = std::to_string(s.SlideSequenceCounter);
   sequence.insert(0, 5 - sequence.size(), '0');
-  slide.SlideNumber = spec.date.substr(3, 2) + "-" + sequence + "-" + ListLetter(spec.subject) +
-                      ListLetter(spec.media);
-  slide.DateCreated = PadTo(spec.date, 5);
-  slide.Height = PadTo(spec.height, 4);
-  slide.Width = PadTo(spec.width, 4);
-  slide.Subject = static_cast<std::int16_t>(spec.subject);
-  slide.KeyWords = PadTo(spec.keyWords, 50);
-  slide.Title = PadTo(spec.title, 50);
-  slide.Media = static_cast<std::int16_t>(spec.media);
+  slide.SlideNumber = typed.date.substr(3, 2) + "-" + sequence + "-" + ListLetter(typed.subject) +
+                      ListLetter(typed.media);
+  slide.DateCreated = PadTo(typed.date, 5);
+  slide.Height = PadTo(typed.height, 4);
+  slide.Width = PadTo(typed.width, 4);
+  slide.Subject = static_cast<std::int16_t>(typed.subject);
+  slide.KeyWords = PadTo(typed.keyWords, 50);
+  slide.Title = PadTo(typed.title, 50);
+  slide.Media = static_cast<std::int16_t>(typed.media);
   s.slides.Write(r, slide);
   s.slide = slide;
   s.CurrentSlideRecord = r;
@@ -63,26 +63,26 @@ int RecallFixture::FileSlide(const SlideSpec& spec) {
   return r;
 }
 
-int RecallFixture::FileHistory(const HistorySpec& spec) {
+int RecallFixture::FileHistory(const HistorySpec& typed) {
   Session& s = session();
-  const SlideRecord slide = s.slides.Read(spec.slideRecord);
+  const SlideRecord slide = s.slides.Read(typed.slideRecord);
   const int r = s.NextHistoryRecord;
   HistoryRecord h;
   h.RecordNumber = r;
-  h.SlideRecordNumber = spec.slideRecord;
-  h.Kind = static_cast<std::int16_t>(spec.kind);
+  h.SlideRecordNumber = typed.slideRecord;
+  h.Kind = static_cast<std::int16_t>(typed.kind);
   h.SlideNumber = slide.SlideNumber;
   h.Subject = slide.Subject;
   h.Media = slide.Media;
-  h.Place = PadTo(spec.place, 38);
+  h.Place = PadTo(typed.place, 38);
   h.Street = PadTo("1 MAIN STREET", 26);
-  h.City = PadTo(spec.city, 19);
+  h.City = PadTo(typed.city, 19);
   h.State = PadTo("ILLINOIS", 13);
   h.Zip = PadTo("62701", 5);
-  h.EventDate = PadTo(spec.eventDate, 8);
+  h.EventDate = PadTo(typed.eventDate, 8);
   h.FollowUpDate = PadTo("", 8);
   h.Amount = PadTo("25", 8);
-  h.Occasion = PadTo(spec.occasion, 38);
+  h.Occasion = PadTo(typed.occasion, 38);
   s.histories.Write(r, h);
   for (const IndexKey& k : HistoryKeys({h.SlideNumber, h.Kind, h.EventDate})) {
     s.ir.IndexMode = "I";

@@ -95,8 +95,8 @@ class RecallFixture {
   void Reopen();
   Session& session() { return *session_; }
 
-  int FileSlide(const SlideSpec& spec);
-  int FileHistory(const HistorySpec& spec);
+  int FileSlide(const SlideSpec& typed);
+  int FileHistory(const HistorySpec& typed);
   int FilePhotoFacts(int slideRecord, const std::string& camera = "NIKON F");
   // Leaves the slide as slide deletion does: "*D*" in index 13, its own
   // entries gone, its record marked.
