@@ -49,6 +49,23 @@ void TypeSubmission(TmuxSession& tmux, const std::string& place, const std::stri
   Field(tmux, "SPRING SHOW", 38);
 }
 
+// Keys typed, then the text that must come on the screen.
+::testing::AssertionResult Step(TmuxSession& tmux, const std::string& keys,
+                                const std::string& expected) {
+  tmux.SendKeys(keys);
+  if (tmux.WaitForText(expected)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "after \"" << keys << "\" no \"" << expected << "\" on the screen:\n"
+         << tmux.ScreenText();
+}
+
+::testing::AssertionResult Escape(TmuxSession& tmux, const std::string& expected) {
+  tmux.SendKey(Key::kEscape);
+  if (tmux.WaitForText(expected)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "after Esc no \"" << expected << "\" on the screen:\n"
+                                       << tmux.ScreenText();
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -62,123 +79,84 @@ TEST(UserSessionEndToEnd, SlidesHistoriesPhotoFactsRecallPrintEditAndDelete) {
   ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
 
   // A watercolour with two submissions, entered straight after the slide.
-  tmux.SendKeys("a");
-  ASSERT_TRUE(tmux.WaitForText("Select Option ==>")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "a", "Select Option ==>"));
   TypeSlide(tmux, "0589", "2", "barn,red", "red barn", "1");
   ASSERT_TRUE(tmux.WaitForText("89-00001-BA")) << tmux.ScreenText();
-  tmux.SendKeys("a");
-  ASSERT_TRUE(tmux.WaitForText("HISTORY ENTRY MENU")) << tmux.ScreenText();
-  tmux.SendKeys("a");
-  ASSERT_TRUE(tmux.WaitForText("TITLE:   RED BARN")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "a", "HISTORY ENTRY MENU"));
+  ASSERT_TRUE(Step(tmux, "a", "TITLE:   RED BARN"));
   TypeSubmission(tmux, "CITY GALLERY", "041589");
-  tmux.SendKeys("f");
-  ASSERT_TRUE(tmux.WaitForText("HISTORY ENTRY MENU")) << tmux.ScreenText();
-  tmux.SendKeys("a");
-  ASSERT_TRUE(tmux.WaitForText("TITLE:   RED BARN")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "f", "HISTORY ENTRY MENU"));
+  ASSERT_TRUE(Step(tmux, "a", "TITLE:   RED BARN"));
   TypeSubmission(tmux, "TOWN MUSEUM", "060189");
-  tmux.SendKeys("f");
-  ASSERT_TRUE(tmux.WaitForText("HISTORY ENTRY MENU")) << tmux.ScreenText();
-  tmux.SendKey(Key::kEscape);
-  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "f", "HISTORY ENTRY MENU"));
+  ASSERT_TRUE(Escape(tmux, "A B C D E F G H Q ==>"));
 
   // A colour photograph, which leads to its photo facts.
-  tmux.SendKeys("a");
-  ASSERT_TRUE(tmux.WaitForText("Select Option ==>")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "a", "Select Option ==>"));
   TypeSlide(tmux, "0391", "3", "snow", "winter light", "18");
   ASSERT_TRUE(tmux.WaitForText("91-00002-CR")) << tmux.ScreenText();
-  tmux.SendKeys("f");
-  ASSERT_TRUE(tmux.WaitForText("PHOTO FACTS")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "f", "PHOTO FACTS"));
   Field(tmux, "NIKON F", 21);
   Field(tmux, "50mm", 17);
   tmux.SendKey(Key::kEnd);
-  tmux.SendKeys("f");
-  ASSERT_TRUE(tmux.WaitForText("S L I D E S")) << tmux.ScreenText();
-  tmux.SendKey(Key::kEscape);
-  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "f", "S L I D E S"));
+  ASSERT_TRUE(Escape(tmux, "A B C D E F G H Q ==>"));
 
   // Recall the photograph by its number, with its photo facts, and print it.
-  tmux.SendKeys("d");
-  ASSERT_TRUE(tmux.WaitForText("SLIDE RECALL/PRINT MENU")) << tmux.ScreenText();
-  tmux.SendKeys("h");
-  ASSERT_TRUE(tmux.WaitForText("Type in the slide #")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "d", "SLIDE RECALL/PRINT MENU"));
+  ASSERT_TRUE(Step(tmux, "h", "Type in the slide #"));
   Field(tmux, "2", 11);
   ASSERT_TRUE(tmux.WaitForText("Camera: NIKON F")) << tmux.ScreenText();
   EXPECT_TRUE(tmux.WaitForText("Title: WINTER LIGHT"));
-  tmux.SendKeys("p");
-  ASSERT_TRUE(tmux.WaitForText("SLIDE RECALL/PRINT MENU")) << tmux.ScreenText();
-  tmux.SendKey(Key::kEscape);
-  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "p", "SLIDE RECALL/PRINT MENU"));
+  ASSERT_TRUE(Escape(tmux, "A B C D E F G H Q ==>"));
 
   // All histories to the printer.
-  tmux.SendKeys("g");
-  ASSERT_TRUE(tmux.WaitForText("HISTORY PRINT-OUT MENU")) << tmux.ScreenText();
-  tmux.SendKeys("b");
-  ASSERT_TRUE(tmux.WaitForText("HISTORY PRINT-OUT MENU")) << tmux.ScreenText();
-  tmux.SendKey(Key::kEscape);
-  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "g", "HISTORY PRINT-OUT MENU"));
+  ASSERT_TRUE(Step(tmux, "b", "HISTORY PRINT-OUT MENU"));
+  ASSERT_TRUE(Escape(tmux, "A B C D E F G H Q ==>"));
 
   // The watercolour was made in 1990, not 1989: edit its date.
-  tmux.SendKeys("d");
-  ASSERT_TRUE(tmux.WaitForText("SLIDE RECALL/PRINT MENU")) << tmux.ScreenText();
-  tmux.SendKeys("h");
-  ASSERT_TRUE(tmux.WaitForText("Type in the slide #")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "d", "SLIDE RECALL/PRINT MENU"));
+  ASSERT_TRUE(Step(tmux, "h", "Type in the slide #"));
   Field(tmux, "1", 11);
   ASSERT_TRUE(tmux.WaitForText("SLIDE # 89-00001-BA")) << tmux.ScreenText();
-  tmux.SendKeys("e");
-  ASSERT_TRUE(tmux.WaitForText("Editing slide entry")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "e", "Editing slide entry"));
   tmux.SendKey(Key::kHome);
   tmux.SendKeys("0590");
   tmux.SendKey(Key::kEnd);
-  tmux.SendKeys("f");
-  ASSERT_TRUE(tmux.WaitForText("SLIDE RECALL/PRINT MENU")) << tmux.ScreenText();
-  tmux.SendKeys("h");
-  ASSERT_TRUE(tmux.WaitForText("Type in the slide #")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "f", "SLIDE RECALL/PRINT MENU"));
+  ASSERT_TRUE(Step(tmux, "h", "Type in the slide #"));
   Field(tmux, "1", 11);
   ASSERT_TRUE(tmux.WaitForText("SLIDE # 90-00001-BA")) << tmux.ScreenText();
-  tmux.SendKey(Key::kEscape);
-  ASSERT_TRUE(tmux.WaitForText("SLIDE RECALL/PRINT MENU")) << tmux.ScreenText();
-  tmux.SendKey(Key::kEscape);
-  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+  ASSERT_TRUE(Escape(tmux, "SLIDE RECALL/PRINT MENU"));
+  ASSERT_TRUE(Escape(tmux, "A B C D E F G H Q ==>"));
 
   // Delete the first submission, then the photograph with its photo facts.
-  tmux.SendKeys("h");
-  ASSERT_TRUE(tmux.WaitForText("UTILITY MENU")) << tmux.ScreenText();
-  tmux.SendKeys("b");
-  ASSERT_TRUE(tmux.WaitForText("Hit <D> to recall histories")) << tmux.ScreenText();
-  tmux.SendKeys("d");
-  ASSERT_TRUE(tmux.WaitForText("HISTORIES of a specific SLIDE NUMBER")) << tmux.ScreenText();
-  tmux.SendKeys("a");
-  ASSERT_TRUE(tmux.WaitForText("Type in the slide #")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "h", "UTILITY MENU"));
+  ASSERT_TRUE(Step(tmux, "b", "Hit <D> to recall histories"));
+  ASSERT_TRUE(Step(tmux, "d", "HISTORIES of a specific SLIDE NUMBER"));
+  ASSERT_TRUE(Step(tmux, "a", "Type in the slide #"));
   Field(tmux, "1", 11);
   ASSERT_TRUE(tmux.WaitForText("CITY GALLERY")) << tmux.ScreenText();
   EXPECT_TRUE(tmux.WaitForText("90-00001-BA")) << "the history carries the new slide number";
-  tmux.SendKeys("d");
-  ASSERT_TRUE(tmux.WaitForText("Delete permanently removes this history")) << tmux.ScreenText();
-  tmux.SendKeys("y");
-  ASSERT_TRUE(tmux.WaitForText("UTILITY MENU")) << tmux.ScreenText();
-  tmux.SendKeys("a");
-  ASSERT_TRUE(tmux.WaitForText("Type in the slide #")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "d", "Delete permanently removes this history"));
+  ASSERT_TRUE(Step(tmux, "y", "UTILITY MENU"));
+  ASSERT_TRUE(Step(tmux, "a", "Type in the slide #"));
   Field(tmux, "2", 11);
   ASSERT_TRUE(tmux.WaitForText("To start deletion of this slide")) << tmux.ScreenText();
-  tmux.SendKeys("d");
-  ASSERT_TRUE(tmux.WaitForText("PHOTOFACTS DO EXIST")) << tmux.ScreenText();
-  tmux.SendKeys("y");
-  ASSERT_TRUE(tmux.WaitForText("A) DELETE a SLIDE")) << tmux.ScreenText();
-  tmux.SendKey(Key::kEscape);
-  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "d", "PHOTOFACTS DO EXIST"));
+  ASSERT_TRUE(Step(tmux, "y", "A) DELETE a SLIDE"));
+  ASSERT_TRUE(Escape(tmux, "A B C D E F G H Q ==>"));
 
   // The slide's remaining history is the second submission only.
-  tmux.SendKeys("e");
-  ASSERT_TRUE(tmux.WaitForText("HISTORIES of a specific SLIDE NUMBER")) << tmux.ScreenText();
-  tmux.SendKeys("a");
-  ASSERT_TRUE(tmux.WaitForText("Type in the slide #")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "e", "HISTORIES of a specific SLIDE NUMBER"));
+  ASSERT_TRUE(Step(tmux, "a", "Type in the slide #"));
   Field(tmux, "1", 11);
   ASSERT_TRUE(tmux.WaitForText("TOWN MUSEUM")) << tmux.ScreenText();
   EXPECT_FALSE(tmux.WaitForText("CITY GALLERY", 200ms));
-  tmux.SendKey(Key::kEscape);
-  ASSERT_TRUE(tmux.WaitForText("HISTORY RECALL/PRINT MENU")) << tmux.ScreenText();
-  tmux.SendKey(Key::kEscape);
-  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+  ASSERT_TRUE(Escape(tmux, "HISTORY RECALL/PRINT MENU"));
+  ASSERT_TRUE(Escape(tmux, "A B C D E F G H Q ==>"));
 
   tmux.SendKeys("q");
   const std::optional<int> status = tmux.WaitForExit();
