@@ -13,56 +13,32 @@
 #include "index/index_engine.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
+#include "support/e2e_helpers.h"
 #include "support/temp_dir.h"
 #include "support/tmux_driver.h"
 
 namespace varnolix {
 namespace {
 
+using testing::IndexEntries;
 using testing::RecordBytes;
+using testing::SavedScreenRows;
 using testing::TmuxSession;
+using testing::TypeField;
 using Key = TmuxSession::Key;
-
-std::vector<std::string> SavedScreen(const std::string& name) {
-  std::ifstream in(std::string(VARNOLIX_TEST_DATA) + "/screens/" + name + ".txt");
-  std::vector<std::string> rows;
-  for (std::string line; std::getline(in, line);) rows.push_back(line);
-  return rows;
-}
-
-// One field: the keys, then Enter when they do not fill it.
-void Field(TmuxSession& tmux, const std::string& keys, std::size_t width) {
-  if (!keys.empty()) tmux.SendKeys(keys);
-  if (keys.size() < width) tmux.SendKey(Key::kEnter);
-}
 
 // Place to occasion of the history form.
 void HistoryFacts(TmuxSession& tmux, const std::string& place, const std::string& date,
                   const std::string& amount) {
-  Field(tmux, place, 38);
-  Field(tmux, "12 main st", 26);
-  Field(tmux, "dayton", 19);
-  Field(tmux, "oh", 13);
-  Field(tmux, "45501", 5);
-  Field(tmux, date, 6);
-  Field(tmux, "", 6);
-  Field(tmux, amount, 8);
-  Field(tmux, "spring show", 38);
-}
-
-std::vector<std::pair<std::string, int>> Entries(IndexEngine& engine, int ain) {
-  IndexRequest r;
-  r.MULTKEY = 1;
-  r.AIN = static_cast<std::int16_t>(ain);
-  r.IndexMode = "F";
-  engine.Perform(r);
-  std::vector<std::pair<std::string, int>> out;
-  while (r.LOCATE == 1) {
-    out.emplace_back(r.KEY, r.IndexRecNo);
-    r.IndexMode = "N";
-    engine.Perform(r);
-  }
-  return out;
+  TypeField(tmux, place, 38);
+  TypeField(tmux, "12 main st", 26);
+  TypeField(tmux, "dayton", 19);
+  TypeField(tmux, "oh", 13);
+  TypeField(tmux, "45501", 5);
+  TypeField(tmux, date, 6);
+  TypeField(tmux, "", 6);
+  TypeField(tmux, amount, 8);
+  TypeField(tmux, "spring show", 38);
 }
 
 void Put(std::vector<std::uint8_t>& record, std::size_t offset, const std::string& text) {
@@ -100,12 +76,12 @@ TEST(HistoriesEndToEnd, ASlideAndTwoHistoriesReachTheFilesAndTheIndex) {
   tmux.SendKeys("a");
   ASSERT_TRUE(tmux.WaitForText("Select Option ==>")) << tmux.ScreenText();
   tmux.SendKeys("3 91");
-  Field(tmux, "", 4);
-  Field(tmux, "", 4);
-  Field(tmux, "3", 2);
-  Field(tmux, "barn", 50);
-  Field(tmux, "winter light", 50);
-  Field(tmux, "1", 2);
+  TypeField(tmux, "", 4);
+  TypeField(tmux, "", 4);
+  TypeField(tmux, "3", 2);
+  TypeField(tmux, "barn", 50);
+  TypeField(tmux, "winter light", 50);
+  TypeField(tmux, "1", 2);
   ASSERT_TRUE(tmux.WaitForText("91-00001-CA")) << tmux.ScreenText();
   tmux.SendKeys("a");
   ASSERT_TRUE(tmux.WaitForText("HISTORY ENTRY MENU")) << tmux.ScreenText();
@@ -135,7 +111,7 @@ TEST(HistoriesEndToEnd, ASlideAndTwoHistoriesReachTheFilesAndTheIndex) {
   ASSERT_TRUE(tmux.WaitForText("HISTORY ENTRY MENU")) << tmux.ScreenText();
   tmux.SendKeys("a");
   ASSERT_TRUE(tmux.WaitForText("Select Option ==>")) << tmux.ScreenText();
-  const std::vector<std::string> saved = SavedScreen("history_form_submission");
+  const std::vector<std::string> saved = SavedScreenRows("history_form_submission");
   ASSERT_EQ(saved.size(), 25u);
   rows = tmux.Capture();
   for (std::size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(rows[i], saved[i]) << "row " << i + 1;
@@ -143,7 +119,7 @@ TEST(HistoriesEndToEnd, ASlideAndTwoHistoriesReachTheFilesAndTheIndex) {
   ASSERT_TRUE(tmux.WaitForText("HISTORY ENTRY MENU")) << tmux.ScreenText();
   tmux.SendKeys("c");
   ASSERT_TRUE(tmux.WaitForText("S A L E S")) << tmux.ScreenText();
-  Field(tmux, "1", 11);
+  TypeField(tmux, "1", 11);
   ASSERT_TRUE(tmux.WaitForText("TITLE:  WINTER LIGHT")) << tmux.ScreenText();
   HistoryFacts(tmux, "a. buyer", "063091", "125.50");
   tmux.SendKeys("f");
@@ -173,10 +149,10 @@ TEST(HistoriesEndToEnd, ASlideAndTwoHistoriesReachTheFilesAndTheIndex) {
   open.IndexMode = "O";
   engine.Perform(open);
   using E = std::vector<std::pair<std::string, int>>;
-  EXPECT_EQ(Entries(engine, 1), (E{{"00001", 2}}));
-  EXPECT_EQ(Entries(engine, 6), (E{{"00001", 2}, {"00001", 3}}));
-  EXPECT_EQ(Entries(engine, 8), (E{{"911", 2}, {"913", 3}}));
-  EXPECT_EQ(Entries(engine, 9), (E{{"191", 2}, {"391", 3}}));
+  EXPECT_EQ(IndexEntries(engine, 1), (E{{"00001", 2}}));
+  EXPECT_EQ(IndexEntries(engine, 6), (E{{"00001", 2}, {"00001", 3}}));
+  EXPECT_EQ(IndexEntries(engine, 8), (E{{"911", 2}, {"913", 3}}));
+  EXPECT_EQ(IndexEntries(engine, 9), (E{{"191", 2}, {"391", 3}}));
 }
 
 }  // namespace

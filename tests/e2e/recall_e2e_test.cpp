@@ -14,6 +14,7 @@
 #include "platform/printer.h"
 #include "platform/screen.h"
 #include "shell/session.h"
+#include "support/e2e_helpers.h"
 #include "support/index_agreement.h"
 #include "support/tmux_driver.h"
 
@@ -21,22 +22,18 @@ namespace varnolix {
 namespace {
 
 using testing::TmuxSession;
+using testing::TypeField;
 using Key = TmuxSession::Key;
-
-void Field(TmuxSession& tmux, const std::string& keys, std::size_t width) {
-  if (!keys.empty()) tmux.SendKeys(keys);
-  if (keys.size() < width) tmux.SendKey(Key::kEnter);
-}
 
 // One slide on the slide form, filed with F; the date as typed into its mask.
 void TypeSlide(TmuxSession& tmux, const std::string& date, const std::string& title) {
   tmux.SendKeys(date);
-  Field(tmux, "", 4);
-  Field(tmux, "", 4);
-  Field(tmux, "3", 2);
-  Field(tmux, "barn", 50);
-  Field(tmux, title, 50);
-  Field(tmux, "1", 2);
+  TypeField(tmux, "", 4);
+  TypeField(tmux, "", 4);
+  TypeField(tmux, "3", 2);
+  TypeField(tmux, "barn", 50);
+  TypeField(tmux, title, 50);
+  TypeField(tmux, "1", 2);
   tmux.SendKeys("f");
 }
 
@@ -65,7 +62,7 @@ TEST(RecallEndToEnd, FindsSlidesByNumberAndYearAndARenamedSlideUnderItsNewNumber
   tmux.SendKeys("h");
   ASSERT_TRUE(tmux.WaitForText("Type in the slide # and hit <ENTER> or <ESC> for Menu"))
       << tmux.ScreenText();
-  Field(tmux, "2", 11);
+  TypeField(tmux, "2", 11);
   ASSERT_TRUE(tmux.WaitForRow(1, DisplayRow("89-00002-CA", 3))) << tmux.ScreenText();
   std::vector<std::string> rows = tmux.Capture();
   EXPECT_EQ(rows[2], "Title: SPRING RAIN");
@@ -94,7 +91,7 @@ TEST(RecallEndToEnd, FindsSlidesByNumberAndYearAndARenamedSlideUnderItsNewNumber
   // 1990 now holds the renamed slide, before the one filed later.
   tmux.SendKeys("c");
   ASSERT_TRUE(tmux.WaitForText("Type in the year")) << tmux.ScreenText();
-  Field(tmux, "90", 4);
+  TypeField(tmux, "90", 4);
   ASSERT_TRUE(tmux.WaitForRow(1, DisplayRow("90-00001-CA", 2))) << tmux.ScreenText();
   tmux.SendKeys(" ");
   ASSERT_TRUE(tmux.WaitForRow(1, DisplayRow("90-00003-CA", 4))) << tmux.ScreenText();
@@ -104,7 +101,7 @@ TEST(RecallEndToEnd, FindsSlidesByNumberAndYearAndARenamedSlideUnderItsNewNumber
   // And by its number, whole or as the sequence.
   tmux.SendKeys("h");
   ASSERT_TRUE(tmux.WaitForText("Type in the slide #")) << tmux.ScreenText();
-  Field(tmux, "1", 11);
+  TypeField(tmux, "1", 11);
   ASSERT_TRUE(tmux.WaitForRow(1, DisplayRow("90-00001-CA", 2))) << tmux.ScreenText();
   EXPECT_EQ(tmux.Capture()[4].substr(0, 19), "Date created: 05/90");
   tmux.SendKey(Key::kEscape);

@@ -15,46 +15,22 @@
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "screen/format.h"
+#include "support/e2e_helpers.h"
 #include "support/temp_dir.h"
 #include "support/tmux_driver.h"
 
 namespace varnolix {
 namespace {
 
+using testing::IndexEntries;
 using testing::RecordBytes;
+using testing::SavedScreenRows;
 using testing::TmuxSession;
+using testing::TypeField;
 using Key = TmuxSession::Key;
-
-std::vector<std::string> SavedScreen(const std::string& name) {
-  std::ifstream in(std::string(VARNOLIX_TEST_DATA) + "/screens/" + name + ".txt");
-  std::vector<std::string> rows;
-  for (std::string line; std::getline(in, line);) rows.push_back(line);
-  return rows;
-}
 
 std::string TextAt(const std::vector<std::uint8_t>& r, std::size_t offset, std::size_t width) {
   return std::string(reinterpret_cast<const char*>(r.data() + offset), width);
-}
-
-// One field of the slide form: the keys, then Enter when they do not fill it.
-void Field(TmuxSession& tmux, const std::string& keys, std::size_t width) {
-  if (!keys.empty()) tmux.SendKeys(keys);
-  if (keys.size() < width) tmux.SendKey(Key::kEnter);
-}
-
-std::vector<std::pair<std::string, int>> Entries(IndexEngine& engine, int ain) {
-  IndexRequest r;
-  r.MULTKEY = 1;
-  r.AIN = static_cast<std::int16_t>(ain);
-  r.IndexMode = "F";
-  engine.Perform(r);
-  std::vector<std::pair<std::string, int>> out;
-  while (r.LOCATE == 1) {
-    out.emplace_back(r.KEY, r.IndexRecNo);
-    r.IndexMode = "N";
-    engine.Perform(r);
-  }
-  return out;
 }
 
 TEST(SlidesEndToEnd, TwoSlidesAndThePhotoFactsOfTheSecondReachTheFiles) {
@@ -65,7 +41,7 @@ TEST(SlidesEndToEnd, TwoSlidesAndThePhotoFactsOfTheSecondReachTheFiles) {
 
   // The form as drawn: boxes with their junctions, the lists in their
   // columns; the date field is open for typing, showing its mask.
-  std::vector<std::string> expected = SavedScreen("slide_form_new");
+  std::vector<std::string> expected = SavedScreenRows("slide_form_new");
   ASSERT_EQ(expected.size(), 25u);
   const std::vector<std::string> saved = expected;
   expected[3] = "║ Date Created (mm/yy)   /       Height(inches)          Width(inches)        ║";
@@ -75,12 +51,12 @@ TEST(SlidesEndToEnd, TwoSlidesAndThePhotoFactsOfTheSecondReachTheFiles) {
 
   // First slide: date 3 /91, subject 3, media 1.
   tmux.SendKeys("3 91");
-  Field(tmux, "8.5", 4);
-  Field(tmux, "", 4);
-  Field(tmux, "3", 2);
-  Field(tmux, "barn, snow", 50);
-  Field(tmux, "winter light", 50);
-  Field(tmux, "1", 2);
+  TypeField(tmux, "8.5", 4);
+  TypeField(tmux, "", 4);
+  TypeField(tmux, "3", 2);
+  TypeField(tmux, "barn, snow", 50);
+  TypeField(tmux, "winter light", 50);
+  TypeField(tmux, "1", 2);
   ASSERT_TRUE(tmux.WaitForText("91-00001-CA")) << tmux.ScreenText();
   // At row 2, column 55, in black on grey.
   rows = tmux.Capture();
@@ -94,12 +70,12 @@ TEST(SlidesEndToEnd, TwoSlidesAndThePhotoFactsOfTheSecondReachTheFiles) {
 
   // Second slide: photographic, so the photo form follows the filing.
   tmux.SendKeys("1190");
-  Field(tmux, "", 4);
-  Field(tmux, "", 4);
-  Field(tmux, "12", 2);
-  Field(tmux, "boats", 50);
-  Field(tmux, "harbour", 50);
-  Field(tmux, "18", 2);
+  TypeField(tmux, "", 4);
+  TypeField(tmux, "", 4);
+  TypeField(tmux, "12", 2);
+  TypeField(tmux, "boats", 50);
+  TypeField(tmux, "harbour", 50);
+  TypeField(tmux, "18", 2);
   ASSERT_TRUE(tmux.WaitForText("90-00002-LR")) << tmux.ScreenText();
   tmux.SendKeys("F");
   ASSERT_TRUE(tmux.WaitForText("PHOTO FACTS")) << tmux.ScreenText();
@@ -174,13 +150,13 @@ TEST(SlidesEndToEnd, TwoSlidesAndThePhotoFactsOfTheSecondReachTheFiles) {
   open.IndexMode = "O";
   engine.Perform(open);
   using E = std::vector<std::pair<std::string, int>>;
-  EXPECT_EQ(Entries(engine, 1), (E{{"00001", 2}, {"00002", 3}}));
-  EXPECT_EQ(Entries(engine, 2), (E{{"90", 3}, {"91", 2}}));
-  EXPECT_EQ(Entries(engine, 3), (E{{"0391", 2}, {"1290", 3}}));
-  EXPECT_EQ(Entries(engine, 4), (E{{"0191", 2}, {"1890", 3}}));
-  EXPECT_EQ(Entries(engine, 5), (E{{"HARBOUR", 3}, {"WINTER LIGHT", 2}}));
-  EXPECT_EQ(Entries(engine, 13), (E{{"BARN", 2}, {"BOATS", 3}, {"SNOW", 2}}));
-  EXPECT_EQ(Entries(engine, 14), (E{{"00002", 2}}));
+  EXPECT_EQ(IndexEntries(engine, 1), (E{{"00001", 2}, {"00002", 3}}));
+  EXPECT_EQ(IndexEntries(engine, 2), (E{{"90", 3}, {"91", 2}}));
+  EXPECT_EQ(IndexEntries(engine, 3), (E{{"0391", 2}, {"1290", 3}}));
+  EXPECT_EQ(IndexEntries(engine, 4), (E{{"0191", 2}, {"1890", 3}}));
+  EXPECT_EQ(IndexEntries(engine, 5), (E{{"HARBOUR", 3}, {"WINTER LIGHT", 2}}));
+  EXPECT_EQ(IndexEntries(engine, 13), (E{{"BARN", 2}, {"BOATS", 3}, {"SNOW", 2}}));
+  EXPECT_EQ(IndexEntries(engine, 14), (E{{"00002", 2}}));
 }
 
 }  // namespace

@@ -11,42 +11,38 @@
 #include <sstream>
 #include <string>
 
+#include "support/e2e_helpers.h"
 #include "support/tmux_driver.h"
 
 namespace varnolix {
 namespace {
 
 using testing::TmuxSession;
+using testing::TypeField;
 using Key = TmuxSession::Key;
 using namespace std::chrono_literals;
-
-// A field typed and, unless the text fills it, accepted with Enter.
-void Field(TmuxSession& tmux, const std::string& text, std::size_t width) {
-  if (!text.empty()) tmux.SendKeys(text);
-  if (text.size() < width) tmux.SendKey(Key::kEnter);
-}
 
 void TypeSlide(TmuxSession& tmux, const std::string& date, const std::string& subject,
                const std::string& keyWords, const std::string& title, const std::string& media) {
   tmux.SendKeys(date);  // the mask supplies the "/"
-  Field(tmux, "", 4);
-  Field(tmux, "", 4);
-  Field(tmux, subject, 2);
-  Field(tmux, keyWords, 50);
-  Field(tmux, title, 50);
-  Field(tmux, media, 2);
+  TypeField(tmux, "", 4);
+  TypeField(tmux, "", 4);
+  TypeField(tmux, subject, 2);
+  TypeField(tmux, keyWords, 50);
+  TypeField(tmux, title, 50);
+  TypeField(tmux, media, 2);
 }
 
 void TypeSubmission(TmuxSession& tmux, const std::string& place, const std::string& date) {
-  Field(tmux, place, 38);
-  Field(tmux, "1 MAIN ST", 26);
-  Field(tmux, "SPRINGFIELD", 19);
-  Field(tmux, "IL", 13);
-  Field(tmux, "62701", 5);
+  TypeField(tmux, place, 38);
+  TypeField(tmux, "1 MAIN ST", 26);
+  TypeField(tmux, "SPRINGFIELD", 19);
+  TypeField(tmux, "IL", 13);
+  TypeField(tmux, "62701", 5);
   tmux.SendKeys(date);  // six digits fill mm/dd/yy: the mask supplies the "/"s
-  Field(tmux, "", 8);
-  Field(tmux, "15", 8);
-  Field(tmux, "SPRING SHOW", 38);
+  TypeField(tmux, "", 8);
+  TypeField(tmux, "15", 8);
+  TypeField(tmux, "SPRING SHOW", 38);
 }
 
 // Keys typed, then the text that must come on the screen.
@@ -96,8 +92,8 @@ TEST(UserSessionEndToEnd, SlidesHistoriesPhotoFactsRecallPrintEditAndDelete) {
   TypeSlide(tmux, "0391", "3", "snow", "winter light", "18");
   ASSERT_TRUE(tmux.WaitForText("91-00002-CR")) << tmux.ScreenText();
   ASSERT_TRUE(Step(tmux, "f", "PHOTO FACTS"));
-  Field(tmux, "NIKON F", 21);
-  Field(tmux, "50mm", 17);
+  TypeField(tmux, "NIKON F", 21);
+  TypeField(tmux, "50mm", 17);
   tmux.SendKey(Key::kEnd);
   ASSERT_TRUE(Step(tmux, "f", "S L I D E S"));
   ASSERT_TRUE(Escape(tmux, "A B C D E F G H Q ==>"));
@@ -105,7 +101,7 @@ TEST(UserSessionEndToEnd, SlidesHistoriesPhotoFactsRecallPrintEditAndDelete) {
   // Recall the photograph by its number, with its photo facts, and print it.
   ASSERT_TRUE(Step(tmux, "d", "SLIDE RECALL/PRINT MENU"));
   ASSERT_TRUE(Step(tmux, "h", "Type in the slide #"));
-  Field(tmux, "2", 11);
+  TypeField(tmux, "2", 11);
   ASSERT_TRUE(tmux.WaitForText("Camera: NIKON F")) << tmux.ScreenText();
   EXPECT_TRUE(tmux.WaitForText("Title: WINTER LIGHT"));
   ASSERT_TRUE(Step(tmux, "p", "SLIDE RECALL/PRINT MENU"));
@@ -119,7 +115,7 @@ TEST(UserSessionEndToEnd, SlidesHistoriesPhotoFactsRecallPrintEditAndDelete) {
   // The watercolour was made in 1990, not 1989: edit its date.
   ASSERT_TRUE(Step(tmux, "d", "SLIDE RECALL/PRINT MENU"));
   ASSERT_TRUE(Step(tmux, "h", "Type in the slide #"));
-  Field(tmux, "1", 11);
+  TypeField(tmux, "1", 11);
   ASSERT_TRUE(tmux.WaitForText("SLIDE # 89-00001-BA")) << tmux.ScreenText();
   ASSERT_TRUE(Step(tmux, "e", "Editing slide entry"));
   tmux.SendKey(Key::kHome);
@@ -127,7 +123,7 @@ TEST(UserSessionEndToEnd, SlidesHistoriesPhotoFactsRecallPrintEditAndDelete) {
   tmux.SendKey(Key::kEnd);
   ASSERT_TRUE(Step(tmux, "f", "SLIDE RECALL/PRINT MENU"));
   ASSERT_TRUE(Step(tmux, "h", "Type in the slide #"));
-  Field(tmux, "1", 11);
+  TypeField(tmux, "1", 11);
   ASSERT_TRUE(tmux.WaitForText("SLIDE # 90-00001-BA")) << tmux.ScreenText();
   ASSERT_TRUE(Escape(tmux, "SLIDE RECALL/PRINT MENU"));
   ASSERT_TRUE(Escape(tmux, "A B C D E F G H Q ==>"));
@@ -137,13 +133,13 @@ TEST(UserSessionEndToEnd, SlidesHistoriesPhotoFactsRecallPrintEditAndDelete) {
   ASSERT_TRUE(Step(tmux, "b", "Hit <D> to recall histories"));
   ASSERT_TRUE(Step(tmux, "d", "HISTORIES of a specific SLIDE NUMBER"));
   ASSERT_TRUE(Step(tmux, "a", "Type in the slide #"));
-  Field(tmux, "1", 11);
+  TypeField(tmux, "1", 11);
   ASSERT_TRUE(tmux.WaitForText("CITY GALLERY")) << tmux.ScreenText();
   EXPECT_TRUE(tmux.WaitForText("90-00001-BA")) << "the history carries the new slide number";
   ASSERT_TRUE(Step(tmux, "d", "Delete permanently removes this history"));
   ASSERT_TRUE(Step(tmux, "y", "UTILITY MENU"));
   ASSERT_TRUE(Step(tmux, "a", "Type in the slide #"));
-  Field(tmux, "2", 11);
+  TypeField(tmux, "2", 11);
   ASSERT_TRUE(tmux.WaitForText("To start deletion of this slide")) << tmux.ScreenText();
   ASSERT_TRUE(Step(tmux, "d", "PHOTOFACTS DO EXIST"));
   ASSERT_TRUE(Step(tmux, "y", "A) DELETE a SLIDE"));
@@ -152,7 +148,7 @@ TEST(UserSessionEndToEnd, SlidesHistoriesPhotoFactsRecallPrintEditAndDelete) {
   // The slide's remaining history is the second submission only.
   ASSERT_TRUE(Step(tmux, "e", "HISTORIES of a specific SLIDE NUMBER"));
   ASSERT_TRUE(Step(tmux, "a", "Type in the slide #"));
-  Field(tmux, "1", 11);
+  TypeField(tmux, "1", 11);
   ASSERT_TRUE(tmux.WaitForText("TOWN MUSEUM")) << tmux.ScreenText();
   EXPECT_FALSE(tmux.WaitForText("CITY GALLERY", 200ms));
   ASSERT_TRUE(Escape(tmux, "HISTORY RECALL/PRINT MENU"));
