@@ -16,6 +16,7 @@ namespace {
 using testing::CellsText;
 using testing::CompareWithSavedScreen;
 using testing::PhotoFixture;
+using testing::SampleFacts;
 using testing::TrimmedRow;
 
 PhotoFactsRecord FullRecord() {
@@ -23,23 +24,7 @@ PhotoFactsRecord FullRecord() {
   p.RecordNumber = 5;
   p.SlideRecordNumber = 3;
   p.SlideNumber = "89-00002-CR";
-  p.Facts = {"HASSELBLAD 500C",
-             "80mm Planar",
-             "YELLOW 8",
-             "ILFORD FP4",
-             "f/11",
-             "1/60",
-             "ZONE V SKIN",
-             "NORTH WINDOW",
-             "D-76 1:1",
-             "20C",
-             "9 min",
-             "ILFORD MG IV",
-             "DEKTOL 1:2",
-             "BESELER 23C",
-             "f/8",
-             "12 s + 4 s burn",
-             "SELENIUM TONED 1:20, 3 MIN"};
+  p.Facts = SampleFacts();
   // As the record comes from the disk: every text at its full width.
   return PhotoFactsRecord::DecodeFrom(p.Encode());
 }

@@ -22,6 +22,7 @@ using testing::CellsText;
 using testing::CompareWithSavedScreen;
 using testing::Feed;
 using testing::PhotoFixture;
+using testing::SampleFacts;
 using testing::TrimmedRow;
 
 const std::string kEnter = keys::kEnter;
@@ -392,23 +393,7 @@ TEST(PhotoEntry, FormScreens) {
   {
     PhotoFixture f;
     f.AddSlide(18, "HARBOUR AT DUSK");
-    PhotoFacts facts{"HASSELBLAD 500C",
-                     "80mm Planar",
-                     "YELLOW 8",
-                     "ILFORD FP4",
-                     "f/11",
-                     "1/60",
-                     "ZONE V SKIN",
-                     "NORTH WINDOW",
-                     "D-76 1:1",
-                     "20C",
-                     "9 min",
-                     "ILFORD MG IV",
-                     "DEKTOL 1:2",
-                     "BESELER 23C",
-                     "f/8",
-                     "12 s + 4 s burn",
-                     "SELENIUM TONED 1:20, 3 MIN"};
+    PhotoFacts facts = SampleFacts();
     ASSERT_EQ(FileNewPhotoFacts(f.session(), 2, "89-00001-CR", facts), PhotoFiling::kFiled);
     f.Run({"1", kEnter, kEsc});
     EXPECT_EQ(CompareWithSavedScreen(f.Before(2), "photo_form_edit"), "");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "photofacts/photo_entry.h"
+#include "photofacts/photo_form.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -130,5 +131,26 @@ class PhotoFixture {
 
   std::unique_ptr<Session> session_;
 };
+
+// Every fact filled, each field holding something of its own.
+inline PhotoFacts SampleFacts() {
+  return {"HASSELBLAD 500C",
+          "80mm Planar",
+          "YELLOW 8",
+          "ILFORD FP4",
+          "f/11",
+          "1/60",
+          "ZONE V SKIN",
+          "NORTH WINDOW",
+          "D-76 1:1",
+          "20C",
+          "9 min",
+          "ILFORD MG IV",
+          "DEKTOL 1:2",
+          "BESELER 23C",
+          "f/8",
+          "12 s + 4 s burn",
+          "SELENIUM TONED 1:20, 3 MIN"};
+}
 
 }  // namespace varnolix::testing

@@ -14,15 +14,6 @@ namespace {
 using testing::HistorySpec;
 using testing::RecallFixture;
 
-void Answer(RecallFixture& f, const std::string& value, std::size_t width) {
-  f.keyboard.Type(value);
-  if (value.size() < width) f.keyboard.Press(keys::kEnter);
-}
-
-void Next(RecallFixture& f, int displays) {
-  for (int i = 0; i < displays; ++i) f.keyboard.Type(" ");
-}
-
 // Slides 89-00001-CA (record 2), 90-00002-AB (3), 90-00003-BC (4), and
 // their histories in filing order. History 9 was marked deleted by a
 // deletion that did not get to remove its entries.

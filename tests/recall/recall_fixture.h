@@ -142,4 +142,16 @@ class RecallFixture {
   std::unique_ptr<Session> session_;
 };
 
+// Types a value at the prompt line: a value that fills its field ends the
+// input by itself, a shorter one needs Enter.
+inline void Answer(RecallFixture& f, const std::string& value, std::size_t width) {
+  f.keyboard.Type(value);
+  if (value.size() < width) f.keyboard.Press(keys::kEnter);
+}
+
+// Goes on from as many displays as given (any key but P, E, D and Esc).
+inline void Next(RecallFixture& f, int displays) {
+  for (int i = 0; i < displays; ++i) f.keyboard.Type(" ");
+}
+
 }  // namespace varnolix::testing

@@ -14,18 +14,6 @@ namespace {
 using testing::RecallFixture;
 using testing::SlideSpec;
 
-// Types a value at the prompt line: a value that fills its field ends the
-// input by itself, a shorter one needs Enter.
-void Answer(RecallFixture& f, const std::string& value, std::size_t width) {
-  f.keyboard.Type(value);
-  if (value.size() < width) f.keyboard.Press(keys::kEnter);
-}
-
-// Goes on from as many slide displays as given (any key but P, E and Esc).
-void Next(RecallFixture& f, int displays) {
-  for (int i = 0; i < displays; ++i) f.keyboard.Type(" ");
-}
-
 // Twelve slides; record r holds sequence r - 1. Record 5 is photographic
 // with photo facts, record 12 is deleted.
 void FilePreparedSet(RecallFixture& f) {
