@@ -157,7 +157,7 @@ void IndexEngine::MoveToSibling(std::int16_t sibling, int& hops) {
   IREC_ = sibling;
 }
 
-void IndexEngine::First(IndexRequest& r) {
+bool IndexEngine::StartAtRoot(IndexRequest& r) {
   r.KEY.clear();
   IREC_ = file_.Root(ain_);
   HT_ = 0;
@@ -165,9 +165,14 @@ void IndexEngine::First(IndexRequest& r) {
   if (IREC_ == 0) {
     r.LOCATE = 0;
     IKN_ = 0;
-    return;
+    return false;
   }
   file_.ReadNode(IREC_, node_, 1, "root");
+  return true;
+}
+
+void IndexEngine::First(IndexRequest& r) {
+  if (!StartAtRoot(r)) return;
   for (int level = 1; !node_.IsLeaf(); ++level) {
     if (level >= kMaxLevels) file_.Damaged(IREC_, "the tree is deeper than 11 levels");
     const std::int16_t child = node_.AO();
@@ -188,16 +193,7 @@ void IndexEngine::First(IndexRequest& r) {
 }
 
 void IndexEngine::Last(IndexRequest& r) {
-  r.KEY.clear();
-  IREC_ = file_.Root(ain_);
-  HT_ = 0;
-  r.LOCATE = 1;
-  if (IREC_ == 0) {
-    r.LOCATE = 0;
-    IKN_ = 0;
-    return;
-  }
-  file_.ReadNode(IREC_, node_, 1, "root");
+  if (!StartAtRoot(r)) return;
   int level = 0;
   int hops = 0;
   while (true) {

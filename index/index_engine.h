@@ -58,6 +58,9 @@ class IndexEngine {
   };
 
   void Dispatch(IndexRequest& r, char mode);
+  // Loads the root of the request's index into the node buffer for "F" and
+  // "L"; false (LOCATE 0) when the index has no node yet.
+  bool StartAtRoot(IndexRequest& r);
   void First(IndexRequest& r);
   void Last(IndexRequest& r);
   void Next(IndexRequest& r);
