@@ -1,0 +1,172 @@
+#include "histories/whereabouts.h"
+
+#include "recall/century_window.h"
+
+namespace varnolix {
+
+namespace {
+
+constexpr std::int16_t kSubmission = 1;
+constexpr std::int16_t kShow = 2;
+constexpr std::int16_t kSale = 3;
+constexpr std::int16_t kGift = 4;
+
+int Digits(std::string_view text, std::size_t at, std::size_t count) {
+  if (at + count > text.size()) return -1;
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+std::optional<int> Compose(int year, int month, int day) {
+  if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  return year * 10000 + month * 100 + day;
+}
+
+bool IsBlankText(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string TrimmedRight(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
+}
+
+bool IsOuting(std::int16_t kind) {
+  return kind == kSubmission || kind == kShow;
+}
+bool IsParting(std::int16_t kind) {
+  return kind == kSale || kind == kGift;
+}
+
+// The dates of one history as day numbers; nothing when either is damaged.
+// A blank follow-up date gives an open end.
+struct Span {
+  int from = 0;
+  std::optional<int> to;
+};
+
+std::optional<Span> DatesOf(const HistoryRecord& h, const CenturyWindow& window) {
+  const std::optional<int> from = window.DayNumber(h.EventDate);
+  if (!from) return std::nullopt;
+  Span span{*from, std::nullopt};
+  if (!IsBlankText(h.FollowUpDate)) {
+    span.to = window.DayNumber(h.FollowUpDate);
+    if (!span.to) return std::nullopt;
+  }
+  return span;
+}
+
+Whereabouts Placing(const HistoryRecord& h, WhereState state, int sinceDay) {
+  Whereabouts w;
+  w.state = state;
+  w.record = h.RecordNumber;
+  w.kind = h.Kind;
+  w.place = TrimmedRight(h.Place);
+  w.since = TrimmedRight(h.EventDate);
+  if (state == WhereState::kOut) w.until = TrimmedRight(h.FollowUpDate);
+  w.sinceDay = sinceDay;
+  return w;
+}
+
+// Later in time, or on the same day later filed.
+bool Later(int day, std::int32_t record, const Whereabouts& than) {
+  return day > than.sinceDay || (day == than.sinceDay && record > than.record);
+}
+
+}  // namespace
+
+CenturyWindow::CenturyWindow(std::string_view today) {
+  pivot_ = std::stoi(CenturyPivot(today));
+  const int year = today.size() == 10 ? Digits(today, 6, 4) : -1;
+  if (year >= 0 && Digits(today, 8, 2) == pivot_) century_ = year - pivot_;
+}
+
+int CenturyWindow::FullYear(int twoDigitYear) const {
+  return twoDigitYear <= pivot_ ? century_ + twoDigitYear : century_ - 100 + twoDigitYear;
+}
+
+std::optional<int> CenturyWindow::DayNumber(std::string_view text) const {
+  if (text.size() != 8 || text[2] != '/' || text[5] != '/') return std::nullopt;
+  const int yy = Digits(text, 6, 2);
+  if (yy < 0) return std::nullopt;
+  return Compose(FullYear(yy), Digits(text, 0, 2), Digits(text, 3, 2));
+}
+
+std::optional<int> DayNumberOfFullDate(std::string_view text) {
+  if (text.size() != 10 || text[2] != '/' || text[5] != '/') return std::nullopt;
+  const int year = Digits(text, 6, 4);
+  if (year < 1) return std::nullopt;
+  return Compose(year, Digits(text, 0, 2), Digits(text, 3, 2));
+}
+
+std::string FullDateText(int dayNumber) {
+  auto two = [](int n) {
+    return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+  };
+  std::string year = std::to_string(dayNumber / 10000);
+  while (year.size() < 4) year.insert(0, "0");
+  return two(dayNumber / 100 % 100) + "/" + two(dayNumber % 100) + "/" + year;
+}
+
+const char* WhereStateName(WhereState state) {
+  switch (state) {
+    case WhereState::kOut: return "out";
+    case WhereState::kGone: return "gone";
+    case WhereState::kInStudio: break;
+  }
+  return "in studio";
+}
+
+std::vector<Whereabouts> OutingsOn(std::span<const HistoryRecord> histories, int day,
+                                   const CenturyWindow& window) {
+  std::vector<Whereabouts> outings;
+  for (const HistoryRecord& h : histories) {
+    if (!IsOuting(h.Kind)) continue;
+    const std::optional<Span> span = DatesOf(h, window);
+    if (!span || span->from > day || (span->to && *span->to < day)) continue;
+    outings.push_back(Placing(h, WhereState::kOut, span->from));
+  }
+  return outings;
+}
+
+Whereabouts WhereaboutsOn(std::span<const HistoryRecord> histories, int day,
+                          const CenturyWindow& window) {
+  std::optional<Whereabouts> gone;
+  for (const HistoryRecord& h : histories) {
+    if (!IsParting(h.Kind)) continue;
+    const std::optional<Span> span = DatesOf(h, window);
+    if (!span || span->from > day) continue;
+    if (!gone || Later(span->from, h.RecordNumber, *gone)) {
+      gone = Placing(h, WhereState::kGone, span->from);
+    }
+  }
+  if (gone) return *gone;
+  std::optional<Whereabouts> out;
+  for (const Whereabouts& w : OutingsOn(histories, day, window)) {
+    if (!out || Later(w.sinceDay, w.record, *out)) out = w;
+  }
+  return out.value_or(Whereabouts{});
+}
+
+std::optional<Whereabouts> FilingClash(std::span<const HistoryRecord> histories,
+                                       const HistoryRecord& newHistory,
+                                       const CenturyWindow& window) {
+  if (!IsOuting(newHistory.Kind) && !IsParting(newHistory.Kind)) return std::nullopt;
+  const std::optional<int> day = window.DayNumber(newHistory.EventDate);
+  if (!day) return std::nullopt;
+  const Whereabouts now = WhereaboutsOn(histories, *day, window);
+  if (now.state == WhereState::kGone) return now;
+  if (!IsOuting(newHistory.Kind)) return std::nullopt;
+  const std::string place = TrimmedRight(newHistory.Place);
+  std::optional<Whereabouts> clash;
+  for (const Whereabouts& w : OutingsOn(histories, *day, window)) {
+    if (w.place != place && (!clash || Later(w.sinceDay, w.record, *clash))) clash = w;
+  }
+  return clash;
+}
+
+}  // namespace varnolix

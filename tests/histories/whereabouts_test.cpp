@@ -1,0 +1,173 @@
+#include "histories/whereabouts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace varnolix {
+namespace {
+
+HistoryRecord History(std::int32_t record, std::int16_t kind, std::string place,
+                      std::string eventDate, std::string followUp = "") {
+  HistoryRecord h;
+  h.RecordNumber = record;
+  h.Kind = kind;
+  h.SlideNumber = "91-00001-CA";
+  // As decoded from the file: full width, blank-padded.
+  h.Place = place + std::string(38 - place.size(), ' ');
+  h.EventDate = eventDate;
+  h.FollowUpDate = followUp.empty() ? std::string(8, ' ') : followUp;
+  return h;
+}
+
+// One work's life: sent to a competition and returned, then in a show that
+// never closed, and sold during it.
+std::vector<HistoryRecord> PreparedLife() {
+  return {
+      History(2, 1, "ART FAIR JURY", "02/01/90", "03/15/90"),
+      History(3, 2, "CITY GALLERY", "04/15/90"),
+      History(4, 3, "JANE DOE", "06/20/90"),
+      History(5, 5, "STATE COUNCIL", "01/10/90"),
+  };
+}
+
+TEST(WhereaboutsTest, StateBeforeDuringAndAfterEachHistory) {
+  const CenturyWindow window("12-25-2026");
+  const std::vector<HistoryRecord> life = PreparedLife();
+  struct Case {
+    const char* date;
+    WhereState state;
+    const char* place;
+    const char* since;
+    const char* until;
+  };
+  const Case cases[] = {
+      {"01/31/1990", WhereState::kInStudio, "", "", ""},  // the award does not move it
+      {"02/01/1990", WhereState::kOut, "ART FAIR JURY", "02/01/90", "03/15/90"},
+      {"03/01/1990", WhereState::kOut, "ART FAIR JURY", "02/01/90", "03/15/90"},
+      {"03/15/1990", WhereState::kOut, "ART FAIR JURY", "02/01/90", "03/15/90"},
+      {"03/16/1990", WhereState::kInStudio, "", "", ""},
+      {"04/14/1990", WhereState::kInStudio, "", "", ""},
+      {"04/15/1990", WhereState::kOut, "CITY GALLERY", "04/15/90", ""},
+      {"06/19/1990", WhereState::kOut, "CITY GALLERY", "04/15/90", ""},
+      {"06/20/1990", WhereState::kGone, "JANE DOE", "06/20/90", ""},
+      {"01/01/2026", WhereState::kGone, "JANE DOE", "06/20/90", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    const Whereabouts w = WhereaboutsOn(life, *DayNumberOfFullDate(c.date), window);
+    EXPECT_EQ(w.state, c.state);
+    EXPECT_EQ(w.place, c.place);
+    EXPECT_EQ(w.since, c.since);
+    EXPECT_EQ(w.until, c.until);
+  }
+}
+
+TEST(WhereaboutsTest, CenturyWindowAcrossTheTurnOfTheCentury) {
+  // Lent out 12/20/99, back 01/05/00: with the window that is two weeks, not
+  // a follow-up 99 years before the event.
+  const std::vector<HistoryRecord> life = {History(2, 2, "HARBOR HALL", "12/20/99", "01/05/00")};
+  const CenturyWindow window("06-01-2026");
+  EXPECT_EQ(window.FullYear(99), 1999);
+  EXPECT_EQ(window.FullYear(0), 2000);
+  EXPECT_EQ(window.FullYear(26), 2026);
+  EXPECT_EQ(window.FullYear(27), 1927);
+  struct Case {
+    const char* date;
+    WhereState state;
+  };
+  for (const Case& c :
+       {Case{"12/19/1999", WhereState::kInStudio}, Case{"12/31/1999", WhereState::kOut},
+        Case{"01/01/2000", WhereState::kOut}, Case{"01/05/2000", WhereState::kOut},
+        Case{"01/06/2000", WhereState::kInStudio}}) {
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(WhereaboutsOn(life, *DayNumberOfFullDate(c.date), window).state, c.state);
+  }
+  // A clock that cannot be read leaves every year in the 1900s.
+  EXPECT_EQ(CenturyWindow("garbage").FullYear(5), 1905);
+}
+
+TEST(WhereaboutsTest, DamagedDatesCountAsNothing) {
+  const CenturyWindow window("12-25-2026");
+  const int day = *DayNumberOfFullDate("07/01/1990");
+  for (const char* bad : {"13/01/90", "06/32/90", "06-20-90", "  /  /  ", "6/20/90 "}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(WhereaboutsOn(std::vector{History(2, 3, "JANE DOE", bad)}, day, window).state,
+              WhereState::kInStudio);
+    // A show with a damaged closing date is not taken as open for good.
+    EXPECT_EQ(
+        WhereaboutsOn(std::vector{History(2, 2, "CITY GALLERY", "01/01/90", bad)}, day, window)
+            .state,
+        WhereState::kInStudio);
+  }
+}
+
+TEST(WhereaboutsTest, LatestPartingAndLatestOutingAreNamed) {
+  const CenturyWindow window("12-25-2026");
+  const std::vector<HistoryRecord> life = {
+      History(2, 4, "FIRST OWNER", "05/01/91"),
+      History(3, 3, "SECOND OWNER", "05/01/92"),
+      History(4, 2, "NORTH HALL", "01/01/93"),
+      History(5, 1, "SOUTH JURY", "02/01/93"),
+  };
+  const Whereabouts gone = WhereaboutsOn(life, *DayNumberOfFullDate("06/01/1992"), window);
+  EXPECT_EQ(gone.state, WhereState::kGone);
+  EXPECT_EQ(gone.place, "SECOND OWNER");
+  EXPECT_EQ(gone.kind, 3);
+  EXPECT_EQ(gone.record, 3);
+
+  const std::vector<HistoryRecord> out(life.begin() + 2, life.end());
+  const Whereabouts w = WhereaboutsOn(out, *DayNumberOfFullDate("03/01/1993"), window);
+  EXPECT_EQ(w.place, "SOUTH JURY");
+  EXPECT_EQ(OutingsOn(out, *DayNumberOfFullDate("03/01/1993"), window).size(), 2u);
+}
+
+TEST(WhereaboutsTest, FilingClashes) {
+  const CenturyWindow window("12-25-2026");
+  const std::vector<HistoryRecord> life = {
+      History(2, 2, "CITY GALLERY", "04/15/89"),
+      History(3, 3, "JANE DOE", "03/12/90"),
+  };
+  struct Case {
+    std::int16_t kind;
+    const char* place;
+    const char* date;
+    bool clash;
+    const char* with;  // the place of the history it clashes with
+  };
+  const Case cases[] = {
+      {1, "ART FAIR JURY", "03/12/90", true, "JANE DOE"},  // gone on its day
+      {2, "OTHER HALL", "05/01/91", true, "JANE DOE"},
+      {3, "JOHN ROE", "04/01/90", true, "JANE DOE"},
+      {4, "MUSEUM", "04/01/90", true, "JANE DOE"},
+      {5, "STATE COUNCIL", "04/01/90", false, ""},  // an award never
+      {1, "ART FAIR JURY", "05/01/89", true, "CITY GALLERY"},
+      {2, "CITY GALLERY", "05/01/89", false, ""},  // the same place
+      {3, "JOHN ROE", "05/01/89", false, ""},      // a sale at the show
+      {4, "MUSEUM", "05/01/89", false, ""},
+      {1, "ART FAIR JURY", "04/14/89", false, ""},  // before the show
+      {1, "ART FAIR JURY", "13/14/89", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + c.date);
+    const std::optional<Whereabouts> clash =
+        FilingClash(life, History(9, c.kind, c.place, c.date), window);
+    ASSERT_EQ(clash.has_value(), c.clash);
+    if (clash) {
+      EXPECT_EQ(clash->place, c.with);
+    }
+  }
+}
+
+TEST(WhereaboutsTest, FullDatesForReports) {
+  EXPECT_EQ(DayNumberOfFullDate("02/29/2000"), 20000229);
+  EXPECT_EQ(FullDateText(20000229), "02/29/2000");
+  for (const char* bad : {"2/29/2000", "02/29/00", "13/01/2000", "00/10/2000", "01/00/2000",
+                          "01/01/0000", "aa/bb/cccc"}) {
+    EXPECT_FALSE(DayNumberOfFullDate(bad).has_value()) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace varnolix
