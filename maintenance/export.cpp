@@ -1,28 +1,51 @@
 #include "maintenance/export.h"
 
+#include <array>
+#include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <variant>
+#include <cstring>
+#include <string_view>
 
+#include "maintenance/record_rules.h"
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
+#include "recall/century_window.h"
 #include "shell/lists.h"
 
 namespace varnolix {
 
 namespace {
 
-// A value of one column: a number or a text (already UTF-8).
-using Value = std::variant<std::int64_t, std::string, bool>;
+// The UTF-8 form of every code page 437 code, built once per export.
+class Utf8Table {
+ public:
+  Utf8Table() {
+    for (int code = 0; code < 256; ++code) {
+      std::string text;
+      AppendUtf8(text, Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+      Entry& e = entries_[static_cast<std::size_t>(code)];
+      e.length = static_cast<std::uint8_t>(text.size());
+      std::memcpy(e.bytes, text.data(), text.size());
+    }
+  }
+  void Append(std::string& out, unsigned char code) const {
+    const Entry& e = entries_[code];
+    out.append(e.bytes, e.length);
+  }
 
-struct Column {
-  const char* name;
+ private:
+  struct Entry {
+    char bytes[4];
+    std::uint8_t length;
+  };
+  std::array<Entry, 256> entries_{};
 };
 
-std::string Text(const std::string& stored) {
+// A stored text without the blanks (and zero bytes) that fill it out.
+std::string_view Stored(const std::string& stored) {
   std::size_t end = stored.size();
   while (end > 0 && (stored[end - 1] == ' ' || stored[end - 1] == '\0')) --end;
-  return Cp437ToUtf8(std::string_view(stored).substr(0, end));
+  return std::string_view(stored).substr(0, end);
 }
 
 // The name of a list entry without its number: "3) Portrait" -> "Portrait".
@@ -34,141 +57,210 @@ std::string ListName(const std::string& listText) {
   return text.substr(0, end == std::string::npos ? 0 : end + 1);
 }
 
-std::string SubjectName(int subject) {
-  return subject >= 1 && subject <= kSubjectCount
-             ? ListName(SubjectList()[static_cast<std::size_t>(subject)])
-             : "";
-}
-
-std::string MediaName(int media) {
-  return media >= 1 && media <= kMediaCount ? ListName(MediaList()[static_cast<std::size_t>(media)])
-                                            : "";
-}
-
-std::string KindName(int kind) {
-  static constexpr const char* kNames[] = {"submission", "show", "sale", "gift", "award"};
-  return kind >= 1 && kind <= 5 ? kNames[kind - 1] : "";
-}
-
-std::string CsvField(const Value& v) {
-  if (const auto* n = std::get_if<std::int64_t>(&v)) return std::to_string(*n);
-  if (const auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
-  const std::string& s = std::get<std::string>(v);
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"') out += '"';
-    out += c;
+// Four-digit years and ISO dates of the two-digit dates in the records, read
+// with the century window of the searches over all years.
+class Calendar {
+ public:
+  explicit Calendar(const std::string& today) : pivot_(std::stoi(CenturyPivot(today))) {
+    const bool readable = today.size() == 10 &&
+                          std::isdigit(static_cast<unsigned char>(today[6])) &&
+                          std::isdigit(static_cast<unsigned char>(today[7]));
+    century_ = readable ? ((today[6] - '0') * 10 + (today[7] - '0')) * 100 : 2000;
   }
-  return out + "\"";
-}
 
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-          out += buffer;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
+  int FullYear(int yy) const { return yy <= pivot_ ? century_ + yy : century_ - 100 + yy; }
+
+  // yyyy of the last two characters of an mm/yy or mm/dd/yy date, or -1.
+  int YearOf(std::string_view date) const {
+    if (IsMonthYear(date)) return FullYear(Two(date, 3));
+    if (IsEventDate(date)) return FullYear(Two(date, 6));
+    return -1;
   }
-  return out + "\"";
-}
 
-std::string JsonValue(const Value& v) {
-  if (const auto* n = std::get_if<std::int64_t>(&v)) return std::to_string(*n);
-  if (const auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
-  return JsonString(std::get<std::string>(v));
-}
+  // yyyy-mm of an mm/yy date, or "".
+  std::string MonthIso(std::string_view date) const {
+    if (!IsMonthYear(date)) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d", FullYear(Two(date, 3)), Two(date, 0));
+    return text;
+  }
 
+  // yyyy-mm-dd of an mm/dd/yy date, or "" when it is no day of the calendar.
+  std::string DayIso(std::string_view date) const {
+    if (!IsEventDate(date)) return {};
+    const int year = FullYear(Two(date, 6));
+    const int month = Two(date, 0);
+    const int day = Two(date, 3);
+    if (day > DaysIn(month, year)) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return text;
+  }
+
+ private:
+  static int Two(std::string_view text, std::size_t at) {
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
+  }
+  static int DaysIn(int month, int year) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+  }
+
+  int pivot_;
+  int century_;
+};
+
+// One export file. Rows are built straight into a large buffer that goes to
+// the file in big pieces: an export of a whole catalogue is mostly the cost
+// of formatting, so nothing is allocated per field.
 class Writer {
  public:
-  Writer(const ExportOptions& options, const std::string& stem, std::vector<std::string> columns)
-      : options_(options), columns_(std::move(columns)) {
-    if (options_.all) columns_.push_back("deleted");
-    const char* extension = options_.format == ExportFormat::kCsv ? ".csv" : ".jsonl";
+  Writer(const ExportOptions& options, const Utf8Table& utf8, const std::string& stem,
+         std::vector<std::string> columns)
+      : options_(options), utf8_(utf8), csv_(options.format == ExportFormat::kCsv) {
+    if (options_.all) columns.push_back("deleted");
+    const char* extension = csv_ ? ".csv" : ".jsonl";
     final_ = options_.outDir / (stem + extension);
     temporary_ = options_.outDir / (stem + extension + ".part");
-    out_.open(temporary_, std::ios::binary | std::ios::trunc);
-    if (!out_) throw FatalError("Cannot create " + temporary_.string());
-    if (options_.format == ExportFormat::kCsv) {
-      std::vector<Value> header(columns_.begin(), columns_.end());
-      WriteCsv(header);
+    file_ = std::fopen(temporary_.c_str(), "wb");
+    if (file_ == nullptr) throw FatalError("Cannot create " + temporary_.string());
+    buffer_.reserve(kPiece + 4096);
+    if (options_.bom && csv_) buffer_ += "\xEF\xBB\xBF";
+    for (const std::string& c : columns) {
+      if (csv_) {
+        if (!keys_.empty()) buffer_ += ',';
+        buffer_ += c;
+      }
+      std::string key = keys_.empty() ? "{\"" : ",\"";
+      key += c;
+      key += "\":";
+      keys_.push_back(std::move(key));
     }
+    if (csv_) buffer_ += "\r\n";
   }
 
   ~Writer() {
     if (!done_) {
-      out_.close();
+      if (file_ != nullptr) std::fclose(file_);
       std::error_code ignored;
       std::filesystem::remove(temporary_, ignored);
     }
   }
 
-  void Row(std::vector<Value> values, bool deleted) {
-    if (options_.all) values.emplace_back(deleted);
-    if (options_.format == ExportFormat::kCsv) {
-      WriteCsv(values);
-    } else {
-      std::string line = "{";
-      for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) line += ",";
-        line += JsonString(columns_[i]) + ":" + JsonValue(values[i]);
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  void Number(std::int64_t n) {
+    Separator();
+    char digits[24];
+    const int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(n));
+    buffer_.append(digits, static_cast<std::size_t>(length));
+  }
+
+  // A text as the records store it: code page 437, filled out with blanks.
+  void Text(const std::string& stored) {
+    Separator();
+    const std::string_view text = Stored(stored);
+    // Codes below 32 become the symbols the screen shows, so only the comma
+    // and the quote (and for JSON the backslash) need care.
+    const bool quote = csv_ ? text.find_first_of(",\"") != std::string_view::npos : true;
+    if (quote) buffer_ += '"';
+    for (char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c >= 0x20 && c < 0x7F) {
+        if (c == '"') buffer_ += csv_ ? '"' : '\\';
+        if (c == '\\' && !csv_) buffer_ += '\\';
+        buffer_ += ch;
+      } else {
+        utf8_.Append(buffer_, c);
       }
-      out_ << line << "}\n";
     }
+    if (quote) buffer_ += '"';
+  }
+
+  // A text of the program's own (a list name, an ISO date), ASCII without
+  // quotes or backslashes; a list name may hold a comma ("Photo,Color").
+  void Plain(std::string_view text) {
+    Separator();
+    const bool quote = !csv_ || text.find(',') != std::string_view::npos;
+    if (quote) buffer_ += '"';
+    buffer_ += text;
+    if (quote) buffer_ += '"';
+  }
+
+  // A number, or an empty field (JSON null) when there is none.
+  void OptionalNumber(std::int64_t n) {
+    if (n >= 0) return Number(n);
+    Separator();
+    if (!csv_) buffer_ += "null";
+  }
+
+  void EndRow(bool deleted) {
+    if (options_.all) {
+      Separator();
+      buffer_ += deleted ? "true" : "false";
+    }
+    buffer_ += csv_ ? "\r\n" : "}\n";
+    column_ = 0;
     ++records_;
+    if (buffer_.size() >= kPiece) Flush();
   }
 
   ExportedFile Finish() {
-    out_.flush();
-    out_.close();
-    if (!out_) throw FatalError("Cannot write " + temporary_.string());
+    Flush();
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed) throw FatalError("Cannot write " + temporary_.string());
     std::filesystem::rename(temporary_, final_);
     done_ = true;
     return {final_, records_};
   }
 
  private:
-  void WriteCsv(const std::vector<Value>& values) {
-    std::string line;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      if (i > 0) line += ",";
-      line += CsvField(values[i]);
+  static constexpr std::size_t kPiece = 1 << 20;
+
+  void Separator() {
+    if (csv_) {
+      if (column_ > 0) buffer_ += ',';
+    } else {
+      buffer_ += keys_[column_];
     }
-    out_ << line << "\r\n";
+    ++column_;
+  }
+
+  void Flush() {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+      throw FatalError("Cannot write " + temporary_.string());
+    buffer_.clear();
   }
 
   const ExportOptions& options_;
-  std::vector<std::string> columns_;
+  const Utf8Table& utf8_;
+  const bool csv_;
+  std::vector<std::string> keys_;  // JSON: the text before each value
   std::filesystem::path final_;
   std::filesystem::path temporary_;
-  std::ofstream out_;
+  std::FILE* file_ = nullptr;
+  std::string buffer_;
+  std::size_t column_ = 0;
   std::size_t records_ = 0;
   bool done_ = false;
 };
 
-template <typename Record, typename RowOf>
+template <typename Record, typename WriteRow>
 ExportedFile ExportFile(const DataFileImage<Record>& file, const ExportOptions& options,
-                        const std::string& stem, std::vector<std::string> columns, RowOf rowOf) {
-  Writer writer(options, stem, std::move(columns));
+                        const Utf8Table& utf8, const std::string& stem,
+                        std::vector<std::string> columns, WriteRow writeRow) {
+  Writer writer(options, utf8, stem, std::move(columns));
   for (std::int64_t n = 2; n <= file.LastFiled(); ++n) {
     const Record& r = file.At(n);
     // As everywhere in the program, a record is deleted when its
     // RecordNumber is 0.
     const bool deleted = r.RecordNumber == 0;
     if (deleted && !options.all) continue;
-    writer.Row(rowOf(r, n), deleted);
+    writeRow(writer, r, n);
+    writer.EndRow(deleted);
   }
   return writer.Finish();
 }
@@ -177,60 +269,88 @@ ExportedFile ExportFile(const DataFileImage<Record>& file, const ExportOptions& 
 
 std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions& options) {
   std::filesystem::create_directories(options.outDir);
+  const Utf8Table utf8;
+  const Calendar calendar(options.today);
+  std::vector<std::string> subjects(kSubjectCount + 1), media(kMediaCount + 1);
+  for (int i = 1; i <= kSubjectCount; ++i)
+    subjects[i] = ListName(SubjectList()[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= kMediaCount; ++i)
+    media[i] = ListName(MediaList()[static_cast<std::size_t>(i)]);
+  auto subjectName = [&](int n) -> std::string_view {
+    return n >= 1 && n <= kSubjectCount ? subjects[static_cast<std::size_t>(n)] : "";
+  };
+  auto mediaName = [&](int n) -> std::string_view {
+    return n >= 1 && n <= kMediaCount ? media[static_cast<std::size_t>(n)] : "";
+  };
+  auto kindName = [](int kind) -> std::string_view {
+    static constexpr std::string_view kNames[] = {"submission", "show", "sale", "gift", "award"};
+    return kind >= 1 && kind <= 5 ? kNames[kind - 1] : "";
+  };
+
   std::vector<ExportedFile> files;
-
-  files.push_back(
-      ExportFile(data.slides, options, "slides",
-                 {"record", "slide_number", "date_created", "height", "width", "subject",
-                  "subject_name", "media", "media_name", "key_words", "title", "photo_record"},
-                 [](const SlideRecord& s, std::int64_t n) -> std::vector<Value> {
-                   return {n,
-                           Text(s.SlideNumber),
-                           Text(s.DateCreated),
-                           Text(s.Height),
-                           Text(s.Width),
-                           std::int64_t{s.Subject},
-                           SubjectName(s.Subject),
-                           std::int64_t{s.Media},
-                           MediaName(s.Media),
-                           Text(s.KeyWords),
-                           Text(s.Title),
-                           std::int64_t{s.PhotoRecordNumber}};
-                 }));
-
   files.push_back(ExportFile(
-      data.histories, options, "histories",
-      {"record", "slide_record", "slide_number", "kind", "kind_name", "subject", "media", "place",
-       "street", "city", "state", "zip", "event_date", "follow_up_date", "amount", "occasion"},
-      [](const HistoryRecord& h, std::int64_t n) -> std::vector<Value> {
-        return {n,
-                std::int64_t{h.SlideRecordNumber},
-                Text(h.SlideNumber),
-                std::int64_t{h.Kind},
-                KindName(h.Kind),
-                std::int64_t{h.Subject},
-                std::int64_t{h.Media},
-                Text(h.Place),
-                Text(h.Street),
-                Text(h.City),
-                Text(h.State),
-                Text(h.Zip),
-                Text(h.EventDate),
-                Text(h.FollowUpDate),
-                Text(h.Amount),
-                Text(h.Occasion)};
+      data.slides, options, utf8, "slides",
+      {"record", "slide_number", "date_created", "height", "width", "subject", "subject_name",
+       "media", "media_name", "key_words", "title", "photo_record", "year", "date_created_iso"},
+      [&](Writer& w, const SlideRecord& s, std::int64_t n) {
+        w.Number(n);
+        w.Text(s.SlideNumber);
+        w.Text(s.DateCreated);
+        w.Text(s.Height);
+        w.Text(s.Width);
+        w.Number(s.Subject);
+        w.Plain(subjectName(s.Subject));
+        w.Number(s.Media);
+        w.Plain(mediaName(s.Media));
+        w.Text(s.KeyWords);
+        w.Text(s.Title);
+        w.Number(s.PhotoRecordNumber);
+        w.OptionalNumber(calendar.YearOf(s.DateCreated));
+        w.Plain(calendar.MonthIso(s.DateCreated));
+      }));
+
+  const std::string noTitle;
+  files.push_back(ExportFile(
+      data.histories, options, utf8, "histories",
+      {"record",   "slide_record", "slide_number", "kind",           "kind_name",
+       "subject",  "media",        "place",        "street",         "city",
+       "state",    "zip",          "event_date",   "follow_up_date", "amount",
+       "occasion", "title",        "year",         "event_date_iso", "follow_up_date_iso"},
+      [&](Writer& w, const HistoryRecord& h, std::int64_t n) {
+        w.Number(n);
+        w.Number(h.SlideRecordNumber);
+        w.Text(h.SlideNumber);
+        w.Number(h.Kind);
+        w.Plain(kindName(h.Kind));
+        w.Number(h.Subject);
+        w.Number(h.Media);
+        w.Text(h.Place);
+        w.Text(h.Street);
+        w.Text(h.City);
+        w.Text(h.State);
+        w.Text(h.Zip);
+        w.Text(h.EventDate);
+        w.Text(h.FollowUpDate);
+        w.Text(h.Amount);
+        w.Text(h.Occasion);
+        w.Text(data.slides.Holds(h.SlideRecordNumber) ? data.slides.At(h.SlideRecordNumber).Title
+                                                      : noTitle);
+        w.OptionalNumber(calendar.YearOf(h.EventDate));
+        w.Plain(calendar.DayIso(h.EventDate));
+        w.Plain(calendar.DayIso(h.FollowUpDate));
       }));
 
   files.push_back(ExportFile(
-      data.photos, options, "photo_facts",
+      data.photos, options, utf8, "photo_facts",
       {"record",          "slide_record",   "slide_number",    "camera",         "lens",
        "filter",          "film",           "f_stop",          "exposure",       "zone_info",
        "lights",          "film_developer", "developer_temp",  "developer_time", "paper",
        "paper_developer", "enlarger",       "enlarger_f_stop", "enlarger_time",  "comment"},
-      [](const PhotoFactsRecord& p, std::int64_t n) -> std::vector<Value> {
-        std::vector<Value> row = {n, std::int64_t{p.SlideRecordNumber}, Text(p.SlideNumber)};
-        for (const std::string& fact : p.Facts) row.emplace_back(Text(fact));
-        return row;
+      [&](Writer& w, const PhotoFactsRecord& p, std::int64_t n) {
+        w.Number(n);
+        w.Number(p.SlideRecordNumber);
+        w.Text(p.SlideNumber);
+        for (const std::string& fact : p.Facts) w.Text(fact);
       }));
   return files;
 }

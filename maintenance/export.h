@@ -16,6 +16,13 @@ struct ExportOptions {
   // Deleted records too, with a "deleted" column (field) saying which.
   bool all = false;
   std::filesystem::path outDir;
+  // CSV: starts each file with the UTF-8 byte-order mark, for spreadsheet
+  // programs that take a file without one for their own code page.
+  bool bom = false;
+  // Today as mm-dd-yyyy: the two-digit years of the records are read with
+  // the century window of the searches (a year up to this year's two digits
+  // is this century's) for the four-digit years and ISO dates.
+  std::string today = "01-01-2000";
 };
 
 struct ExportedFile {
@@ -34,6 +41,12 @@ struct ExportedFile {
 // fill them out to their width. Each file is written beside its final name
 // and renamed into place when complete; an existing export of the same name
 // is replaced.
+//
+// Besides the stored fields, a slide row has its four-digit `year` and
+// `date_created_iso` (yyyy-mm); a history row the slide's `title`, the event
+// date's `year`, and `event_date_iso` and `follow_up_date_iso` (yyyy-mm-dd).
+// A date that is not a date of the calendar leaves these empty (JSON: null
+// year, empty text).
 std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions& options);
 
 }  // namespace varnolix

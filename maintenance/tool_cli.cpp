@@ -63,6 +63,7 @@ constexpr const char* kRebuildUsage =
 
 constexpr const char* kExportUsage =
     "Usage: varnolix-tool export [--dir DIR] [--out OUTDIR] [--format csv|jsonl] [--all]\n"
+    "                            [--bom]\n"
     "\n"
     "Writes the slides, histories and photo facts into slides.csv, histories.csv\n"
     "and photo_facts.csv (or .jsonl) in OUTDIR (default: the current directory),\n"
@@ -71,9 +72,14 @@ constexpr const char* kExportUsage =
     "  --format csv    RFC 4180 CSV with a header row (the default)\n"
     "  --format jsonl  JSON Lines: one object per record\n"
     "  --all           deleted records too, with a column \"deleted\" (true/false)\n"
+    "  --bom           start each CSV file with a UTF-8 byte-order mark, for\n"
+    "                  spreadsheet programs that need one to read UTF-8\n"
     "\n"
     "Texts are converted from code page 437 to UTF-8, without the blanks that\n"
-    "fill them out to their width.\n";
+    "fill them out to their width. Besides the stored fields, slides get year\n"
+    "and date_created_iso (yyyy-mm), histories the slide's title, year,\n"
+    "event_date_iso and follow_up_date_iso (yyyy-mm-dd); two-digit years up to\n"
+    "this year's are this century's, the others the last century's.\n";
 
 struct Arguments {
   std::string command;
@@ -81,6 +87,7 @@ struct Arguments {
   std::optional<std::filesystem::path> out;
   std::string format = "csv";
   bool all = false;
+  bool bom = false;
   bool help = false;
 };
 
@@ -118,6 +125,8 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
       a.format = value;
     } else if (arg == "--all") {
       a.all = true;
+    } else if (arg == "--bom") {
+      a.bom = true;
     } else if (!arg.empty() && arg[0] == '-') {
       error = "unknown option '" + arg + "'";
     } else if (a.command.empty()) {
@@ -127,8 +136,12 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
     }
   }
   if (!error.empty()) return std::nullopt;
-  if (a.command != "export" && (a.out || a.all || a.format != "csv")) {
-    error = "--out, --format and --all belong to export";
+  if (a.command != "export" && (a.out || a.all || a.bom || a.format != "csv")) {
+    error = "--out, --format, --all and --bom belong to export";
+    return std::nullopt;
+  }
+  if (a.bom && a.format != "csv") {
+    error = "--bom is for CSV files only";
     return std::nullopt;
   }
   if (a.format != "csv" && a.format != "jsonl") {
@@ -210,6 +223,8 @@ int Export(const Arguments& a, std::ostream& out, std::ostream& err) {
   ExportOptions options;
   options.format = a.format == "jsonl" ? ExportFormat::kJsonLines : ExportFormat::kCsv;
   options.all = a.all;
+  options.bom = a.bom;
+  options.today = SystemClock().Date();
   options.outDir = a.out.value_or(".");
   for (const ExportedFile& file : ExportDataSet(LoadDataSet(a.dir), options)) {
     out << "export: " << file.path.string() << ": "

@@ -118,6 +118,13 @@ class DataSetBuilder {
     return n;
   }
 
+  // The follow-up date is in no key: a history gets one by a rewrite.
+  void SetFollowUpDate(std::int32_t history, const std::string& date) {
+    HistoryRecord h = histories_.Read(history);
+    h.FollowUpDate = date;
+    histories_.Write(history, h);
+  }
+
   // linkSlide: whether the slide's PhotoRecordNumber is set (before the key).
   std::int32_t AddPhoto(std::int32_t slideRecord, const std::string& camera = "NIKON F3",
                         bool linkSlide = true, FilingStop stop = {}) {

@@ -94,10 +94,12 @@ class Export : public ::testing::Test {
     b.DeleteSlide(3);
   }
 
-  std::vector<ExportedFile> Run(ExportFormat format, bool all) {
+  std::vector<ExportedFile> Run(ExportFormat format, bool all, bool bom = false) {
     ExportOptions options;
     options.format = format;
     options.all = all;
+    options.bom = bom;
+    options.today = "12-24-2026";
     options.outDir = dir / "out";
     return ExportDataSet(LoadDataSet(dir.path()), options);
   }
@@ -114,8 +116,9 @@ TEST_F(Export, CsvReadsBackWithPythonToExactlyTheStoredValues) {
   const auto slides = ReadCsvWithPython(files[0].path, dir.path());
   ASSERT_EQ(slides.size(), 3u) << "header and the two live slides";
   const std::vector<std::string> header = {
-      "record",       "slide_number", "date_created", "height",    "width", "subject",
-      "subject_name", "media",        "media_name",   "key_words", "title", "photo_record"};
+      "record",  "slide_number", "date_created", "height",          "width",
+      "subject", "subject_name", "media",        "media_name",      "key_words",
+      "title",   "photo_record", "year",         "date_created_iso"};
   EXPECT_EQ(slides[0], header);
   const std::vector<std::string> first = {"2",
                                           "91-00001-CR",
@@ -128,7 +131,9 @@ TEST_F(Export, CsvReadsBackWithPythonToExactlyTheStoredValues) {
                                           "Photo,Color",
                                           "BARN, SNOW",
                                           Cp437ToUtf8(kOddTitle),
-                                          "2"};
+                                          "2",
+                                          "1991",
+                                          "1991-03"};
   EXPECT_EQ(slides[1], first);
   EXPECT_EQ(slides[1][10], "ETUDE, \"NO. 2\" CAF\u00e9 STRA\u00dfE \u00b6");
   EXPECT_EQ(slides[2][0], "4");
@@ -147,6 +152,70 @@ TEST_F(Export, CsvReadsBackWithPythonToExactlyTheStoredValues) {
   ASSERT_EQ(photos.size(), 2u);
   EXPECT_EQ(photos[1][3], "NIKON F3");
   EXPECT_EQ(photos[1][4], "50mm f/1.4");
+}
+
+// The columns a spreadsheet needs besides the stored fields, read back with
+// Python: four-digit years and ISO dates by the century window of the
+// clock's year (2026: 00 to 26 are 20xx, 27 to 99 are 19xx), and the slide's
+// title on each history row.
+TEST(ExportColumns, YearsAndIsoDatesFollowTheCenturyWindowAndHistoriesCarryTheTitle) {
+  TempDir dir;
+  {
+    DataSetBuilder b(dir.path());
+    struct Case {
+      const char* created;
+      const char* eventDate;
+      const char* followUp;
+    };
+    // Each slide gets one history with these dates.
+    const Case cases[] = {
+        {"12/99", "12/31/99", "01/01/00"},
+        {"01/00", "02/29/00", "02/29/01"},  // 2000 is a leap year, 2001 is not
+        {"06/26", "06/15/26", "07/01/27"},
+    };
+    for (const Case& c : cases) {
+      DataSetBuilder::Slide typed;
+      typed.dateCreated = c.created;
+      typed.title = std::string("TITLE ") + c.created;
+      const std::int32_t slide = b.AddSlide(typed);
+      b.SetFollowUpDate(b.AddHistory(slide, 2, c.eventDate), c.followUp);
+    }
+  }
+  ExportOptions options;
+  options.outDir = dir / "out";
+  options.today = "12-24-2026";
+  options.bom = true;
+  const auto files = ExportDataSet(LoadDataSet(dir.path()), options);
+
+  // utf-8-sig takes the byte-order mark off; plain utf-8 would keep it in
+  // the first column's name.
+  const std::string out = Python(
+      "import csv\n"
+      "for name in ['slides', 'histories']:\n"
+      "    raw = open(r'" +
+          (dir / "out").string() +
+          "/' + name + '.csv', 'rb').read()\n"
+          "    print(raw[:3] == b'\\xef\\xbb\\xbf')\n"
+          "    with open(r'" +
+          (dir / "out").string() +
+          "/' + name + '.csv', newline='', encoding='utf-8-sig') as f:\n"
+          "        for row in csv.DictReader(f, strict=True):\n"
+          "            if name == 'slides':\n"
+          "                print(row['date_created'], row['year'], row['date_created_iso'])\n"
+          "            else:\n"
+          "                print(row['title'], row['year'], row['event_date_iso'], "
+          "row['follow_up_date_iso'] or '-')\n",
+      dir.path());
+  EXPECT_EQ(out,
+            "True\n"
+            "12/99 1999 1999-12\n"
+            "01/00 2000 2000-01\n"
+            "06/26 2026 2026-06\n"
+            "True\n"
+            "TITLE 12/99 1999 1999-12-31 2000-01-01\n"
+            "TITLE 01/00 2000 2000-02-29 -\n"
+            "TITLE 06/26 2026 2026-06-15 1927-07-01\n");
+  EXPECT_EQ(files[1].records, 3u);
 }
 
 TEST_F(Export, AllAddsTheDeletedRecordsWithAFlag) {
