@@ -6,10 +6,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "histories/whereabouts.h"
 #include "maintenance/record_rules.h"
+#include "maintenance/where_report.h"
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
-#include "recall/century_window.h"
 #include "shell/lists.h"
 
 namespace varnolix {
@@ -61,19 +62,14 @@ std::string ListName(const std::string& listText) {
 // with the century window of the searches over all years.
 class Calendar {
  public:
-  explicit Calendar(const std::string& today) : pivot_(std::stoi(CenturyPivot(today))) {
-    const bool readable = today.size() == 10 &&
-                          std::isdigit(static_cast<unsigned char>(today[6])) &&
-                          std::isdigit(static_cast<unsigned char>(today[7]));
-    century_ = readable ? ((today[6] - '0') * 10 + (today[7] - '0')) * 100 : 2000;
-  }
+  explicit Calendar(const std::string& today) : window_(today) {}
 
-  int FullYear(int yy) const { return yy <= pivot_ ? century_ + yy : century_ - 100 + yy; }
+  const CenturyWindow& Window() const { return window_; }
 
   // yyyy of the last two characters of an mm/yy or mm/dd/yy date, or -1.
   int YearOf(std::string_view date) const {
-    if (IsMonthYear(date)) return FullYear(Two(date, 3));
-    if (IsEventDate(date)) return FullYear(Two(date, 6));
+    if (IsMonthYear(date)) return window_.FullYear(Two(date, 3));
+    if (IsEventDate(date)) return window_.FullYear(Two(date, 6));
     return -1;
   }
 
@@ -81,17 +77,23 @@ class Calendar {
   std::string MonthIso(std::string_view date) const {
     if (!IsMonthYear(date)) return {};
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d", FullYear(Two(date, 3)), Two(date, 0));
+    std::snprintf(text, sizeof text, "%04d-%02d", window_.FullYear(Two(date, 3)), Two(date, 0));
     return text;
   }
 
   // yyyy-mm-dd of an mm/dd/yy date, or "" when it is no day of the calendar.
   std::string DayIso(std::string_view date) const {
     if (!IsEventDate(date)) return {};
-    const int year = FullYear(Two(date, 6));
-    const int month = Two(date, 0);
-    const int day = Two(date, 3);
-    if (day > DaysIn(month, year)) return {};
+    return DayNumberIso(window_.FullYear(Two(date, 6)) * 10000 + Two(date, 0) * 100 + Two(date, 3));
+  }
+
+  // yyyy-mm-dd of a day number yyyymmdd, or "" when it is no day of the
+  // calendar (a stored 02/31/91 is not).
+  static std::string DayNumberIso(int dayNumber) {
+    const int year = dayNumber / 10000;
+    const int month = dayNumber / 100 % 100;
+    const int day = dayNumber % 100;
+    if (month < 1 || month > 12 || day < 1 || day > DaysIn(month, year)) return {};
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
     return text;
@@ -107,9 +109,16 @@ class Calendar {
     return month == 2 && leap ? 29 : kDays[month - 1];
   }
 
-  int pivot_;
-  int century_;
+  CenturyWindow window_;
 };
+
+// Today, mm-dd-yyyy, as the day number yyyymmdd the whereabouts are taken on.
+int TodayNumber(const std::string& today) {
+  std::string date = today;
+  for (char& c : date)
+    if (c == '-') c = '/';
+  return DayNumberOfFullDate(date).value_or(0);
+}
 
 // One export file. Rows are built straight into a large buffer that goes to
 // the file in big pieces: an export of a whole catalogue is mostly the cost
@@ -271,6 +280,8 @@ std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions
   std::filesystem::create_directories(options.outDir);
   const Utf8Table utf8;
   const Calendar calendar(options.today);
+  const int today = TodayNumber(options.today);
+  const auto histories = LiveHistoriesBySlide(data);
   std::vector<std::string> subjects(kSubjectCount + 1), media(kMediaCount + 1);
   for (int i = 1; i <= kSubjectCount; ++i)
     subjects[i] = ListName(SubjectList()[static_cast<std::size_t>(i)]);
@@ -291,7 +302,8 @@ std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions
   files.push_back(ExportFile(
       data.slides, options, utf8, "slides",
       {"record", "slide_number", "date_created", "height", "width", "subject", "subject_name",
-       "media", "media_name", "key_words", "title", "photo_record", "year", "date_created_iso"},
+       "media", "media_name", "key_words", "title", "photo_record", "year", "date_created_iso",
+       "state", "place", "since"},
       [&](Writer& w, const SlideRecord& s, std::int64_t n) {
         w.Number(n);
         w.Text(s.SlideNumber);
@@ -307,6 +319,11 @@ std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions
         w.Number(s.PhotoRecordNumber);
         w.OptionalNumber(calendar.YearOf(s.DateCreated));
         w.Plain(calendar.MonthIso(s.DateCreated));
+        const Whereabouts where =
+            SlideWhereabouts(histories, static_cast<std::int32_t>(n), today, calendar.Window());
+        w.Plain(WhereStateName(where.state));
+        w.Text(where.place);
+        w.Plain(where.sinceDay > 0 ? Calendar::DayNumberIso(where.sinceDay) : "");
       }));
 
   const std::string noTitle;

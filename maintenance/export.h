@@ -42,8 +42,10 @@ struct ExportedFile {
 // and renamed into place when complete; an existing export of the same name
 // is replaced.
 //
-// Besides the stored fields, a slide row has its four-digit `year` and
-// `date_created_iso` (yyyy-mm); a history row the slide's `title`, the event
+// Besides the stored fields, a slide row has its four-digit `year`,
+// `date_created_iso` (yyyy-mm) and its whereabouts today (`state` "in
+// studio", "out" or "gone", the `place` and the `since` date as yyyy-mm-dd of
+// the history that puts it there); a history row the slide's `title`, the event
 // date's `year`, and `event_date_iso` and `follow_up_date_iso` (yyyy-mm-dd).
 // A date that is not a date of the calendar leaves these empty (JSON: null
 // year, empty text).

@@ -116,9 +116,10 @@ TEST_F(Export, CsvReadsBackWithPythonToExactlyTheStoredValues) {
   const auto slides = ReadCsvWithPython(files[0].path, dir.path());
   ASSERT_EQ(slides.size(), 3u) << "header and the two live slides";
   const std::vector<std::string> header = {
-      "record",  "slide_number", "date_created", "height",          "width",
-      "subject", "subject_name", "media",        "media_name",      "key_words",
-      "title",   "photo_record", "year",         "date_created_iso"};
+      "record",  "slide_number", "date_created", "height",           "width",
+      "subject", "subject_name", "media",        "media_name",       "key_words",
+      "title",   "photo_record", "year",         "date_created_iso", "state",
+      "place",   "since"};
   EXPECT_EQ(slides[0], header);
   const std::vector<std::string> first = {"2",
                                           "91-00001-CR",
@@ -133,7 +134,10 @@ TEST_F(Export, CsvReadsBackWithPythonToExactlyTheStoredValues) {
                                           Cp437ToUtf8(kOddTitle),
                                           "2",
                                           "1991",
-                                          "1991-03"};
+                                          "1991-03",
+                                          "gone",
+                                          "MRS. O'HARA, COLLECTOR",
+                                          "1992-06-01"};
   EXPECT_EQ(slides[1], first);
   EXPECT_EQ(slides[1][10], "ETUDE, \"NO. 2\" CAF\u00e9 STRA\u00dfE \u00b6");
   EXPECT_EQ(slides[2][0], "4");
@@ -157,7 +161,8 @@ TEST_F(Export, CsvReadsBackWithPythonToExactlyTheStoredValues) {
 // The columns a spreadsheet needs besides the stored fields, read back with
 // Python: four-digit years and ISO dates by the century window of the
 // clock's year (2026: 00 to 26 are 20xx, 27 to 99 are 19xx), and the slide's
-// title on each history row.
+// title on each history row; the whereabouts of each slide on the clock's
+// day.
 TEST(ExportColumns, YearsAndIsoDatesFollowTheCenturyWindowAndHistoriesCarryTheTitle) {
   TempDir dir;
   {
@@ -169,9 +174,9 @@ TEST(ExportColumns, YearsAndIsoDatesFollowTheCenturyWindowAndHistoriesCarryTheTi
     };
     // Each slide gets one history with these dates.
     const Case cases[] = {
-        {"12/99", "12/31/99", "01/01/00"},
+        {"12/99", "12/31/99", "07/01/27"},
         {"01/00", "02/29/00", "02/29/01"},  // 2000 is a leap year, 2001 is not
-        {"06/26", "06/15/26", "07/01/27"},
+        {"06/26", "06/15/26", ""},          // still out
     };
     for (const Case& c : cases) {
       DataSetBuilder::Slide typed;
@@ -201,20 +206,21 @@ TEST(ExportColumns, YearsAndIsoDatesFollowTheCenturyWindowAndHistoriesCarryTheTi
           "/' + name + '.csv', newline='', encoding='utf-8-sig') as f:\n"
           "        for row in csv.DictReader(f, strict=True):\n"
           "            if name == 'slides':\n"
-          "                print(row['date_created'], row['year'], row['date_created_iso'])\n"
+          "                print(row['date_created'], row['year'], row['date_created_iso'], "
+          "row['state'], row['place'] or '-', row['since'] or '-')\n"
           "            else:\n"
           "                print(row['title'], row['year'], row['event_date_iso'], "
           "row['follow_up_date_iso'] or '-')\n",
       dir.path());
   EXPECT_EQ(out,
             "True\n"
-            "12/99 1999 1999-12\n"
-            "01/00 2000 2000-01\n"
-            "06/26 2026 2026-06\n"
+            "12/99 1999 1999-12 in studio - -\n"
+            "01/00 2000 2000-01 in studio - -\n"
+            "06/26 2026 2026-06 out CITY GALLERY 2026-06-15\n"
             "True\n"
-            "TITLE 12/99 1999 1999-12-31 2000-01-01\n"
+            "TITLE 12/99 1999 1999-12-31 1927-07-01\n"
             "TITLE 01/00 2000 2000-02-29 -\n"
-            "TITLE 06/26 2026 2026-06-15 1927-07-01\n");
+            "TITLE 06/26 2026 2026-06-15 -\n");
   EXPECT_EQ(files[1].records, 3u);
 }
 
