@@ -1,54 +1,123 @@
-// What the maintenance work costs on a large collection: 30,000 slides with
+// What the maintenance work costs on a large collection (30,000 slides with
 // three key words each, 30,000 histories, photo facts for the photographic
-// slides. Times, once the records are written and the index built:
-//   check      varnolix-tool check (everything read and compared)
-//   start-up   the look at the files every start makes when nothing is wrong
-//   export     CSV and JSON Lines, live records
-//   rebuild    varnolix-tool rebuild-index
-// and prints the sizes involved. A plain program, not a timed test.
+// slides), each job beside the same job in SQLite on the same records in the
+// same run:
+//
+//   check       CheckDataDirectory        vs PRAGMA integrity_check
+//   rebuild     rebuild-index             vs REINDEX
+//   export csv  ExportDataSet (CSV)       vs the rows written as sqlite3 -csv -header does
+//   export json ExportDataSet (JSON Lines) vs the rows written as sqlite3 -json does
+//
+// and, against their bars, the real programs in a pseudo-terminal or as a
+// child process:
+//
+//   start-up    varnolix until the main menu is drawn (bar 0.1 s, 25 MB)
+//   print-out   slide print-out menu item B, all slides (bar 0.5 s)
+//   tool check  varnolix-tool check (bar 25 MB)
+//
+// Every job runs at least five times; the median and the spread (fastest,
+// slowest) are printed, and the ratios are of the medians. Peak memory is the
+// child's maximum resident set size. The SQLite database has one table per
+// data file (the columns the export writes, the texts as the export gives
+// them), one indexed column per index key of the record and a table of key
+// words (word, record) indexed as index 13 is, in WAL mode with
+// synchronous=NORMAL. A plain program, not a timed test.
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOLIX_BENCH=ON
-//   cmake --build build/bench --target maintenance_bench && build/bench/bench/maintenance_bench
+//   cmake --build build/bench --target maintenance_bench varnolix varnolix-tool
+//   build/bench/bench/maintenance_bench [--runs N] [DIR]
+//
+// With DIR the data set is kept there (and re-used when it is already
+// there); without, it is made in the temporary directory and removed.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "index/key_catalogue.h"
 #include "maintenance/data_set.h"
 #include "maintenance/export.h"
+#include "maintenance/index_entries.h"
 #include "maintenance/index_repair.h"
 #include "maintenance/integrity_check.h"
 #include "platform/clock.h"
+#include "platform/cp437.h"
+#include "shell/lists.h"
 // The same writer the tests prepare their data sets with: records through
 // the codecs, keys through the index engine and the key catalogue.
 #include "tests/maintenance/data_set_builder.h"
+
+#ifndef VARNOLIX_PROGRAM
+#define VARNOLIX_PROGRAM "varnolix"
+#endif
+#ifndef VARNOLIX_TOOL
+#define VARNOLIX_TOOL "varnolix-tool"
+#endif
 
 namespace varnolix {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 constexpr int kSlides = 30000;
 constexpr int kHistories = 30000;
 
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The best of a few runs, so that a cold cache does not count.
-double Best(int runs, const std::function<void()>& work) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) best = std::min(best, Seconds(work));
-  return best;
+struct Stats {
+  double median = 0;
+  double low = 0;
+  double high = 0;
+  long peakKb = 0;  // the largest peak of the runs, when measured
+};
+
+Stats Summarise(std::vector<double> seconds, long peakKb = 0) {
+  std::sort(seconds.begin(), seconds.end());
+  Stats s;
+  const std::size_t n = seconds.size();
+  s.median = n % 2 == 1 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
+  s.low = seconds.front();
+  s.high = seconds.back();
+  s.peakKb = peakKb;
+  return s;
 }
+
+Stats Repeat(int runs, const std::function<void()>& work) {
+  std::vector<double> seconds;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    work();
+    seconds.push_back(Since(start));
+  }
+  return Summarise(seconds);
+}
+
+void Fail(const std::string& what) {
+  throw std::runtime_error(what);
+}
+
+// ---------------------------------------------------------------------------
+// The data set.
 
 void Build(const fs::path& dir) {
   std::mt19937 random(20261222);
@@ -67,9 +136,7 @@ void Build(const fs::path& dir) {
     typed.keyWords = words[static_cast<std::size_t>(pick(400))] + ", " +
                      words[static_cast<std::size_t>(pick(400))] + ", " +
                      words[static_cast<std::size_t>(pick(400))];
-    // The records only: a collection this size does not fit the index in
-    // the order of filing (see the rebuild's insertion order), so the index
-    // is built by the rebuild below.
+    // The records only: the index is built by a rebuild afterwards.
     const std::int32_t n = b.AddSlide(typed, {0, true});
     slides.push_back(n);
     if (typed.media >= 17) b.AddPhoto(n, "NIKON F3", true, {0, true});
@@ -86,61 +153,571 @@ std::uintmax_t Size(const fs::path& file) {
   return fs::file_size(file);
 }
 
-}  // namespace
-}  // namespace varnolix
+// ---------------------------------------------------------------------------
+// The same records in SQLite.
 
-int main(int argc, char** argv) {
-  using namespace varnolix;
-  const fs::path dir =
-      argc > 1 ? fs::path(argv[1])
-               : fs::temp_directory_path() / ("vrnx-bench-" + std::to_string(::getpid()));
+std::string Text(const std::string& stored) {
+  const std::size_t end = stored.find_last_not_of(' ');
+  return Cp437ToUtf8(std::string_view(stored).substr(0, end == std::string::npos ? 0 : end + 1));
+}
+
+std::string ListName(const std::string& listText) {
+  std::string text = listText;
+  const std::size_t paren = text.find(") ");
+  if (paren != std::string::npos) text = text.substr(paren + 2);
+  const std::size_t end = text.find_last_not_of(' ');
+  return text.substr(0, end == std::string::npos ? 0 : end + 1);
+}
+
+class Db {
+ public:
+  explicit Db(const fs::path& path) {
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) Fail("sqlite3_open " + path.string());
+  }
+  ~Db() { sqlite3_close(db_); }
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+
+  void Exec(const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+      const std::string what = error ? error : "?";
+      sqlite3_free(error);
+      Fail("sqlite: " + what + " in " + sql);
+    }
+  }
+  sqlite3_stmt* Prepare(const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+      Fail(std::string("sqlite prepare: ") + sqlite3_errmsg(db_));
+    }
+    return s;
+  }
+  sqlite3* get() { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// Binds the values of one row (texts, integers, blobs) and steps it.
+class Inserter {
+ public:
+  Inserter(Db& db, const std::string& sql) : db_(db), s_(db.Prepare(sql)) {}
+  ~Inserter() { sqlite3_finalize(s_); }
+  Inserter(const Inserter&) = delete;
+  Inserter& operator=(const Inserter&) = delete;
+  Inserter& Int(std::int64_t v) {
+    sqlite3_bind_int64(s_, ++at_, v);
+    return *this;
+  }
+  Inserter& Str(const std::string& v) {
+    sqlite3_bind_text(s_, ++at_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Inserter& Blob(const std::string& v) {
+    sqlite3_bind_blob(s_, ++at_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  void Step() {
+    if (sqlite3_step(s_) != SQLITE_DONE) Fail(std::string("sqlite: ") + sqlite3_errmsg(db_.get()));
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+    at_ = 0;
+  }
+
+ private:
+  Db& db_;
+  sqlite3_stmt* s_;
+  int at_ = 0;
+};
+
+void LoadIntoSqlite(const DataSet& data, const fs::path& path) {
+  fs::remove(path);
+  fs::remove(path.string() + "-wal");
+  fs::remove(path.string() + "-shm");
+  Db db(path);
+  db.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+  db.Exec(
+      "CREATE TABLE slides(record INTEGER PRIMARY KEY, slide_number TEXT, date_created TEXT, "
+      "height TEXT, width TEXT, subject INTEGER, subject_name TEXT, media INTEGER, media_name "
+      "TEXT, key_words TEXT, title TEXT, photo_record INTEGER, k1 BLOB, k2 BLOB, k3 BLOB, k4 BLOB, "
+      "k5 BLOB);"
+      "CREATE TABLE slide_words(word BLOB, record INTEGER);"
+      "CREATE TABLE histories(record INTEGER PRIMARY KEY, slide_record INTEGER, slide_number "
+      "TEXT, kind INTEGER, kind_name TEXT, subject INTEGER, media INTEGER, place TEXT, street "
+      "TEXT, city TEXT, state TEXT, zip TEXT, event_date TEXT, follow_up_date TEXT, amount TEXT, "
+      "occasion TEXT, k6 BLOB, k8 BLOB, k9 BLOB);"
+      "CREATE TABLE photo_facts(record INTEGER PRIMARY KEY, slide_record INTEGER, slide_number "
+      "TEXT, camera TEXT, lens TEXT, filter TEXT, film TEXT, f_stop TEXT, exposure TEXT, "
+      "zone_info TEXT, lights TEXT, film_developer TEXT, developer_temp TEXT, developer_time "
+      "TEXT, paper TEXT, paper_developer TEXT, enlarger TEXT, enlarger_f_stop TEXT, "
+      "enlarger_time TEXT, comment TEXT, k14 BLOB);");
+
+  // The keys exactly as the index holds them, per (index, record).
+  std::map<std::pair<int, std::int32_t>, std::string> keyOf;
+  std::vector<std::pair<std::string, std::int32_t>> words;
+  for (const IndexEntry& e : DeriveIndexEntries(data)) {
+    if (e.ain == kKeyWordIndex) {
+      words.emplace_back(e.text, e.record);
+    } else {
+      keyOf[{e.ain, e.record}] = e.text;
+    }
+  }
+  auto key = [&](int ain, std::int64_t n) {
+    const auto it = keyOf.find({ain, static_cast<std::int32_t>(n)});
+    return it == keyOf.end() ? std::string() : it->second;
+  };
+
+  db.Exec("BEGIN");
+  {
+    Inserter ins(db, "INSERT INTO slides VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    for (std::int64_t n = 2; n <= data.slides.LastFiled(); ++n) {
+      const SlideRecord& s = data.slides.At(n);
+      if (!IsLive(s, n)) continue;
+      ins.Int(n).Str(Text(s.SlideNumber)).Str(Text(s.DateCreated)).Str(Text(s.Height));
+      ins.Str(Text(s.Width)).Int(s.Subject);
+      ins.Str(ListName(SubjectList()[static_cast<std::size_t>(s.Subject)])).Int(s.Media);
+      ins.Str(ListName(MediaList()[static_cast<std::size_t>(s.Media)]));
+      ins.Str(Text(s.KeyWords)).Str(Text(s.Title)).Int(s.PhotoRecordNumber);
+      for (int ain = 1; ain <= 5; ++ain) ins.Blob(key(ain, n));
+      ins.Step();
+    }
+    Inserter word(db, "INSERT INTO slide_words VALUES(?,?)");
+    for (const auto& [text, n] : words) {
+      word.Blob(text).Int(n);
+      word.Step();
+    }
+    static constexpr const char* kKinds[] = {"submission", "show", "sale", "gift", "award"};
+    Inserter hist(db, "INSERT INTO histories VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    for (std::int64_t n = 2; n <= data.histories.LastFiled(); ++n) {
+      const HistoryRecord& h = data.histories.At(n);
+      if (!IsLive(h, n)) continue;
+      hist.Int(n).Int(h.SlideRecordNumber).Str(Text(h.SlideNumber)).Int(h.Kind);
+      hist.Str(kKinds[h.Kind - 1]).Int(h.Subject).Int(h.Media).Str(Text(h.Place));
+      hist.Str(Text(h.Street)).Str(Text(h.City)).Str(Text(h.State)).Str(Text(h.Zip));
+      hist.Str(Text(h.EventDate)).Str(Text(h.FollowUpDate)).Str(Text(h.Amount));
+      hist.Str(Text(h.Occasion));
+      hist.Blob(key(kHistorySlideIndex, n))
+          .Blob(key(kHistoryYearKindIndex, n))
+          .Blob(key(kHistoryKindYearIndex, n));
+      hist.Step();
+    }
+    Inserter photo(db, "INSERT INTO photo_facts VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    for (std::int64_t n = 2; n <= data.photos.LastFiled(); ++n) {
+      const PhotoFactsRecord& p = data.photos.At(n);
+      if (!IsLive(p, n)) continue;
+      photo.Int(n).Int(p.SlideRecordNumber).Str(Text(p.SlideNumber));
+      for (const std::string& fact : p.Facts) photo.Str(Text(fact));
+      photo.Blob(key(kPhotoSlideIndex, n));
+      photo.Step();
+    }
+  }
+  db.Exec("COMMIT");
+  db.Exec(
+      "CREATE INDEX slides_k1 ON slides(k1, record); CREATE INDEX slides_k2 ON slides(k2, record);"
+      "CREATE INDEX slides_k3 ON slides(k3, record); CREATE INDEX slides_k4 ON slides(k4, record);"
+      "CREATE INDEX slides_k5 ON slides(k5, record);"
+      "CREATE INDEX slide_words_word ON slide_words(word, record);"
+      "CREATE INDEX histories_k6 ON histories(k6, record);"
+      "CREATE INDEX histories_k8 ON histories(k8, record);"
+      "CREATE INDEX histories_k9 ON histories(k9, record);"
+      "CREATE INDEX photo_facts_k14 ON photo_facts(k14, record);");
+  db.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+bool SqliteIntegrityCheck(const fs::path& path) {
+  Db db(path);
+  sqlite3_stmt* s = db.Prepare("PRAGMA integrity_check");
+  bool ok = false;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    ok = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok") == 0;
+  }
+  sqlite3_finalize(s);
+  return ok;
+}
+
+void SqliteReindex(const fs::path& path) {
+  Db db(path);
+  db.Exec("PRAGMA synchronous=NORMAL; REINDEX;");
+}
+
+constexpr const char* kDumpQueries[][2] = {
+    {"slides",
+     "SELECT record, slide_number, date_created, height, width, subject, subject_name, media, "
+     "media_name, key_words, title, photo_record FROM slides"},
+    {"histories",
+     "SELECT record, slide_record, slide_number, kind, kind_name, subject, media, place, street, "
+     "city, state, zip, event_date, follow_up_date, amount, occasion FROM histories"},
+    {"photo_facts",
+     "SELECT record, slide_record, slide_number, camera, lens, filter, film, f_stop, exposure, "
+     "zone_info, lights, film_developer, developer_temp, developer_time, paper, "
+     "paper_developer, enlarger, enlarger_f_stop, enlarger_time, comment FROM photo_facts"},
+};
+
+// sqlite3's own rules: -csv quotes a field holding a separator, a quote, a
+// control byte or a byte past 0x7e, doubles quotes, and ends rows in CRLF;
+// -json writes one array of objects per query, escaping as JSON requires.
+void PutCsvField(std::FILE* out, const char* text, int bytes) {
+  bool quote = false;
+  for (int i = 0; i < bytes && !quote; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    quote = c < 0x20 || c == '"' || c == ',' || c > 0x7e;
+  }
+  if (!quote) {
+    std::fwrite(text, 1, static_cast<std::size_t>(bytes), out);
+    return;
+  }
+  std::fputc('"', out);
+  for (int i = 0; i < bytes; ++i) {
+    if (text[i] == '"') std::fputc('"', out);
+    std::fputc(text[i], out);
+  }
+  std::fputc('"', out);
+}
+
+void PutJsonString(std::FILE* out, const char* text, int bytes) {
+  std::fputc('"', out);
+  for (int i = 0; i < bytes; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '"': std::fputs("\\\"", out); break;
+      case '\\': std::fputs("\\\\", out); break;
+      case '\n': std::fputs("\\n", out); break;
+      case '\r': std::fputs("\\r", out); break;
+      case '\t': std::fputs("\\t", out); break;
+      default:
+        if (c < 0x20) {
+          std::fprintf(out, "\\u%04x", c);
+        } else {
+          std::fputc(c, out);
+        }
+    }
+  }
+  std::fputc('"', out);
+}
+
+void SqliteDump(const fs::path& path, const fs::path& outDir, bool json) {
+  Db db(path);
+  fs::create_directories(outDir);
+  for (const auto& [name, sql] : kDumpQueries) {
+    const fs::path file = outDir / (std::string(name) + (json ? ".json" : ".csv"));
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    if (!out) Fail("cannot create " + file.string());
+    sqlite3_stmt* s = db.Prepare(sql);
+    const int columns = sqlite3_column_count(s);
+    if (!json) {
+      for (int i = 0; i < columns; ++i) {
+        if (i > 0) std::fputc(',', out);
+        const char* column = sqlite3_column_name(s, i);
+        PutCsvField(out, column, static_cast<int>(std::strlen(column)));
+      }
+      std::fputs("\r\n", out);
+    }
+    bool first = true;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      if (json) std::fputs(first ? "[{" : ",\n{", out);
+      first = false;
+      for (int i = 0; i < columns; ++i) {
+        if (i > 0) std::fputc(',', out);
+        if (json) {
+          const char* column = sqlite3_column_name(s, i);
+          PutJsonString(out, column, static_cast<int>(std::strlen(column)));
+          std::fputc(':', out);
+        }
+        if (sqlite3_column_type(s, i) == SQLITE_INTEGER) {
+          std::fprintf(out, "%lld", static_cast<long long>(sqlite3_column_int64(s, i)));
+        } else {
+          const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+          const int bytes = sqlite3_column_bytes(s, i);
+          if (json) {
+            PutJsonString(out, text ? text : "", bytes);
+          } else {
+            PutCsvField(out, text ? text : "", bytes);
+          }
+        }
+      }
+      if (json) {
+        std::fputc('}', out);
+      } else {
+        std::fputs("\r\n", out);
+      }
+    }
+    if (json && !first) std::fputs("]\n", out);
+    sqlite3_finalize(s);
+    if (std::fclose(out) != 0) Fail("cannot write " + file.string());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The real programs.
+
+struct ChildResult {
+  int status = 0;
+  long peakKb = 0;
+};
+
+ChildResult Reap(pid_t pid) {
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid) Fail("wait4");
+  return {status, usage.ru_maxrss};
+}
+
+// varnolix-tool with args, its output thrown away; the time to its exit.
+std::pair<double, ChildResult> RunTool(const std::vector<std::string>& args) {
+  const auto start = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) Fail("fork");
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    std::vector<char*> argv{const_cast<char*>(VARNOLIX_TOOL)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(VARNOLIX_TOOL, argv.data());
+    ::_exit(127);
+  }
+  const ChildResult result = Reap(pid);
+  return {Since(start), result};
+}
+
+// The program in an 80 x 25 pseudo-terminal in dir. Waits until text has been
+// drawn since the last call, reading everything the program writes.
+class Terminal {
+ public:
+  explicit Terminal(const fs::path& dir) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    start_ = Clock::now();
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) Fail("forkpty");
+    if (pid_ == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::setenv("TERM", "xterm", 1);
+      ::execl(VARNOLIX_PROGRAM, VARNOLIX_PROGRAM, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~Terminal() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      Reap(pid_);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Seconds from the start of the program until text appeared.
+  double WaitFor(const std::string& text, double timeout = 60) {
+    while (true) {
+      if (seen_.find(text, from_) != std::string::npos) {
+        from_ = seen_.find(text, from_) + text.size();
+        return Since(start_);
+      }
+      if (Since(start_) > timeout) Fail("no \"" + text + "\" on the screen; got " + Tail());
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 100) > 0) {
+        char buffer[65536];
+        const ssize_t got = ::read(master_, buffer, sizeof buffer);
+        if (got <= 0) Fail("the program ended; it wrote " + Tail());
+        seen_.append(buffer, static_cast<std::size_t>(got));
+      }
+    }
+  }
+
+  void Send(const std::string& keys) {
+    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+      Fail("write to the terminal");
+    }
+  }
+
+  // Reads until the program ends; its peak memory.
+  ChildResult Finish() {
+    char buffer[65536];
+    while (::read(master_, buffer, sizeof buffer) > 0) {
+    }
+    const ChildResult result = Reap(std::exchange(pid_, -1));
+    return result;
+  }
+
+ private:
+  std::string Tail() const { return seen_.substr(seen_.size() > 400 ? seen_.size() - 400 : 0); }
+
+  Clock::time_point start_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::string seen_;
+  std::size_t from_ = 0;
+};
+
+constexpr const char* kMainMenu = "MAIN MENU";
+
+// The program from its start until the main menu is drawn, then quit.
+std::pair<double, long> StartUpOnce(const fs::path& dir) {
+  Terminal t(dir);
+  const double seconds = t.WaitFor(kMainMenu);
+  t.WaitFor("==>");
+  t.Send("q");
+  const ChildResult r = t.Finish();
+  if (!WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0) Fail("the program did not end cleanly");
+  return {seconds, r.peakKb};
+}
+
+// Slide print-out menu item B (all slides, oldest year first) into
+// VRNXPRN.TXT, from the key to the menu coming back.
+double PrintOutOnce(const fs::path& dir) {
+  fs::remove(dir / "VRNXPRN.TXT");
+  Terminal t(dir);
+  t.WaitFor(kMainMenu);
+  t.WaitFor("==>");
+  t.Send("f");
+  t.WaitFor("SLIDE PRINT-OUT MENU");
+  t.WaitFor("==>");
+  const double start = t.WaitFor("");
+  t.Send("b");
+  const double end = t.WaitFor("SLIDE PRINT-OUT MENU", 600);
+  t.Send("\x1b");
+  t.WaitFor("==>");
+  t.Send("q");
+  t.Finish();
+  return end - start;
+}
+
+// ---------------------------------------------------------------------------
+
+void Row(const char* job, const Stats& ours, const char* theirName, const Stats* theirs,
+         double bar = 0, long barKb = 0) {
+  std::printf("%-22s %8.4f s  [%.4f .. %.4f]", job, ours.median, ours.low, ours.high);
+  if (ours.peakKb > 0) std::printf("  %6.1f MB", static_cast<double>(ours.peakKb) / 1024);
+  if (theirs) {
+    std::printf("  | %-18s %8.4f s  [%.4f .. %.4f]  ratio %.2f", theirName, theirs->median,
+                theirs->low, theirs->high, ours.median / theirs->median);
+  }
+  if (bar > 0) {
+    std::printf("  | bar %.2f s: %s", bar, ours.median <= bar ? "met" : "NOT MET");
+  }
+  if (barKb > 0) {
+    std::printf(", %ld MB: %s", barKb / 1024, ours.peakKb <= barKb ? "met" : "NOT MET");
+  }
+  std::printf("\n");
+}
+
+int Main(int argc, char** argv) {
+  int runs = 5;
+  fs::path dir;
+  bool keep = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--runs" && i + 1 < argc) {
+      runs = std::max(5, std::atoi(argv[++i]));
+    } else {
+      dir = arg;
+      keep = true;
+    }
+  }
+  if (dir.empty()) dir = fs::temp_directory_path() / ("vrnx-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
 
   FixedClock clock("12-22-2026", "10:30:00");
-  const double build = Seconds([&] { Build(dir); });
-  RepairOutcome first;
-  const double index = Seconds([&] { first = RepairDataDirectory(dir, clock, true); });
+  if (!fs::exists(dir / "VRNXMAIN.DAT")) {
+    const auto start = Clock::now();
+    Build(dir);
+    RepairDataDirectory(dir, clock, true);
+    std::printf("data set written and indexed in %.1f s\n", Since(start));
+  }
   std::printf("data set: %d slides, %d histories in %s\n", kSlides, kHistories, dir.c_str());
   std::printf(
       "  VRNXMAIN.DAT %ju bytes, VRNXLOG.DAT %ju, VRNXCAMR.DAT %ju, VRNXMAIN.IDX %ju (%ju nodes)\n",
       Size(dir / "VRNXMAIN.DAT"), Size(dir / "VRNXLOG.DAT"), Size(dir / "VRNXCAMR.DAT"),
       Size(dir / "VRNXMAIN.IDX"), Size(dir / "VRNXMAIN.IDX") / 256 - 1);
-  std::printf("  records written in %.2f s; index of %zu entries built by a rebuild in %.2f s\n",
-              build, first.rebuild.entries, index);
+  const fs::path sqlitePath = dir / "bench.sqlite";
+  LoadIntoSqlite(LoadDataSet(dir), sqlitePath);
+  std::printf("  SQLite copy %ju bytes (SQLite %s); median of %d runs [fastest .. slowest]\n\n",
+              Size(sqlitePath), sqlite3_libversion(), runs);
 
-  CheckReport report;
-  const double check = Best(3, [&] { report = CheckDataDirectory(dir); });
-  std::printf("check:          %.3f s  (%s, %zu index entries)\n", check,
-              report.Sound() ? "sound" : "PROBLEMS", report.counts.indexEntries);
-  for (const Problem& p : report.problems) std::printf("  %s\n", FormatProblem(p).c_str());
+  bool sound = true;
+  const Stats check = Repeat(runs, [&] { sound = CheckDataDirectory(dir).Sound() && sound; });
+  bool sqliteOk = true;
+  const Stats integrity =
+      Repeat(runs, [&] { sqliteOk = SqliteIntegrityCheck(sqlitePath) && sqliteOk; });
+  Row("check", check, "integrity_check", &integrity);
 
-  bool repaired = true;
-  const double startUp =
-      Best(3, [&] { repaired = RepairDataDirectory(dir, clock, false).repaired; });
-  std::printf("start-up look:  %.3f s  (%s)\n", startUp, repaired ? "REPAIRED" : "nothing to do");
+  // The tool as a user runs it, for its peak memory.
+  auto toolJob = [&](const char* job, const std::vector<std::string>& args, long barKb) {
+    std::vector<double> seconds;
+    long peak = 0;
+    for (int i = 0; i < runs; ++i) {
+      const auto [s, r] = RunTool(args);
+      if (!WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0) {
+        std::printf("  %s ended with status %d\n", job, r.status);
+        sound = false;
+      }
+      seconds.push_back(s);
+      peak = std::max(peak, r.peakKb);
+    }
+    Row(job, Summarise(seconds, peak), "", nullptr, 0, barKb);
+  };
+  toolJob("varnolix-tool check", {"--dir", dir.string(), "check"}, 25 * 1024);
 
-  const double load = Best(3, [&] { (void)LoadDataSet(dir); });
-  std::printf("  of which reading the data files: %.3f s\n", load);
+  bool repaired = false;
+  const Stats look =
+      Repeat(runs, [&] { repaired = RepairDataDirectory(dir, clock, false).repaired || repaired; });
+  Row("start-up look", look, "", nullptr);
 
-  for (ExportFormat format : {ExportFormat::kCsv, ExportFormat::kJsonLines}) {
+  std::vector<double> startSeconds;
+  long startPeak = 0;
+  for (int i = 0; i < runs; ++i) {
+    const auto [seconds, peak] = StartUpOnce(dir);
+    startSeconds.push_back(seconds);
+    startPeak = std::max(startPeak, peak);
+  }
+  Row("start-up to main menu", Summarise(startSeconds, startPeak), "", nullptr, 0.1, 25 * 1024);
+
+  for (const bool json : {false, true}) {
     ExportOptions options;
-    options.format = format;
+    options.format = json ? ExportFormat::kJsonLines : ExportFormat::kCsv;
     options.outDir = dir / "export";
-    std::vector<ExportedFile> files;
-    const double seconds = Best(3, [&] { files = ExportDataSet(LoadDataSet(dir), options); });
-    std::uintmax_t bytes = 0;
-    for (const ExportedFile& f : files) bytes += Size(f.path);
-    std::printf("export %-6s   %.3f s  (%ju bytes in %zu files)\n",
-                format == ExportFormat::kCsv ? "csv:" : "jsonl:", seconds, bytes, files.size());
+    const Stats ours = Repeat(runs, [&] { ExportDataSet(LoadDataSet(dir), options); });
+    const Stats theirs = Repeat(runs, [&] { SqliteDump(sqlitePath, dir / "sqlite-dump", json); });
+    Row(json ? "export json" : "export csv", ours, json ? "sqlite3 -json" : "sqlite3 -csv",
+        &theirs);
   }
 
-  RepairOutcome outcome;
-  const double rebuild = Seconds([&] { outcome = RepairDataDirectory(dir, clock, true); });
-  std::printf("rebuild-index:  %.2f s  (%zu entries, %ju nodes)\n", rebuild,
-              outcome.rebuild.entries, Size(dir / "VRNXMAIN.IDX") / 256 - 1);
-  const CheckReport after = CheckDataDirectory(dir);
-  std::printf("check after the rebuild: %s\n", after.Sound() ? "sound" : "PROBLEMS");
+  RepairOutcome rebuilt;
+  const Stats rebuild = Repeat(runs, [&] { rebuilt = RepairDataDirectory(dir, clock, true); });
+  const Stats reindex = Repeat(runs, [&] { SqliteReindex(sqlitePath); });
+  Row("rebuild-index", rebuild, "REINDEX", &reindex);
+  std::printf("  the rebuilt index: %zu entries in %ju nodes\n", rebuilt.rebuild.entries,
+              Size(dir / "VRNXMAIN.IDX") / 256 - 1);
 
-  if (argc <= 1) fs::remove_all(dir);
-  return report.Sound() && after.Sound() ? 0 : 1;
+  toolJob("varnolix-tool rebuild", {"--dir", dir.string(), "rebuild-index"}, 0);
+  toolJob("varnolix-tool export",
+          {"--dir", dir.string(), "export", "--out", (dir / "export").string()}, 0);
+
+  std::vector<double> printSeconds;
+  for (int i = 0; i < runs; ++i) printSeconds.push_back(PrintOutOnce(dir));
+  Row("print-out of all slides", Summarise(printSeconds), "", nullptr, 0.5);
+  std::printf("  VRNXPRN.TXT %ju bytes\n", Size(dir / "VRNXPRN.TXT"));
+
+  const bool after = CheckDataDirectory(dir).Sound();
+  std::printf("\nchecks: %s; SQLite integrity_check: %s; start-up look: %s; after all: %s\n",
+              sound ? "sound" : "PROBLEMS", sqliteOk ? "ok" : "NOT OK",
+              repaired ? "REPAIRED" : "nothing to do", after ? "sound" : "PROBLEMS");
+  if (!keep) fs::remove_all(dir);
+  return sound && sqliteOk && !repaired && after ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace varnolix
+
+int main(int argc, char** argv) {
+  try {
+    return varnolix::Main(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "maintenance_bench: %s\n", error.what());
+    return 1;
+  }
 }
