@@ -82,4 +82,20 @@ std::optional<WalkEntry> IndexWalk::Before(const WalkEntry& from) {
   return e;
 }
 
+std::optional<WalkEntry> IndexWalk::ExactFrom(std::optional<WalkEntry> e, std::string_view text) {
+  const std::string wanted = WithoutTrailingBlanks(text);
+  for (; e && StoredForm(e->key, e->record).starts_with(wanted); e = After(*e)) {
+    if (e->key == wanted) return e;
+  }
+  return std::nullopt;
+}
+
+std::optional<WalkEntry> IndexWalk::SeekExact(std::string_view text) {
+  return ExactFrom(Seek(text), text);
+}
+
+std::optional<WalkEntry> IndexWalk::AfterExact(const WalkEntry& from, std::string_view text) {
+  return ExactFrom(After(from), text);
+}
+
 }  // namespace varnolix

@@ -47,9 +47,21 @@ class IndexWalk {
   std::optional<WalkEntry> After(const WalkEntry& e);
   std::optional<WalkEntry> Before(const WalkEntry& e);
 
+  // Walks over the entries whose text is exactly text, in record-number
+  // order. The record number follows the text in the stored key, so a longer
+  // text that starts with this one can sort among its entries (from record
+  // 8192 on a printable next character is below the record's high byte):
+  // these steps go through the whole range of stored keys that begin with
+  // the text and pass over every entry whose text is longer.
+  // The first such entry; nothing when there is none.
+  std::optional<WalkEntry> SeekExact(std::string_view text);
+  // The next such entry after e (whether or not e is still in the index).
+  std::optional<WalkEntry> AfterExact(const WalkEntry& e, std::string_view text);
+
  private:
   std::optional<WalkEntry> Request(const char* mode, std::string ikey);
   std::optional<WalkEntry> Reached() const;
+  std::optional<WalkEntry> ExactFrom(std::optional<WalkEntry> e, std::string_view text);
 
   Session& session_;
   std::int16_t ain_;

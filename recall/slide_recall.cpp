@@ -122,14 +122,15 @@ void ByKeyWord(Session& s) {
   Ask(s, prompt_kind::kTypeIn, prompt_subject::kKeyWord, value);
   if (Escaped(s)) return;
   IndexWalk walk(s, kKeyWordIndex);
-  std::optional<WalkEntry> e = walk.Seek(value);
-  while (!e || e->key != value) {
+  std::optional<WalkEntry> e = walk.SeekExact(value);
+  while (!e) {
     Ask(s, prompt_kind::kNoMatch, prompt_subject::kKeyWord, value);
     if (Escaped(s)) return;
-    e = walk.Seek(value);
+    e = walk.SeekExact(value);
   }
   SearchRun run(s);
-  for (; e && e->key == value; e = walk.After(*e)) {
+  const std::string word = e->key;
+  for (; e; e = walk.AfterExact(*e, word)) {
     if (!run.Slide(e->record)) return;
   }
 }
@@ -185,16 +186,16 @@ void ByTitle(Session& s) {
   Ask(s, prompt_kind::kTypeIn, prompt_subject::kTitle, value);
   if (Escaped(s)) return;
   IndexWalk walk(s, kTitleIndex);
-  std::optional<WalkEntry> e = walk.Seek(value);
-  while (!e || e->key != value) {
+  std::optional<WalkEntry> e = walk.SeekExact(value);
+  while (!e) {
     Ask(s, prompt_kind::kNoRecordFound, prompt_subject::kTitle, value);
     if (Escaped(s)) return;
-    e = walk.Seek(value);
+    e = walk.SeekExact(value);
   }
   SearchRun run(s);
   const std::string title = e->key;
   if (!run.Slide(e->record)) return;
-  for (e = walk.After(*e); e && e->key == title; e = walk.After(*e)) {
+  for (e = walk.AfterExact(*e, title); e; e = walk.AfterExact(*e, title)) {
     if (run.PrintOut()) s.ui.screen().Clear();
     if (!run.Slide(e->record)) return;
   }
