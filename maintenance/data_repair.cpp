@@ -1,8 +1,14 @@
 #include "maintenance/data_repair.h"
 
+#include <algorithm>
+#include <fstream>
+#include <map>
+
 #include "maintenance/record_rules.h"
+#include "platform/fatal_error.h"
 #include "shell/lists.h"
 #include "slides/data_file.h"
+#include "slides/slide_file_ops.h"
 
 namespace varnolix {
 
@@ -11,6 +17,10 @@ namespace {
 std::string Trimmed(const std::string& text) {
   const std::size_t last = text.find_last_not_of(' ');
   return text.substr(0, last == std::string::npos ? 0 : last + 1);
+}
+
+std::string Counted(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 bool SameSequence(const std::string& a, const std::string& b) {
@@ -210,6 +220,139 @@ void UnlinkDeletedPhotos(DataSet& data, DataRepair& repair) {
   }
 }
 
+// Photo facts belong to the medium they were taken for. An edit that
+// changes the media writes the slide (new number, new media) before it
+// deletes the photo facts and unlinks them; killed in between, the slide
+// still links to live photo facts whose copy of the number carries the old
+// media letter. Finishing that edit deletes them, whatever the new media.
+void FinishMediaChanges(DataSet& data, DataRepair& repair) {
+  auto& slides = data.slides;
+  auto& photos = data.photos;
+  for (std::int64_t n = 2; n <= slides.LastFiled(); ++n) {
+    SlideRecord& s = slides.At(n);
+    const std::int64_t p = s.PhotoRecordNumber;
+    if (!IsLive(s, n) || p == 0 || !photos.IsFiled(p)) continue;
+    PhotoFactsRecord& photo = photos.At(p);
+    if (!IsLive(photo, p) || photo.SlideRecordNumber != n ||
+        !SameSequence(photo.SlideNumber, s.SlideNumber)) {
+      continue;
+    }
+    const bool otherMedia = photo.SlideNumber.size() == 11 && s.SlideNumber.size() == 11 &&
+                            photo.SlideNumber[10] != s.SlideNumber[10];
+    if (IsPhotoMedium(s.Media) && !otherMedia) continue;
+    photo.RecordNumber = 0;
+    repair.photoWrites.insert(p);
+    s.PhotoRecordNumber = 0;
+    repair.slideWrites.insert(n);
+    repair.affected.push_back(
+        {photos.name, p,
+         "photo facts of slide " + Trimmed(s.SlideNumber) + ": the slide's media is now " +
+             std::to_string(s.Media) + (IsPhotoMedium(s.Media) ? "" : " (not photographic)") +
+             "; an edit that changed it was interrupted before it deleted them: deleted and "
+             "unlinked, as the edit does"});
+  }
+}
+
+// The partial record at the end of a file, made whole as a deleted record of
+// zeros (data_repair.h says why zeros), its bytes kept for the file beside.
+template <typename Record>
+void SetAsideTailOf(DataFileImage<Record>& f, const std::filesystem::path& dir, DataRepair& repair,
+                    bool& header, std::set<std::int64_t>& writes) {
+  if (!f.present || f.PartialBytes() == 0 || !f.HasHeader()) return;
+  const std::int64_t n = f.wholeRecords + 1;
+  SetAsideTail tail;
+  tail.file = f.name;
+  tail.record = n;
+  tail.recordLength = Record::kLength;
+  tail.bytes.resize(f.PartialBytes());
+  {
+    std::ifstream in(dir / f.name, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(f.wholeRecords * Record::kLength));
+    in.read(reinterpret_cast<char*>(tail.bytes.data()),
+            static_cast<std::streamsize>(tail.bytes.size()));
+    if (!in) throw FatalError("Cannot read the partial last record of " + f.name);
+  }
+  // An earlier copy of the same name is never overwritten.
+  tail.savedAs = f.name + "." + std::to_string(n) + ".partial";
+  for (int copy = 2; std::filesystem::exists(dir / tail.savedAs); ++copy) {
+    tail.savedAs = f.name + "." + std::to_string(n) + ".partial." + std::to_string(copy);
+  }
+  const std::vector<std::uint8_t> zeros(Record::kLength, 0);
+  f.records.push_back(Record::DecodeFrom(zeros));
+  f.wholeRecords = n;
+  f.bytes = static_cast<std::uint64_t>(n) * Record::kLength;
+  writes.insert(n);
+  if (f.header.NextRecordNumber >= 2 && f.header.NextRecordNumber <= n) {
+    f.header.NextRecordNumber = static_cast<std::int32_t>(n + 1);
+    header = true;
+  }
+  repair.affected.push_back(
+      {f.name, n,
+       "a partial record of " + std::to_string(tail.bytes.size()) + " of " +
+           std::to_string(Record::kLength) +
+           " bytes at the end of the file (cut short, or a write that did not complete); set "
+           "aside: its bytes are saved in " +
+           tail.savedAs + ", the record is made whole and marked deleted"});
+  repair.tails.push_back(std::move(tail));
+}
+
+void SetAsideTails(DataSet& data, DataRepair& repair) {
+  const std::size_t before = repair.tails.size();
+  SetAsideTailOf(data.slides, data.dir, repair, repair.slideHeader, repair.slideWrites);
+  // A partial slide record may carry the sequence it was being filed with.
+  if (repair.tails.size() > before) {
+    const std::vector<std::uint8_t>& bytes = repair.tails.back().bytes;
+    if (bytes.size() >= 15) {
+      const int sequence = ParseSlideSequence(std::string(bytes.begin() + 4, bytes.begin() + 15));
+      if (sequence >= data.slides.header.NextSlideSequence) {
+        data.slides.header.NextSlideSequence = sequence + 1;
+        repair.slideHeader = true;
+      }
+    }
+  }
+  SetAsideTailOf(data.histories, data.dir, repair, repair.historyHeader, repair.historyWrites);
+  SetAsideTailOf(data.photos, data.dir, repair, repair.photoHeader, repair.photoWrites);
+}
+
+// A link to photo facts the file does not hold (or that this repair set
+// aside) ends every deletion and edit of the slide; clearing it loses
+// nothing, as there is nothing it could lead to.
+void ClearDanglingPhotoLinks(DataSet& data, DataRepair& repair) {
+  std::set<std::int64_t> setAside;
+  for (const SetAsideTail& t : repair.tails) {
+    if (t.file == data.photos.name) setAside.insert(t.record);
+  }
+  auto& slides = data.slides;
+  for (std::int64_t n = 2; n <= slides.LastFiled(); ++n) {
+    SlideRecord& s = slides.At(n);
+    const std::int64_t p = s.PhotoRecordNumber;
+    if (!IsLive(s, n) || p == 0 || (data.photos.IsFiled(p) && setAside.count(p) == 0)) continue;
+    s.PhotoRecordNumber = 0;
+    repair.slideWrites.insert(n);
+    repair.affected.push_back(
+        {slides.name, n,
+         "slide " + Trimmed(s.SlideNumber) + ": its PhotoRecordNumber " + std::to_string(p) +
+             " names no record of " + data.photos.name + " (it holds records up to " +
+             std::to_string(data.photos.LastFiled()) + "); the link is cleared"});
+  }
+}
+
+void ResetSlideSequence(DataSet& data, DataRepair& repair) {
+  auto& f = data.slides;
+  if (!f.HasHeader()) return;
+  const int need = SequenceTheRecordsNeed(data);
+  if (f.header.NextSlideSequence <= kLastSlideSequence || f.header.NextSlideSequence <= need) {
+    return;
+  }
+  repair.affected.push_back({f.name, 1,
+                             "the header's NextSlideSequence " +
+                                 std::to_string(f.header.NextSlideSequence) +
+                                 " left no slide number to give; set back to " +
+                                 std::to_string(need) + ", what the records need"});
+  f.header.NextSlideSequence = need;
+  repair.slideHeader = true;
+}
+
 template <typename Record>
 void WriteFile(const DataFileImage<Record>& image, const std::filesystem::path& dir,
                bool withSequence, const std::set<std::int64_t>& records, bool header) {
@@ -235,13 +378,109 @@ DataRepair PlanDataRepair(DataSet& data) {
   TakeInSlides(data, repair);
   TakeInHistories(data, repair);
   TakeInPhotos(data, repair);
+  const bool interrupted = !repair.affected.empty();
+  SetAsideTails(data, repair);
+  if (!repair.tails.empty()) {
+    repair.reasons.push_back("a data file ended in a partial record");
+  }
+  std::size_t before = repair.affected.size();
   FinishDeletions(data, repair);
+  FinishMediaChanges(data, repair);
   BringCopiesInStep(data, repair);
   UnlinkDeletedPhotos(data, repair);
+  if (interrupted || repair.affected.size() > before) {
+    repair.reasons.insert(repair.reasons.begin(),
+                          "a run was interrupted in the middle of a change");
+  }
+  before = repair.affected.size();
+  ClearDanglingPhotoLinks(data, repair);
+  if (repair.affected.size() > before) {
+    repair.reasons.push_back("a slide linked to photo facts that VRNXCAMR.DAT does not hold");
+  }
+  before = repair.affected.size();
+  ResetSlideSequence(data, repair);
+  if (repair.affected.size() > before) {
+    repair.reasons.push_back("the slide header's NextSlideSequence left no number to give");
+  }
   return repair;
 }
 
+int SequenceTheRecordsNeed(const DataSet& data) {
+  int highest = 0;
+  for (std::int64_t n = 2; n <= data.slides.wholeRecords; ++n) {
+    highest = std::max(highest, ParseSlideSequence(data.slides.At(n).SlideNumber));
+  }
+  for (std::int64_t n = 2; n <= data.histories.wholeRecords; ++n) {
+    highest = std::max(highest, ParseSlideSequence(data.histories.At(n).SlideNumber));
+  }
+  for (std::int64_t n = 2; n <= data.photos.wholeRecords; ++n) {
+    highest = std::max(highest, ParseSlideSequence(data.photos.At(n).SlideNumber));
+  }
+  return highest + 1;
+}
+
+EmptyFileInUse FindEmptyFileInUse(const DataSet& data, const std::vector<IndexEntry>& index) {
+  std::map<std::string, std::size_t> entries;
+  for (const IndexEntry& e : index) {
+    if (const char* file = TargetFileOfIndex(e.ain)) ++entries[file];
+  }
+  auto empty = [](const auto& f) { return !f.present || f.bytes == 0; };
+  auto message = [&](const auto& f, std::vector<std::string> by) {
+    if (entries[f.name] > 0) {
+      by.push_back(Counted(entries[f.name], "entry", "entries") + " of VRNXMAIN.IDX");
+    }
+    if (by.empty()) return EmptyFileInUse{};
+    std::string list;
+    for (std::size_t i = 0; i < by.size(); ++i) {
+      list += (i == 0 ? "" : i + 1 == by.size() ? " and " : ", ") + by[i];
+    }
+    return EmptyFileInUse{
+        f.name, f.name + (f.present ? " is empty (length 0)" : " is missing") + ", but " + list +
+                    " still refer to its records; started afresh, its new records would take "
+                    "over their numbers. Restore " +
+                    f.name + " from a backup; nothing was changed"};
+  };
+  if (empty(data.slides)) {
+    std::size_t histories = 0;
+    std::size_t photos = 0;
+    for (std::int64_t n = 2; n <= data.histories.LastFiled(); ++n) {
+      if (IsLive(data.histories.At(n), n)) ++histories;
+    }
+    for (std::int64_t n = 2; n <= data.photos.LastFiled(); ++n) {
+      if (IsLive(data.photos.At(n), n)) ++photos;
+    }
+    std::vector<std::string> by;
+    if (histories > 0) by.push_back(Counted(histories, "history", "histories") + " of VRNXLOG.DAT");
+    if (photos > 0)
+      by.push_back(Counted(photos, "photo facts record", "photo facts records") +
+                   " of VRNXCAMR.DAT");
+    if (EmptyFileInUse found = message(data.slides, by); !found.file.empty()) return found;
+  }
+  if (empty(data.histories)) {
+    if (EmptyFileInUse found = message(data.histories, {}); !found.file.empty()) return found;
+  }
+  if (empty(data.photos)) {
+    std::size_t linked = 0;
+    for (std::int64_t n = 2; n <= data.slides.LastFiled(); ++n) {
+      const SlideRecord& s = data.slides.At(n);
+      if (IsLive(s, n) && s.PhotoRecordNumber != 0) ++linked;
+    }
+    std::vector<std::string> by;
+    if (linked > 0) by.push_back(Counted(linked, "slide", "slides") + " of VRNXMAIN.DAT");
+    if (EmptyFileInUse found = message(data.photos, by); !found.file.empty()) return found;
+  }
+  return {};
+}
+
 void ApplyDataRepair(const DataSet& data, const DataRepair& repair) {
+  // The bytes of a partial record are kept before its file is made whole.
+  for (const SetAsideTail& tail : repair.tails) {
+    RecordFile saved;
+    saved.Open(data.dir / tail.savedAs, tail.bytes.size());
+    saved.Write(1, tail.bytes);
+    saved.Sync();
+    saved.Close();
+  }
   // The slide file first: photo facts taken in are linked from their slide
   // before their own counter moves past them.
   WriteFile(data.slides, data.dir, true, repair.slideWrites, repair.slideHeader);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "maintenance/data_set.h"
+#include "maintenance/index_entries.h"
 
 namespace varnolix {
 
@@ -19,10 +20,23 @@ struct AffectedRecord {
 // "VRNXMAIN.DAT record 8: slide 91-00007-CR: ..."
 std::string FormatAffected(const AffectedRecord& affected);
 
+// The bytes of a partial last record, taken out of its file's whole records
+// and saved beside the file.
+struct SetAsideTail {
+  std::string file;
+  std::int64_t record = 0;
+  std::size_t recordLength = 0;
+  std::vector<std::uint8_t> bytes;
+  std::string savedAs;  // the file name beside the data file
+};
+
 // What an interrupted run left half done, completed in memory, and the
 // records and headers that must be written to make it so on the disk.
 struct DataRepair {
+  // Why a repair is needed, one line each, for the start-up report.
+  std::vector<std::string> reasons;
   std::vector<AffectedRecord> affected;
+  std::vector<SetAsideTail> tails;
   std::set<std::int64_t> slideWrites;
   std::set<std::int64_t> historyWrites;
   std::set<std::int64_t> photoWrites;
@@ -31,8 +45,8 @@ struct DataRepair {
   bool photoHeader = false;
 
   bool Empty() const {
-    return slideWrites.empty() && historyWrites.empty() && photoWrites.empty() && !slideHeader &&
-           !historyHeader && !photoHeader;
+    return slideWrites.empty() && historyWrites.empty() && photoWrites.empty() && tails.empty() &&
+           !slideHeader && !historyHeader && !photoHeader;
   }
 };
 
@@ -59,10 +73,46 @@ struct DataRepair {
 // - A live slide linking to its own photo facts that are already marked
 //   deleted (an edit of the media deletes them before it unlinks) is
 //   unlinked.
+// - Live photo facts of a live slide whose media is not photographic, or
+//   whose copy of the slide number carries another media letter than the
+//   slide's (an edit changed the media and was interrupted before it deleted
+//   them), are marked deleted and unlinked, as the edit does: photo facts
+//   belong to the medium they were taken for.
+// - A file ending in a partial record (cut short, or a write that did not
+//   complete): the partial bytes are saved exactly in a file beside it
+//   ("VRNXMAIN.DAT.13.partial"), and the record is made whole as a deleted
+//   record of zeros, with the header's counter advanced past it, so that no
+//   filing ever lands beside a record the header does not account for. The
+//   record is zeroed rather than kept as far as it goes: with its slide
+//   number kept it would look like a slide the user deleted, and the
+//   histories of that slide would then be "finished" as deleted; zeros name
+//   nothing, and the saved bytes (its RecordNumber included, which marking
+//   it deleted would overwrite) stay for whoever mends it by hand.
+// - A live slide whose PhotoRecordNumber names no filed record of
+//   VRNXCAMR.DAT has the link cleared, so that it can be edited and deleted.
+// - A NextSlideSequence at or past the last sequence a slide number can
+//   hold, and past what the records need, is set back to what they need
+//   (one more than the highest sequence any record carries).
 //
 // Damage that no interruption explains (wrong links, fields out of range) is
 // left alone for the check to report.
 DataRepair PlanDataRepair(DataSet& data);
+
+// The one data file (of those that are empty or missing) that other records
+// or the index still refer to, and what refers to it. Such a file must not be
+// started afresh: new records would take over the numbers the old ones had,
+// and the histories, photo facts and index entries of the old ones would
+// then belong to the new ones.
+struct EmptyFileInUse {
+  std::string file;
+  std::string message;  // "" when no empty or missing file is referred to
+};
+EmptyFileInUse FindEmptyFileInUse(const DataSet& data, const std::vector<IndexEntry>& index);
+
+// One more than the highest slide sequence that any record carries (the
+// slides' numbers and the copies in histories and photo facts): the lowest
+// NextSlideSequence that gives no number twice.
+int SequenceTheRecordsNeed(const DataSet& data);
 
 // Writes the records and headers the repair changed into the files of
 // data.dir (records before headers, so that an interruption here is found and

@@ -8,6 +8,7 @@
 #include "maintenance/data_set.h"
 #include "maintenance/index_entries.h"
 #include "maintenance/repair_mark.h"
+#include "platform/fatal_error.h"
 
 namespace varnolix {
 
@@ -55,11 +56,15 @@ RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock&
                                   const RepairListener& listener) {
   RepairOutcome outcome;
   DataSet data = LoadDataSet(dir);
+  const std::filesystem::path indexPath = dir / "VRNXMAIN.IDX";
+  const IndexContents index = ReadIndexEntries(indexPath);
+  // Before anything is written, and before the program creates a file anew.
+  if (const EmptyFileInUse inUse = FindEmptyFileInUse(data, index.entries); !inUse.file.empty()) {
+    throw FatalError(inUse.message);
+  }
   if (!data.slides.present && !force) return outcome;
 
   const std::optional<std::string> mark = ReadRepairMark(dir);
-  const std::filesystem::path indexPath = dir / "VRNXMAIN.IDX";
-  const IndexContents index = ReadIndexEntries(indexPath);
   std::vector<std::string> structure;
   if (index.present && index.signature) structure = CheckIndexFile(indexPath, 1);
 
@@ -82,7 +87,8 @@ RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock&
     outcome.reasons.push_back("the index file was damaged: " + structure.front());
   }
   if (!dataRepair.Empty()) {
-    outcome.reasons.push_back("a run was interrupted in the middle of a change");
+    outcome.reasons.insert(outcome.reasons.end(), dataRepair.reasons.begin(),
+                           dataRepair.reasons.end());
   }
   if (readable && (diff.missing > 0 || diff.extra > 0)) {
     outcome.reasons.push_back("the index was out of step with the data files (" +

@@ -5,10 +5,12 @@
 
 #include "index/index_check.h"
 #include "index/key_catalogue.h"
+#include "maintenance/data_repair.h"
 #include "maintenance/record_rules.h"
 #include "maintenance/repair_mark.h"
 #include "platform/cp437.h"
 #include "shell/lists.h"
+#include "slides/slide_file_ops.h"
 
 namespace varnolix {
 
@@ -144,6 +146,14 @@ void CheckSlides(const DataSet& data, ProblemList& out) {
             "NextSlideSequence " + std::to_string(slides.header.NextSlideSequence) +
                 " is not above the highest sequence in the file, " +
                 std::to_string(highestSequence) + " (a new slide would repeat a number)");
+  } else if (slides.HasHeader() && slides.header.NextSlideSequence > kLastSlideSequence &&
+             slides.header.NextSlideSequence > SequenceTheRecordsNeed(data)) {
+    out.Add(ProblemKind::kHeader, slides.name, 1,
+            "NextSlideSequence " + std::to_string(slides.header.NextSlideSequence) +
+                " is past the last sequence a slide number holds (" +
+                std::to_string(kLastSlideSequence) + ") and past what the records need (" +
+                std::to_string(SequenceTheRecordsNeed(data)) +
+                "): every new slide is refused; rebuild-index sets it back");
   }
 }
 
@@ -307,6 +317,9 @@ CheckReport CheckDataSet(const DataSet& data, const std::filesystem::path& index
 
   const std::vector<IndexEntry> derived = DeriveIndexEntries(data);
   const IndexContents index = ReadIndexEntries(indexFile);
+  if (const EmptyFileInUse inUse = FindEmptyFileInUse(data, index.entries); !inUse.file.empty()) {
+    out.Add(ProblemKind::kFile, inUse.file, 0, inUse.message);
+  }
   if (!index.present) {
     out.Add(ProblemKind::kFile, kIndexFileName, 0,
             "the index file is missing" +

@@ -12,6 +12,7 @@
 #include "maintenance/data_set_builder.h"
 #include "maintenance/index_repair.h"
 #include "maintenance/integrity_check.h"
+#include "platform/fatal_error.h"
 #include "support/temp_dir.h"
 
 namespace varnolix {
@@ -94,8 +95,20 @@ TEST(Corruption, RandomDamageIsNeverTrustedAndARebuildAlwaysAgreesWithTheRecords
 
     // Some bytes (padding, unused header bytes) are never read, so not every
     // round finds a problem; most must.
-    if (!CheckDataDirectory(dir.path()).Sound()) ++found;
-    const RepairOutcome repaired = RepairDataDirectory(dir.path(), clock, true);
+    const CheckReport before = CheckDataDirectory(dir.path());
+    if (!before.Sound()) ++found;
+    RepairOutcome repaired;
+    try {
+      repaired = RepairDataDirectory(dir.path(), clock, true);
+    } catch (const FatalError& e) {
+      // A data file cut to nothing while others refer to it is refused
+      // untouched; check names the same refusal.
+      EXPECT_NE(std::string(e.what()).find("still refer to its records"), std::string::npos)
+          << e.what();
+      EXPECT_NE(Lines(before).find(e.what()), std::string::npos) << Lines(before);
+      EXPECT_EQ(ReadBytes(dir / kFiles[damaged]).size(), 0u);
+      continue;
+    }
     EXPECT_TRUE(repaired.repaired);
     const CheckReport after = CheckDataDirectory(dir.path());
     for (const Problem& p : after.problems) {

@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                  fs::resize_file(log, fs::file_size(log) - 100);
                },
                ProblemKind::kFile, "VRNXLOG.DAT: file: the file ends in a partial record of 88",
-               false}),
+               true}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 void EditHistory(const fs::path& dir, std::int32_t n,
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                  EditSlide(dir, 2, [](SlideRecord& s) { s.PhotoRecordNumber = 50; });
                },
                ProblemKind::kLink,
-               "VRNXMAIN.DAT record 2: link: PhotoRecordNumber 50 names no filed record", false},
+               "VRNXMAIN.DAT record 2: link: PhotoRecordNumber 50 names no filed record", true},
         Damage{"SlideRecordNumberWrong",
                [](const fs::path& dir) {
                  EditSlide(dir, 8, [](SlideRecord& s) { s.RecordNumber = 77; });

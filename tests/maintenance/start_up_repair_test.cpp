@@ -13,6 +13,7 @@
 #include "maintenance/repair_mark.h"
 #include "platform/bytes.h"
 #include "platform/display.h"
+#include "platform/fatal_error.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "shell/session.h"
@@ -155,8 +156,18 @@ TEST_F(StartUpRepair, AnIndexWithoutItsSlideFileIsLeftForTheUserToRestore) {
   fs::rename(dir / "VRNXMAIN.DAT", dir / "elsewhere.DAT");
   const std::vector<std::uint8_t> index = ReadBytes(dir / "VRNXMAIN.IDX");
   Session session(screen, display, keyboard, printer, clock, dir.path());
-  EXPECT_FALSE(RepairIndexAtStartUp(session).repaired);
+  // The start stops before a new slide file could take over the old
+  // slides' numbers.
+  try {
+    RepairIndexAtStartUp(session);
+    ADD_FAILURE() << "the start went on without VRNXMAIN.DAT";
+  } catch (const FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("VRNXMAIN.DAT is missing, but 5 histories"),
+              std::string::npos)
+        << e.what();
+  }
   EXPECT_EQ(ReadBytes(dir / "VRNXMAIN.IDX"), index);
+  EXPECT_FALSE(fs::exists(dir / "VRNXMAIN.DAT"));
 }
 
 // Damage to the index itself: each is rebuilt before the main menu, with the
