@@ -1,10 +1,16 @@
 #include "histories/history_entry.h"
 
 #include <string>
+#include <vector>
 
 #include "histories/history_file_ops.h"
 #include "histories/history_form.h"
+#include "histories/whereabouts.h"
+#include "index/key_catalogue.h"
+#include "platform/keyboard.h"
+#include "recall/index_walk.h"
 #include "screen/form_editor.h"
+#include "screen/format.h"
 #include "screen/prompt_line.h"
 #include "screen/screen_kit.h"
 #include "shell/menu_screen.h"
@@ -51,14 +57,126 @@ void NewForm(Session& session) {
   DrawHistoryForm(session);
 }
 
+// The live histories of the slide in the slide buffer, through its entries
+// in the history-by-slide index.
+std::vector<HistoryRecord> HistoriesOfSlide(Session& session) {
+  std::vector<HistoryRecord> found;
+  const std::string sequence = SlideSerial(Trim(session.ui.SlideNumberText));
+  IndexWalk walk(session, kHistorySlideIndex);
+  for (auto e = walk.Seek(sequence); e && e->key == sequence; e = walk.After(*e)) {
+    HistoryRecord h = session.histories.Read(e->record);
+    if (h.RecordNumber == e->record && h.SlideRecordNumber == session.slide.RecordNumber) {
+      found.push_back(std::move(h));
+    }
+  }
+  return found;
+}
+
+// "Slide 91-00001-CA was sold 03/12/90 to JANE DOE." and the like.
+std::string ClashSentence(const std::string& slideNumber, const Whereabouts& clash) {
+  std::string text = "Slide " + slideNumber;
+  if (clash.state == WhereState::kGone) {
+    text += (clash.kind == 4 ? " was given " : " was sold ") + clash.since + " to " + clash.place;
+  } else {
+    text += " is out at " + clash.place + " since " + clash.since +
+            (clash.until.empty() ? " (no return date)" : " until " + clash.until);
+  }
+  return text + ".";
+}
+
+// Asks whether to file a history that clashes with where the work is, on the
+// prompt line's rows, which are given back as they were. True for Y; N and
+// Esc say no.
+bool FileAnyway(Ui& ui, const std::string& sentence) {
+  Screen& screen = ui.screen();
+  constexpr int kFirstRow = 21;
+  constexpr int kLastRow = 24;
+  std::vector<Cell> saved;
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    for (int col = 1; col <= Screen::kCols; ++col) saved.push_back(screen.At(row, col));
+  }
+  const int cursorRow = screen.CursorRow();
+  const int cursorCol = screen.CursorCol();
+  const bool cursorVisible = screen.CursorVisible();
+
+  screen.Normal();
+  screen.SetWindow(kFirstRow, kLastRow);
+  screen.ClearWindow();
+  // Broken into lines at blanks, so a long place name cuts no word; the
+  // question goes on a line of its own when the last one has no room.
+  constexpr std::size_t kWidth = Screen::kCols;
+  const std::string question = "File anyway? (Y/N)";
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < sentence.size()) {
+    std::size_t end = sentence.size();
+    if (end - at > kWidth) {
+      const std::size_t blank = sentence.rfind(' ', at + kWidth);
+      end = blank != std::string::npos && blank > at ? blank : at + kWidth;
+    }
+    lines.push_back(sentence.substr(at, end - at));
+    at = sentence.find_first_not_of(' ', end);
+    if (at == std::string::npos) break;
+  }
+  if (!lines.empty() && lines.back().size() + 1 + question.size() <= kWidth) {
+    lines.back() += " " + question;
+  } else {
+    lines.push_back(question);
+  }
+  int row = kFirstRow;
+  for (const std::string& line : lines) {
+    if (row > kLastRow) break;
+    screen.Locate(row++, 1);
+    screen.Print(line);
+  }
+  screen.SetCursorVisible(true);
+  ui.console.Bell();
+  std::string key;
+  do {
+    key = UpperCase(ui.console.WaitKey());
+  } while (key != "Y" && key != "N" && key != keys::kEsc);
+
+  screen.ResetWindow();
+  std::size_t i = 0;
+  for (int r = kFirstRow; r <= kLastRow; ++r) {
+    for (int col = 1; col <= Screen::kCols; ++col, ++i) {
+      screen.SetColor(saved[i].fg, saved[i].bg);
+      screen.Locate(r, col);
+      screen.PutChar(saved[i].ch);
+    }
+  }
+  screen.Normal();
+  screen.Locate(cursorRow, cursorCol);
+  screen.SetCursorVisible(cursorVisible);
+  return key == "Y";
+}
+
+// Whether the completed form may be filed: always, unless the history
+// clashes with where the work is on its date and the user says no.
+bool MayFile(Session& session) {
+  const HistoryRecord candidate = BuildHistoryRecord(session);
+  if (candidate.Kind < 1 || candidate.Kind > 4) return true;
+  const std::optional<Whereabouts> clash =
+      FilingClash(HistoriesOfSlide(session), candidate, CenturyWindow(session.clock.Date()));
+  if (!clash) return true;
+  return FileAnyway(session.ui, ClashSentence(Trim(session.ui.SlideNumberText), *clash));
+}
+
 enum class After { kMenu, kSameForm, kLeave };
 
 // One run of the form and what it leads to.
 After RunHistoryForm(Session& session) {
   Ui& ui = session.ui;
   RunFlags& flags = ui.flags;
+  bool resume = false;
   for (;;) {
-    RunForm(ui);
+    if (resume) {
+      // Sent back from the clash question: the form as the user left it.
+      ResumeForm(ui, hf::kCommand);
+    } else {
+      RunForm(ui);
+    }
+    resume = false;
     const int result = ui.kit.EditExitCode;
     if (result == exit_code::kNoSlideForHistory) {
       NoSuchSlideMessage(session);
@@ -74,6 +192,10 @@ After RunHistoryForm(Session& session) {
       return After::kMenu;
     }
 
+    if (!MayFile(session)) {
+      resume = true;
+      continue;
+    }
     if (auto problem = FileHistory(session)) {
       ShowProblem(ui, *problem);
       flags.RepeatEntry = false;

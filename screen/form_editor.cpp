@@ -102,6 +102,48 @@ void LoadEditor(Ui& ui, int f) {
   kit.EditInitial = form.FieldValue[f];
 }
 
+// Edits field after field from CurField until the form is completed, left
+// with Esc or ended by a field check.
+void RunFields(Ui& ui, int count) {
+  FormFieldTable& form = ui.form;
+  ScreenKit& kit = ui.kit;
+  while (form.CurField != 0) {
+    form.CurField = std::clamp(form.CurField, 1, count);
+    const int edited = form.CurField;
+    LoadEditor(ui, edited);
+    EditField(ui);
+    if (kit.EditExitCode == exit_code::kEsc) return;
+
+    std::string text = kit.EditText;
+    if (text == kDittoText)
+      text = ui.flags.DittoAllowed ? form.FieldPrevious[edited] : std::string();
+    form.FieldValue[edited] = Trim(text);
+
+    if (ui.checkField) ui.checkField(ui);
+
+    // The check may have sent the cursor elsewhere; the keys act from there.
+    const int f = std::clamp(form.CurField, 1, count);
+    switch (kit.EditExitCode) {
+      case exit_code::kNext: form.CurField = f < count ? f + 1 : 0; break;
+      case exit_code::kDown: form.CurField = Follow(form.FieldDown[f], f, count); break;
+      case exit_code::kPgDn:
+      case exit_code::kEnd: form.CurField = count; break;
+      case exit_code::kLeft: form.CurField = Follow(form.FieldLeft[f], f, count); break;
+      case exit_code::kRight: form.CurField = Follow(form.FieldRight[f], f, count); break;
+      case exit_code::kHome:
+      case exit_code::kPgUp: form.CurField = 1; break;
+      case exit_code::kUp: form.CurField = Follow(form.FieldUp[f], f, count); break;
+      case exit_code::kRefused:
+        form.CurField = f;
+        ui.console.Bell();
+        break;
+      case exit_code::kHasPhotoFacts: return;
+      default: ui.console.Bell(); return;
+    }
+    if (form.CurField == 1 && SlideNumberLocked(ui.flags)) form.CurField = 2;
+  }
+}
+
 }  // namespace
 
 void ClearFormTable(Ui& ui) {
@@ -138,42 +180,19 @@ void RunForm(Ui& ui) {
   } else {
     StartEntry(ui, count);
   }
+  RunFields(ui, count);
+}
 
-  while (form.CurField != 0) {
-    form.CurField = std::clamp(form.CurField, 1, count);
-    const int edited = form.CurField;
-    LoadEditor(ui, edited);
-    EditField(ui);
-    if (kit.EditExitCode == exit_code::kEsc) return;
-
-    std::string text = kit.EditText;
-    if (text == kDittoText)
-      text = ui.flags.DittoAllowed ? form.FieldPrevious[edited] : std::string();
-    form.FieldValue[edited] = Trim(text);
-
-    if (ui.checkField) ui.checkField(ui);
-
-    // The check may have sent the cursor elsewhere; the keys act from there.
-    const int f = std::clamp(form.CurField, 1, count);
-    switch (kit.EditExitCode) {
-      case exit_code::kNext: form.CurField = f < count ? f + 1 : 0; break;
-      case exit_code::kDown: form.CurField = Follow(form.FieldDown[f], f, count); break;
-      case exit_code::kPgDn:
-      case exit_code::kEnd: form.CurField = count; break;
-      case exit_code::kLeft: form.CurField = Follow(form.FieldLeft[f], f, count); break;
-      case exit_code::kRight: form.CurField = Follow(form.FieldRight[f], f, count); break;
-      case exit_code::kHome:
-      case exit_code::kPgUp: form.CurField = 1; break;
-      case exit_code::kUp: form.CurField = Follow(form.FieldUp[f], f, count); break;
-      case exit_code::kRefused:
-        form.CurField = f;
-        ui.console.Bell();
-        break;
-      case exit_code::kHasPhotoFacts: return;
-      default: ui.console.Bell(); return;
-    }
-    if (form.CurField == 1 && SlideNumberLocked(ui.flags)) form.CurField = 2;
+void ResumeForm(Ui& ui, int from) {
+  FormFieldTable& form = ui.form;
+  ui.kit.EditExitCode = exit_code::kNext;
+  const int count = std::clamp(form.FieldCount, 0, FormFieldTable::kCapacity);
+  if (count == 0) {
+    form.CurField = 0;
+    return;
   }
+  form.CurField = std::clamp(from, 1, count);
+  RunFields(ui, count);
 }
 
 }  // namespace varnolix

@@ -38,4 +38,9 @@ void ClearFormTable(Ui& ui);
 // never return to field 1.
 void RunForm(Ui& ui);
 
+// Runs the loaded form again from field `from` with its values as they are,
+// nothing emptied or redrawn: for a form the user is sent back to after a
+// question about what was typed. Ends as RunForm does.
+void ResumeForm(Ui& ui, int from);
+
 }  // namespace varnolix
