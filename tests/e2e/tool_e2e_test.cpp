@@ -286,7 +286,7 @@ class KillTest : public ::testing::Test {
     Field(program, "1", 2);
   }
 
-  // Types one history of the slide into the submission form, up to its
+  // Types one history of the slide into the award form, up to its
   // command field.
   bool TypeHistory(TmuxSession& program, const std::string& sequence, const std::string& place) {
     Field(program, sequence, 11);
@@ -402,8 +402,10 @@ class KillTest : public ::testing::Test {
         if (live.empty()) break;
         SeenHistory history{"PLACE " + tag + std::to_string(k),
                             live[random() % live.size()]->sequence};
-        program.SendKeys("a");
-        if (!Expect(program, program.WaitForText("S U B M I S S I O N S"), "history form")) {
+        // Awards: they never clash with where a work is, so no question
+        // comes between the command letter and the writes being counted.
+        program.SendKeys("e");
+        if (!Expect(program, program.WaitForText("A W A R D S"), "history form")) {
           return Landed::kByTime;
         }
         if (!TypeHistory(program, history.sequence, history.place)) return Landed::kByTime;
