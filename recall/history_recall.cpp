@@ -74,8 +74,13 @@ void All(Session& s) {
     run.History(0);
     return;
   }
-  for (; e; e = walk.After(*e)) {
-    if (!run.History(e->record)) return;
+  // Kind by kind, each in calendar order of its years.
+  auto present = [&](const WalkEntry& w) { return run.History(w.record); };
+  while (e && !e->key.empty()) {
+    const auto kind = static_cast<unsigned char>(e->key[0]);
+    if (!WalkInCenturyOrder(s, walk, std::string(1, static_cast<char>(kind)), present)) return;
+    if (kind == 0xFF) return;
+    e = walk.Seek(std::string(1, static_cast<char>(kind + 1)));
   }
 }
 
@@ -100,7 +105,8 @@ void OneYear(Session& s) {
 }
 
 // Items 4, 6, 8, 9 and 10: the histories of one kind, of all years (A, or
-// anything whose value is 0, the empty text included) or of one year.
+// anything whose value is 0 but 00, the empty text included) in century
+// order, or of one year.
 void OneKind(Session& s, int item) {
   const char kindDigit = KindDigit(item);
   std::string typed;
@@ -108,7 +114,9 @@ void OneKind(Session& s, int item) {
   for (;;) {
     if (Escaped(s)) return;
     std::string text = typed;
-    if (NumericValue(text) == 0) {
+    // 00 is the year 2000; anything else whose value is 0 (A, other letters,
+    // nothing, a single 0) means all years.
+    if (NumericValue(text) == 0 && text != "00") {
       text = "A";
     } else if (text.size() == 4) {
       text = text.substr(2);
@@ -121,6 +129,11 @@ void OneKind(Session& s, int item) {
     std::optional<WalkEntry> e = walk.Seek(value);
     if (e && Prefix(e->key, value.size()) == value) {
       SearchRun run(s);
+      if (allYears) {
+        WalkInCenturyOrder(s, walk, value,
+                           [&](const WalkEntry& w) { return run.History(w.record); });
+        return;
+      }
       for (; e && Prefix(e->key, value.size()) == value; e = walk.After(*e)) {
         if (!run.History(e->record)) return;
       }

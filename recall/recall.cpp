@@ -1,6 +1,7 @@
 #include "recall/recall.h"
 
 #include "histories/history_display.h"
+#include "recall/century_window.h"
 #include "recall/search_run.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
@@ -119,6 +120,22 @@ std::optional<WalkEntry> AskForSlideNumber(Session& session, IndexWalk& walk, st
     e = walk.Seek(serial);
   }
   return e;
+}
+
+bool WalkInCenturyOrder(Session& session, IndexWalk& walk, const std::string& prefix,
+                        const std::function<bool(const WalkEntry&)>& present) {
+  const std::string previousCentury = PreviousCenturyStart(CenturyPivot(session.clock.Date()));
+  auto inRange = [&](const WalkEntry& e) { return e.key.starts_with(prefix); };
+  auto thisCentury = [&](const WalkEntry& e) {
+    return e.key.compare(prefix.size(), std::string::npos, previousCentury) < 0;
+  };
+  for (auto e = walk.Seek(prefix + previousCentury); e && inRange(*e); e = walk.After(*e)) {
+    if (!present(*e)) return false;
+  }
+  for (auto e = walk.Seek(prefix); e && inRange(*e) && thisCentury(*e); e = walk.After(*e)) {
+    if (!present(*e)) return false;
+  }
+  return true;
 }
 
 }  // namespace varnolix

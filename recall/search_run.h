@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,14 @@ bool Occurs(const std::string& text, const std::string& value);
 // Asks for a slide number until the walk's index holds its sequence; the
 // first entry of that sequence, or nothing after Esc.
 std::optional<WalkEntry> AskForSlideNumber(Session& session, IndexWalk& walk, std::string& serial);
+
+// Walks the entries whose key is prefix followed by a two-digit year, in
+// calendar order around the century window of this year (the clock's): the
+// years of the previous century first, then this century's, each year by
+// record number. present returns false when the search must end, and so does
+// the walk then.
+bool WalkInCenturyOrder(Session& session, IndexWalk& walk, const std::string& prefix,
+                        const std::function<bool(const WalkEntry&)>& present);
 
 // The two halves of Recall.
 void RecallSlides(Session& session);

@@ -88,7 +88,8 @@ void ListNames(Session& s, int item) {
 }
 
 // Items 3, 4 and 5: the slides of one year, subject or media, whose keys
-// begin with the two digits asked for.
+// begin with the two digits asked for; a subject's or medium's in century
+// order of their years.
 void AllOfOne(Session& s, int item) {
   const std::int16_t ain = item == kItemOneYear      ? kSlideYearIndex
                            : item == kItemOneSubject ? kSubjectYearIndex
@@ -111,9 +112,15 @@ void AllOfOne(Session& s, int item) {
     e = walk.Seek(value);
   }
   SearchRun run(s);
-  for (; e && Prefix(e->key, 2) == value; e = walk.After(*e)) {
-    if (!run.Slide(e->record)) return;
+  if (item == kItemOneYear) {
+    for (; e && Prefix(e->key, 2) == value; e = walk.After(*e)) {
+      if (!run.Slide(e->record)) return;
+    }
+    return;
   }
+  // A subject's or a medium's slides go by year in calendar order, as the
+  // walks over all years do.
+  WalkInCenturyOrder(s, walk, value, [&](const WalkEntry& w) { return run.Slide(w.record); });
 }
 
 // Item 6: the slides filed under one key word (the deleted slides under *D*).

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"Year1989", 'C', "1989", 4, {2, 4, 6, 13}},
         SearchCase{"Year89", 'C', "89", 4, {2, 4, 6, 13}},
         SearchCase{"Year9Is09", 'C', "9", 4, {5}},
-        SearchCase{"Subject3AcrossYearsByYearThenRecord", 'D', "3", 2, {5, 2, 3, 9}},
+        SearchCase{"Subject3AcrossYearsByYearThenRecord", 'D', "3", 2, {2, 3, 9, 5}},
         SearchCase{"Media2", 'E', "2", 2, {6, 3}},
         SearchCase{"WholeKeyWordREDS", 'F', "REDS", 50, {2, 7}},
         SearchCase{"TextREDInKeyWordsOrTitle", 'G', "RED", 50, {2, 3, 4, 7}},
