@@ -66,6 +66,17 @@ void RefuseIndexFull(Ui& ui) {
   ui.console.WaitKey();
 }
 
+// Whether the index holds any entry. "F" reads only, where a "G" on an index
+// that has no root yet would create its empty root leaf: nothing is to be
+// written before the deletion is confirmed.
+bool HasEntries(Session& session, std::int16_t ain) {
+  IndexRequest& ir = session.ir;
+  ir.IndexMode = "F";
+  ir.AIN = ain;
+  session.CallIndex();
+  return ir.LOCATE == 1;
+}
+
 // Asks for a slide number until one of a live slide is typed; returns its
 // record number, or nothing after Esc. The slide is left in the slide buffer.
 std::optional<std::int16_t> AskForSlide(Session& session) {
@@ -76,10 +87,13 @@ std::optional<std::int16_t> AskForSlide(Session& session) {
   for (;;) {
     if (ui.kit.EditExitCode == 1) return std::nullopt;
     const std::string sequence = SlideSerial(entry);
-    ir.IndexMode = "G";
-    ir.AIN = kSlideSequenceIndex;
-    ir.IKEY = sequence;
-    session.CallIndex();
+    ir.KEY.clear();
+    if (HasEntries(session, kSlideSequenceIndex)) {
+      ir.IndexMode = "G";
+      ir.AIN = kSlideSequenceIndex;
+      ir.IKEY = sequence;
+      session.CallIndex();
+    }
     if (ir.KEY == sequence) {
       const std::int16_t record = ir.IndexRecNo;
       session.slide = session.slides.Read(record);
@@ -96,6 +110,7 @@ std::optional<std::int16_t> AskForSlide(Session& session) {
 std::vector<std::int16_t> HistoriesOf(Session& session, const std::string& sequence) {
   IndexRequest& ir = session.ir;
   std::vector<std::int16_t> records;
+  if (!HasEntries(session, kHistorySlideIndex)) return records;
   ir.IndexMode = "G";
   ir.AIN = kHistorySlideIndex;
   ir.IKEY = sequence;

@@ -80,6 +80,37 @@ TEST(SlideDeletion, EscapeAtEachQuestionChangesNoFileAndComesBackToTheUtilityMen
   }
 }
 
+// Where no history (or no slide) was ever filed its index has no root yet;
+// the lookups before the Y must not create one.
+TEST(SlideDeletion, EscapeWhereNoHistoryOrNoSlideWasFiledChangesNoByte) {
+  struct Case {
+    const char* question;
+    bool slideFiled;
+    std::vector<std::string> keys;  // after A; each ends in Esc
+  };
+  const Case cases[] = {
+      {"D", true, {"1", keys::kEnter, keys::kEsc}},
+      {"Y", true, {"1", keys::kEnter, "D", keys::kEsc}},
+      {"slide number again", false, {"1", keys::kEnter, keys::kEsc}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    SessionFixture f;
+    if (c.slideFiled) PutSlide(f.session(), "91-00001-CR", 3, 18, "WINTER LIGHT", "BARN");
+    f.session().SyncAll();
+    const FileBytes before = Snapshot(f);
+    f.keyboard.Type("A");
+    for (const std::string& key : c.keys) f.keyboard.Press(key);
+    f.keyboard.Press(keys::kEsc);  // leaves the utility menu shown again
+    f.ui().flags.UtilityMode = true;
+    RunUtilities(f.session());
+
+    EXPECT_TRUE(f.keyboard.Empty());
+    EXPECT_FALSE(f.ui().flags.DeleteMode);
+    ExpectFilesAre(f, before);
+  }
+}
+
 TEST(SlideDeletion, OtherKeysAtTheQuestionsAreIgnored) {
   SessionFixture f;
   PutTwoSlides(f.session());
