@@ -1,6 +1,94 @@
 #include "maintenance/where_report.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+#include "platform/cp437.h"
+#include "shell/lists.h"
+
 namespace varnolix {
+
+namespace {
+
+std::string Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// A code page 437 text cut to width cells, filled out with blanks, in UTF-8.
+std::string Column(std::string_view text, std::size_t width) {
+  std::string cell(text.substr(0, std::min(text.size(), width)));
+  cell.resize(width, ' ');
+  return Cp437ToUtf8(cell);
+}
+
+std::string CsvField(const std::string& utf8) {
+  if (utf8.find_first_of(",\"\r\n") == std::string::npos) return utf8;
+  std::string quoted = "\"";
+  for (char c : utf8) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string IsoDay(std::string_view mmddyy, const CenturyWindow& window) {
+  const std::optional<int> day = window.DayNumber(mmddyy);
+  if (!day) return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", *day / 10000, *day / 100 % 100, *day % 100);
+  return text;
+}
+
+int StateRank(WhereState state) {
+  switch (state) {
+    case WhereState::kInStudio: return 0;
+    case WhereState::kOut: return 1;
+    case WhereState::kGone: return 2;
+  }
+  return 3;
+}
+
+// "out at CITY GALLERY since 04/15/89 (no return date)", "sold to JANE DOE
+// on 03/12/90", "in the studio"; code page 437.
+std::string WhereSentence(const Whereabouts& w) {
+  switch (w.state) {
+    case WhereState::kOut:
+      return "out at " + w.place + " since " + w.since +
+             (w.until.empty() ? " (no return date)" : " until " + w.until);
+    case WhereState::kGone:
+      return std::string(w.kind == 4 ? "given to " : "sold to ") + w.place + " on " + w.since;
+    case WhereState::kInStudio: break;
+  }
+  return "in the studio";
+}
+
+struct KindWords {
+  const char* name;
+  const char* followUp;
+  const char* amount;
+};
+KindWords WordsOf(std::int16_t kind) {
+  switch (kind) {
+    case 1: return {"submission", "returned", "entry fee"};
+    case 2: return {"show", "closed", "entry fee"};
+    case 3: return {"sale", "delivered", "sale price"};
+    case 4: return {"gift", "delivered", "valuation"};
+    case 5: return {"award", "received", "award amount"};
+    default: return {"ERROR", "follow-up", "amount"};
+  }
+}
+
+// A list text without its number: " 3) LANDSCAPE" -> "LANDSCAPE".
+std::string ListName(const std::string& listText) {
+  const std::size_t paren = listText.find(") ");
+  return Trimmed(paren == std::string::npos ? listText : listText.substr(paren + 2));
+}
+
+}  // namespace
 
 std::map<std::int32_t, std::vector<HistoryRecord>> LiveHistoriesBySlide(const DataSet& data) {
   std::map<std::int32_t, std::vector<HistoryRecord>> bySlide;
@@ -16,6 +104,131 @@ Whereabouts SlideWhereabouts(const std::map<std::int32_t, std::vector<HistoryRec
   const auto found = histories.find(slideRecord);
   if (found == histories.end()) return Whereabouts{};
   return WhereaboutsOn(found->second, day, window);
+}
+
+std::vector<WhereRow> WhereRows(const DataSet& data, int day, const CenturyWindow& window,
+                                WhereFilter filter) {
+  const auto histories = LiveHistoriesBySlide(data);
+  std::vector<WhereRow> rows;
+  for (std::int64_t n = 2; n <= data.slides.LastFiled(); ++n) {
+    const SlideRecord& s = data.slides.At(n);
+    if (!IsLive(s, n)) continue;
+    WhereRow row;
+    row.slideNumber = Trimmed(s.SlideNumber);
+    row.title = Trimmed(s.Title);
+    row.sequence = ParseSlideSequence(s.SlideNumber);
+    row.where = SlideWhereabouts(histories, static_cast<std::int32_t>(n), day, window);
+    if (filter == WhereFilter::kOut && row.where.state != WhereState::kOut) continue;
+    if (filter == WhereFilter::kAvailable && row.where.state != WhereState::kInStudio) continue;
+    rows.push_back(std::move(row));
+  }
+  auto byState = [](const WhereRow& r) {
+    return std::make_tuple(StateRank(r.where.state), r.sequence, r.slideNumber);
+  };
+  auto bySince = [](const WhereRow& r) {
+    return std::make_tuple(r.where.sinceDay, r.sequence, r.slideNumber);
+  };
+  std::stable_sort(rows.begin(), rows.end(), [&](const WhereRow& a, const WhereRow& b) {
+    return filter == WhereFilter::kOut ? bySince(a) < bySince(b) : byState(a) < byState(b);
+  });
+  return rows;
+}
+
+void WriteWhereText(const std::vector<WhereRow>& rows, int day, std::ostream& out) {
+  out << "Whereabouts on " << FullDateText(day) << ": " << rows.size()
+      << (rows.size() == 1 ? " slide" : " slides") << "\n";
+  if (rows.empty()) return;
+  out << "SLIDE        TITLE           STATE     PLACE           SINCE     UNTIL\n";
+  for (const WhereRow& r : rows) {
+    std::string until = r.where.until;
+    if (r.where.state == WhereState::kOut && until.empty()) until = "no return date";
+    std::string line = Column(r.slideNumber, 11) + "  " + Column(r.title, 15) + " " +
+                       Column(WhereStateName(r.where.state), 9) + " " + Column(r.where.place, 15) +
+                       " " + Column(r.where.since, 8) + "  " + until;
+    line.erase(line.find_last_not_of(' ') + 1);
+    out << line << "\n";
+  }
+}
+
+void WriteWhereCsv(const std::vector<WhereRow>& rows, const CenturyWindow& window,
+                   std::ostream& out) {
+  out << "slide_number,title,state,place,since,until\r\n";
+  for (const WhereRow& r : rows) {
+    out << CsvField(Cp437ToUtf8(r.slideNumber)) << ',' << CsvField(Cp437ToUtf8(r.title)) << ','
+        << WhereStateName(r.where.state) << ',' << CsvField(Cp437ToUtf8(r.where.place)) << ','
+        << IsoDay(r.where.since, window) << ',' << IsoDay(r.where.until, window) << "\r\n";
+  }
+}
+
+std::optional<std::int64_t> FindLiveSlide(const DataSet& data, const std::string& name) {
+  const std::string wanted = Trimmed(name);
+  if (wanted.empty()) return std::nullopt;
+  const bool digits =
+      wanted.size() <= 5 && wanted.find_first_not_of("0123456789") == std::string::npos;
+  const int sequence = digits ? std::stoi(wanted) : -1;
+  for (std::int64_t n = 2; n <= data.slides.LastFiled(); ++n) {
+    const SlideRecord& s = data.slides.At(n);
+    if (!IsLive(s, n)) continue;
+    if (digits ? ParseSlideSequence(s.SlideNumber) == sequence : Trimmed(s.SlideNumber) == wanted)
+      return n;
+  }
+  return std::nullopt;
+}
+
+void WriteSlideSheet(const DataSet& data, std::int64_t n, int day, const CenturyWindow& window,
+                     std::ostream& out) {
+  const SlideRecord& s = data.slides.At(n);
+  auto utf8 = [](std::string_view text) { return Cp437ToUtf8(Trimmed(text)); };
+  out << "Slide " << utf8(s.SlideNumber) << "  " << utf8(s.Title) << "\n";
+  out << "Date created " << utf8(s.DateCreated);
+  const std::string height = Trimmed(s.Height);
+  const std::string width = Trimmed(s.Width);
+  if (!height.empty() || !width.empty()) {
+    out << "   Size " << (height.empty() ? "-" : height) << " x " << (width.empty() ? "-" : width)
+        << " in.";
+  }
+  out << "\n";
+  out << "Subject " << s.Subject << " " << utf8(ListName(SubjectText(s.Subject))) << "   Media "
+      << s.Media << " " << utf8(ListName(MediaText(s.Media))) << "\n";
+  if (!Trimmed(s.KeyWords).empty()) out << "Key words " << utf8(s.KeyWords) << "\n";
+
+  const auto all = LiveHistoriesBySlide(data);
+  const auto found = all.find(static_cast<std::int32_t>(n));
+  std::vector<HistoryRecord> histories =
+      found == all.end() ? std::vector<HistoryRecord>{} : found->second;
+  out << "Whereabouts on " << FullDateText(day) << ":\n  "
+      << Cp437ToUtf8(WhereSentence(WhereaboutsOn(histories, day, window))) << "\n";
+
+  // Date order; a date that cannot be read goes last, as filed.
+  auto when = [&](const HistoryRecord& h) {
+    return window.DayNumber(h.EventDate).value_or(99999999);
+  };
+  std::stable_sort(
+      histories.begin(), histories.end(),
+      [&](const HistoryRecord& a, const HistoryRecord& b) { return when(a) < when(b); });
+  out << "\n"
+      << (histories.empty() ? "No histories." : "Histories: " + std::to_string(histories.size()))
+      << "\n";
+  for (const HistoryRecord& h : histories) {
+    const KindWords words = WordsOf(h.Kind);
+    out << "\n"
+        << utf8(h.EventDate) << "  " << Column(words.name, 10) << "  " << utf8(h.Place) << "\n";
+    std::string address = Trimmed(h.Street);
+    for (const std::string& part : {Trimmed(h.City), Trimmed(h.State)}) {
+      if (part.empty()) continue;
+      address += (address.empty() ? "" : ", ") + part;
+    }
+    if (!Trimmed(h.Zip).empty()) address += " " + Trimmed(h.Zip);
+    if (!address.empty()) out << "          " << Cp437ToUtf8(address) << "\n";
+    std::string facts;
+    if (!Trimmed(h.FollowUpDate).empty())
+      facts += std::string(words.followUp) + " " + Trimmed(h.FollowUpDate);
+    if (!Trimmed(h.Amount).empty()) {
+      facts += (facts.empty() ? "" : "   ") + std::string(words.amount) + " " + Trimmed(h.Amount);
+    }
+    if (!facts.empty()) out << "          " << Cp437ToUtf8(facts) << "\n";
+    if (!Trimmed(h.Occasion).empty()) out << "          " << utf8(h.Occasion) << "\n";
+  }
 }
 
 }  // namespace varnolix

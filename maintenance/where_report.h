@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,5 +20,39 @@ std::map<std::int32_t, std::vector<HistoryRecord>> LiveHistoriesBySlide(const Da
 // The whereabouts on day (yyyymmdd) of the slide at record slideRecord.
 Whereabouts SlideWhereabouts(const std::map<std::int32_t, std::vector<HistoryRecord>>& histories,
                              std::int32_t slideRecord, int day, const CenturyWindow& window);
+
+// One live slide of the whereabouts report.
+struct WhereRow {
+  std::string slideNumber;  // trimmed, as stored
+  std::string title;        // trimmed, code page 437
+  int sequence = -1;        // of the slide number; -1 when it has no such form
+  Whereabouts where;
+};
+
+enum class WhereFilter { kAll, kOut, kAvailable };
+
+// Every live slide with its whereabouts on day: by state (in the studio, out,
+// gone) then slide sequence; kOut only the works out, the longest out first;
+// kAvailable only those in the studio.
+std::vector<WhereRow> WhereRows(const DataSet& data, int day, const CenturyWindow& window,
+                                WhereFilter filter);
+
+// The report as text lines of at most 79 characters (texts too long for
+// their column are cut; the CSV form has them whole), headed by the day.
+void WriteWhereText(const std::vector<WhereRow>& rows, int day, std::ostream& out);
+// The report as RFC 4180 CSV in UTF-8: slide_number, title, state, place,
+// since, until (dates yyyy-mm-dd by the window, as the export writes them).
+void WriteWhereCsv(const std::vector<WhereRow>& rows, const CenturyWindow& window,
+                   std::ostream& out);
+
+// The live slide a user names: its slide number, or its sequence as digits
+// ("12" or "00012"). Nothing when no live slide has it.
+std::optional<std::int64_t> FindLiveSlide(const DataSet& data, const std::string& name);
+
+// One work on paper: its record, its whereabouts on day and every live
+// history in date order (a history with a damaged date last, as filed), in
+// lines of at most 79 characters.
+void WriteSlideSheet(const DataSet& data, std::int64_t slide, int day, const CenturyWindow& window,
+                     std::ostream& out);
 
 }  // namespace varnolix
