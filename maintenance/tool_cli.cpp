@@ -6,6 +6,7 @@
 #include "maintenance/export.h"
 #include "maintenance/index_repair.h"
 #include "maintenance/integrity_check.h"
+#include "maintenance/where_report.h"
 #include "platform/clock.h"
 #include "platform/dir_lock.h"
 #include "platform/fatal_error.h"
@@ -24,6 +25,8 @@ constexpr const char* kUsage =
     "  check          report every problem of the files, one per line (changes nothing)\n"
     "  rebuild-index  write a new index file from the data files\n"
     "  export         write the records as CSV or JSON Lines files\n"
+    "  where          list where every work is: in the studio, out or gone\n"
+    "  show SLIDE     print one work's record, whereabouts and whole history\n"
     "\n"
     "  --dir DIR      work on the files in DIR (before or after the command)\n"
     "  --help         show this text; COMMAND --help shows the options of a command\n"
@@ -81,14 +84,51 @@ constexpr const char* kExportUsage =
     "event_date_iso and follow_up_date_iso (yyyy-mm-dd); two-digit years up to\n"
     "this year's are this century's, the others the last century's.\n";
 
+constexpr const char* kWhereUsage =
+    "Usage: varnolix-tool where [--dir DIR] [--on mm/dd/yyyy] [--format text|csv]\n"
+    "                           [--out | --available]\n"
+    "\n"
+    "Lists every slide with its whereabouts on the day (today unless --on says\n"
+    "otherwise), as its histories tell it: gone from the day of its latest sale\n"
+    "or gift; out from the day a submission or show began up to its return or\n"
+    "closing date (with none, until one is filed); in the studio otherwise.\n"
+    "Awards do not move a work. Columns: slide number, title, state (in studio,\n"
+    "out, gone), place, since, until. Sorted by state, then slide number.\n"
+    "\n"
+    "  --on DATE        the whereabouts on that day instead of today\n"
+    "  --out            only the works that are out, the longest out first\n"
+    "  --available      only the works in the studio\n"
+    "  --format text    80-column text; long titles and places are cut (default)\n"
+    "  --format csv     RFC 4180 CSV in UTF-8 with the whole texts, dates as\n"
+    "                   yyyy-mm-dd\n"
+    "\n"
+    "Two-digit years up to this year's are this century's, the others the last\n"
+    "century's. A history whose dates cannot be read is left out (check names it).\n";
+
+constexpr const char* kShowUsage =
+    "Usage: varnolix-tool show [--dir DIR] SLIDE\n"
+    "\n"
+    "Prints one work for the record: its slide record, where it is today, and\n"
+    "every history of it in date order with all its facts. SLIDE is the slide\n"
+    "number (91-00001-CA) or its sequence (1 or 00001).\n"
+    "\n"
+    "Exit status 1 when no live slide has that number.\n";
+
 struct Arguments {
   std::string command;
   std::filesystem::path dir = ".";
   std::optional<std::filesystem::path> out;
-  std::string format = "csv";
+  // Empty until given: csv for export, text for where.
+  std::string format;
   bool all = false;
   bool bom = false;
   bool help = false;
+  // where: the day (mm/dd/yyyy; today when not given) and which works.
+  std::optional<std::string> on;
+  bool outOnly = false;
+  bool available = false;
+  // What follows the command: the slide of show.
+  std::vector<std::string> operands;
 };
 
 // Takes "--name value" and "--name=value".
@@ -117,6 +157,13 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
     std::string value;
     if (arg == "--help" || arg == "-h") {
       a.help = true;
+    } else if (arg == "--out" && a.command == "where") {
+      // where --out lists the works that are out; export --out takes a folder.
+      a.outOnly = true;
+    } else if (arg == "--available") {
+      a.available = true;
+    } else if (TakeValue(args, i, "--on", value, error)) {
+      a.on = value;
     } else if (TakeValue(args, i, "--dir", value, error)) {
       a.dir = value;
     } else if (TakeValue(args, i, "--out", value, error)) {
@@ -132,10 +179,44 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
     } else if (a.command.empty()) {
       a.command = arg;
     } else {
-      error = "unexpected argument '" + arg + "'";
+      a.operands.push_back(arg);
     }
   }
   if (!error.empty()) return std::nullopt;
+  const std::size_t operands = a.command == "show" ? 1 : 0;
+  if (a.operands.size() > operands) {
+    error = "unexpected argument '" + a.operands[operands] + "'";
+    return std::nullopt;
+  }
+  if (a.operands.size() < operands && !a.help) {
+    error = "show needs a slide number";
+    return std::nullopt;
+  }
+  if (a.command != "where" && (a.on || a.outOnly || a.available)) {
+    error = "--on, --available and --out without a folder belong to where";
+    return std::nullopt;
+  }
+  if (a.command == "where") {
+    if (a.format.empty()) a.format = "text";
+    if (a.format != "text" && a.format != "csv") {
+      error = "--format of where is text or csv, not '" + a.format + "'";
+      return std::nullopt;
+    }
+    if (a.outOnly && a.available) {
+      error = "--out and --available exclude each other";
+      return std::nullopt;
+    }
+    if (a.on && !DayNumberOfFullDate(*a.on)) {
+      error = "--on needs a date mm/dd/yyyy, not '" + *a.on + "'";
+      return std::nullopt;
+    }
+    if (a.all || a.bom) {
+      error = "--all and --bom belong to export";
+      return std::nullopt;
+    }
+    return a;
+  }
+  if (a.format.empty()) a.format = "csv";
   if (a.command != "export" && (a.out || a.all || a.bom || a.format != "csv")) {
     error = "--out, --format, --all and --bom belong to export";
     return std::nullopt;
@@ -153,6 +234,14 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
     return std::nullopt;
   }
   return a;
+}
+
+// Today, mm-dd-yyyy from the clock, as yyyymmdd.
+int TodayDay(std::string today) {
+  for (char& c : today) {
+    if (c == '-') c = '/';
+  }
+  return DayNumberOfFullDate(today).value_or(0);
 }
 
 std::string Counted(std::int64_t n, const char* one, const char* many) {
@@ -233,6 +322,44 @@ int Export(const Arguments& a, std::ostream& out, std::ostream& err) {
   return kToolOk;
 }
 
+int Where(const Arguments& a, std::ostream& out, std::ostream& err) {
+  std::error_code error;
+  if (!std::filesystem::exists(a.dir / kSlideFileName, error)) {
+    err << "varnolix-tool: " << (a.dir / kSlideFileName).string() << " is missing\n";
+    return kToolProblems;
+  }
+  const std::string today = SystemClock().Date();
+  const CenturyWindow window(today);
+  const int day = a.on ? *DayNumberOfFullDate(*a.on) : TodayDay(today);
+  const WhereFilter filter = a.outOnly     ? WhereFilter::kOut
+                             : a.available ? WhereFilter::kAvailable
+                                           : WhereFilter::kAll;
+  const std::vector<WhereRow> rows = WhereRows(LoadDataSet(a.dir), day, window, filter);
+  if (a.format == "csv") {
+    WriteWhereCsv(rows, window, out);
+  } else {
+    WriteWhereText(rows, day, out);
+  }
+  return kToolOk;
+}
+
+int Show(const Arguments& a, std::ostream& out, std::ostream& err) {
+  std::error_code error;
+  if (!std::filesystem::exists(a.dir / kSlideFileName, error)) {
+    err << "varnolix-tool: " << (a.dir / kSlideFileName).string() << " is missing\n";
+    return kToolProblems;
+  }
+  const DataSet data = LoadDataSet(a.dir);
+  const std::optional<std::int64_t> slide = FindLiveSlide(data, a.operands[0]);
+  if (!slide) {
+    err << "varnolix-tool: no slide " << a.operands[0] << " is filed in " << a.dir.string() << "\n";
+    return kToolProblems;
+  }
+  const std::string today = SystemClock().Date();
+  WriteSlideSheet(data, *slide, TodayDay(today), CenturyWindow(today), out);
+  return kToolOk;
+}
+
 }  // namespace
 
 int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -250,6 +377,8 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   const char* usage = a.command == "check"           ? kCheckUsage
                       : a.command == "rebuild-index" ? kRebuildUsage
                       : a.command == "export"        ? kExportUsage
+                      : a.command == "where"         ? kWhereUsage
+                      : a.command == "show"          ? kShowUsage
                       : a.command.empty()            ? kUsage
                                                      : nullptr;
   if (usage == nullptr) {
@@ -278,6 +407,8 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     if (a.command == "check") return Check(a, out, err);
     if (a.command == "rebuild-index") return Rebuild(a, out, err);
+    if (a.command == "where") return Where(a, out, err);
+    if (a.command == "show") return Show(a, out, err);
     return Export(a, out, err);
   } catch (const FatalError& e) {
     err << "varnolix-tool: " << e.what() << "\n";

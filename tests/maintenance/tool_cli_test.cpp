@@ -47,6 +47,8 @@ TEST(ToolCli, EachCommandExplainsItselfWithHelp) {
       {{"check", "--help"}, "Usage: varnolix-tool check [--dir DIR]"},
       {{"--help", "rebuild-index"}, "Usage: varnolix-tool rebuild-index"},
       {{"export", "--help"}, "--format jsonl"},
+      {{"where", "--help"}, "--available"},
+      {{"show", "--help"}, "Usage: varnolix-tool show [--dir DIR] SLIDE"},
   };
   for (const Case& c : cases) {
     const ToolRun r = Tool(c.args);
@@ -123,13 +125,13 @@ TEST(ToolCli, EveryCommandRefusesADirectoryTheProgramHolds) {
   const std::vector<std::uint8_t> index = ReadBytes(dir / "VRNXMAIN.IDX");
   DirLock program;
   ASSERT_TRUE(program.TryLock(dir.path()));
-  for (const char* command : {"check", "rebuild-index", "export"}) {
-    const ToolRun r = Tool({
-        command,
-        "--dir",
-        dir.path().string(),
-    });
-    EXPECT_EQ(r.status, kToolInUse) << command;
+  for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+           {"check"}, {"rebuild-index"}, {"export"}, {"where"}, {"show", "1"}}) {
+    std::vector<std::string> args = command;
+    args.push_back("--dir");
+    args.push_back(dir.path().string());
+    const ToolRun r = Tool(args);
+    EXPECT_EQ(r.status, kToolInUse) << command[0];
     EXPECT_NE(r.err.find("in use by VARNOLIX"), std::string::npos) << r.err;
   }
   EXPECT_EQ(ReadBytes(dir / "VRNXMAIN.IDX"), index);
