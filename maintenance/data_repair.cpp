@@ -419,10 +419,12 @@ int SequenceTheRecordsNeed(const DataSet& data) {
   return highest + 1;
 }
 
-EmptyFileInUse FindEmptyFileInUse(const DataSet& data, const std::vector<IndexEntry>& index) {
+EmptyFileInUse FindEmptyFileInUse(const DataSet& data, const EntryDigests& index) {
   std::map<std::string, std::size_t> entries;
-  for (const IndexEntry& e : index) {
-    if (const char* file = TargetFileOfIndex(e.ain)) ++entries[file];
+  for (int ain = 1; ain < static_cast<int>(index.size()); ++ain) {
+    if (const char* file = TargetFileOfIndex(ain)) {
+      entries[file] += static_cast<std::size_t>(index[static_cast<std::size_t>(ain)].count);
+    }
   }
   auto empty = [](const auto& f) { return !f.present || f.bytes == 0; };
   auto message = [&](const auto& f, std::vector<std::string> by) {

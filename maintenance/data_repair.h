@@ -107,7 +107,7 @@ struct EmptyFileInUse {
   std::string file;
   std::string message;  // "" when no empty or missing file is referred to
 };
-EmptyFileInUse FindEmptyFileInUse(const DataSet& data, const std::vector<IndexEntry>& index);
+EmptyFileInUse FindEmptyFileInUse(const DataSet& data, const EntryDigests& index);
 
 // One more than the highest slide sequence that any record carries (the
 // slides' numbers and the copies in histories and photo facts): the lowest

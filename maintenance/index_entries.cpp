@@ -12,18 +12,52 @@ namespace varnolix {
 
 namespace {
 
-std::string DropTrailingBlanks(std::string text) {
+std::string_view WithoutTrailingBlanks(std::string_view text) {
   const std::size_t last = text.find_last_not_of(' ');
-  text.erase(last == std::string::npos ? 0 : last + 1);
-  return text;
+  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
-void Add(std::vector<IndexEntry>& out, std::int16_t ain, const std::string& key,
-         std::int64_t record) {
-  out.push_back({ain, DropTrailingBlanks(key), static_cast<std::int32_t>(record)});
+std::uint64_t Mix(std::uint64_t x) {
+  // The finaliser of splitmix64: every input bit reaches every output bit.
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
+  x ^= x >> 31;
+  return x;
+}
+
+std::uint64_t Hash(std::string_view text, std::int32_t record, std::uint64_t seed) {
+  std::uint64_t h = Mix(seed ^ (text.size() * 0x9e3779b97f4a7c15ULL));
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t chunk = 0;
+    for (std::size_t b = 0; b < 8; ++b) {
+      chunk |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i + b])) << (8 * b);
+    }
+    h = Mix(h ^ chunk) + 0x9e3779b97f4a7c15ULL;
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t b = 0; i + b < text.size(); ++b) {
+    tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i + b])) << (8 * b);
+  }
+  h = Mix(h ^ tail);
+  return Mix(h ^ static_cast<std::uint32_t>(record));
 }
 
 }  // namespace
+
+void EntryDigest::Add(std::string_view text, std::int32_t record) {
+  ++count;
+  sumA += Hash(text, record, 0x243f6a8885a308d3ULL);
+  sumB += Hash(text, record, 0x13198a2e03707344ULL);
+}
+
+std::uint64_t EntryCount(const EntryDigests& digests) {
+  std::uint64_t total = 0;
+  for (const EntryDigest& d : digests) total += d.count;
+  return total;
+}
 
 const char* TargetFileOfIndex(int ain) {
   switch (ain) {
@@ -41,18 +75,20 @@ const char* TargetFileOfIndex(int ain) {
   }
 }
 
-std::vector<IndexEntry> DeriveIndexEntries(const DataSet& data) {
-  std::vector<IndexEntry> out;
-  out.reserve(data.slides.records.size() * 8 + data.histories.records.size() * 3 +
-              data.photos.records.size());
+void ForEachDerivedEntry(
+    const DataSet& data,
+    const std::function<void(std::int16_t ain, std::string_view text, std::int32_t record)>& each) {
+  auto add = [&](std::int16_t ain, const std::string& key, std::int64_t n) {
+    each(ain, WithoutTrailingBlanks(key), static_cast<std::int32_t>(n));
+  };
   const auto& slides = data.slides;
   for (std::int64_t n = 2; n <= slides.LastFiled() && n <= kMaxIndexedRecord; ++n) {
     const SlideRecord& s = slides.At(n);
     if (IsLive(s, n)) {
       SlideKeyFields fields{s.SlideNumber, s.Subject, s.Media, s.Title, s.KeyWords};
-      for (const IndexKey& k : SlideKeys(fields)) Add(out, k.AIN, k.key, n);
+      for (const IndexKey& k : SlideKeys(fields)) add(k.AIN, k.key, n);
     } else if (s.RecordNumber == 0) {
-      Add(out, kKeyWordIndex, std::string(kDeletedSlideKey), n);
+      add(kKeyWordIndex, std::string(kDeletedSlideKey), n);
     }
   }
   const auto& histories = data.histories;
@@ -60,15 +96,32 @@ std::vector<IndexEntry> DeriveIndexEntries(const DataSet& data) {
     const HistoryRecord& h = histories.At(n);
     if (!IsLive(h, n)) continue;
     HistoryKeyFields fields{h.SlideNumber, h.Kind, h.EventDate};
-    for (const IndexKey& k : HistoryKeys(fields)) Add(out, k.AIN, k.key, n);
+    for (const IndexKey& k : HistoryKeys(fields)) add(k.AIN, k.key, n);
   }
   const auto& photos = data.photos;
   for (std::int64_t n = 2; n <= photos.LastFiled() && n <= kMaxIndexedRecord; ++n) {
     const PhotoFactsRecord& p = photos.At(n);
-    if (IsLive(p, n)) Add(out, kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFields{p.SlideNumber}), n);
+    if (IsLive(p, n)) add(kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFields{p.SlideNumber}), n);
   }
+}
+
+std::vector<IndexEntry> DeriveIndexEntries(const DataSet& data) {
+  std::vector<IndexEntry> out;
+  out.reserve(data.slides.records.size() * 8 + data.histories.records.size() * 3 +
+              data.photos.records.size());
+  ForEachDerivedEntry(data, [&](std::int16_t ain, std::string_view text, std::int32_t record) {
+    out.push_back({ain, std::string(text), record});
+  });
   std::sort(out.begin(), out.end());
   return out;
+}
+
+EntryDigests DeriveEntryDigests(const DataSet& data) {
+  EntryDigests digests;
+  ForEachDerivedEntry(data, [&](std::int16_t ain, std::string_view text, std::int32_t record) {
+    digests[static_cast<std::size_t>(ain)].Add(text, record);
+  });
+  return digests;
 }
 
 void DiffEntries(const std::vector<IndexEntry>& derived, const std::vector<IndexEntry>& held,
@@ -102,7 +155,7 @@ namespace {
 
 class EntryReader {
  public:
-  explicit EntryReader(IndexContents& out) : out_(out) {}
+  EntryReader(IndexContents& out, bool withEntries) : out_(out), withEntries_(withEntries) {}
 
   void Run(const std::filesystem::path& path) {
     std::error_code error;
@@ -128,7 +181,7 @@ class EntryReader {
     }
     // A sound tree gives its entries in order already; only a damaged one
     // (or keys whose record suffix sorts before a longer text) needs the sort.
-    if (!std::is_sorted(out_.entries.begin(), out_.entries.end())) {
+    if (withEntries_ && !std::is_sorted(out_.entries.begin(), out_.entries.end())) {
       std::sort(out_.entries.begin(), out_.entries.end());
     }
   }
@@ -173,10 +226,15 @@ class EntryReader {
       out_.problems.push_back(where + "the key carries record " + std::to_string(suffix) +
                               " but points to record " + std::to_string(pointer));
     }
-    out_.entries.push_back({ain, std::string(stored.substr(0, stored.size() - 2)), pointer});
+    const std::string_view text = stored.substr(0, stored.size() - 2);
+    if (ain >= 1 && ain < static_cast<int>(out_.digests.size())) {
+      out_.digests[static_cast<std::size_t>(ain)].Add(text, pointer);
+    }
+    if (withEntries_) out_.entries.push_back({ain, std::string(text), pointer});
   }
 
   IndexContents& out_;
+  bool withEntries_;
   std::vector<std::uint8_t> file_;  // the whole records of the file
   std::int64_t records_ = 0;
   std::int64_t limit_ = 1;
@@ -186,9 +244,9 @@ class EntryReader {
 
 }  // namespace
 
-IndexContents ReadIndexEntries(const std::filesystem::path& indexFile) {
+IndexContents ReadIndexEntries(const std::filesystem::path& indexFile, bool withEntries) {
   IndexContents contents;
-  EntryReader(contents).Run(indexFile);
+  EntryReader(contents, withEntries).Run(indexFile);
   return contents;
 }
 

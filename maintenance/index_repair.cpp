@@ -7,6 +7,7 @@
 #include "index/index_check.h"
 #include "maintenance/data_set.h"
 #include "maintenance/index_entries.h"
+#include "maintenance/integrity_check.h"
 #include "maintenance/repair_mark.h"
 #include "platform/fatal_error.h"
 
@@ -57,34 +58,43 @@ RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock&
   RepairOutcome outcome;
   DataSet data = LoadDataSet(dir);
   const std::filesystem::path indexPath = dir / "VRNXMAIN.IDX";
-  const IndexContents index = ReadIndexEntries(indexPath);
+  const IndexContents index = ReadIndexEntries(indexPath, false);
   // Before anything is written, and before the program creates a file anew.
-  if (const EmptyFileInUse inUse = FindEmptyFileInUse(data, index.entries); !inUse.file.empty()) {
+  if (const EmptyFileInUse inUse = FindEmptyFileInUse(data, index.digests); !inUse.file.empty()) {
     throw FatalError(inUse.message);
   }
   if (!data.slides.present && !force) return outcome;
 
   const std::optional<std::string> mark = ReadRepairMark(dir);
-  std::vector<std::string> structure;
-  if (index.present && index.signature) structure = CheckIndexFile(indexPath, 1);
+  // The same damage the check reports; the first line says why.
+  std::vector<Problem> damage;
+  if (index.present && index.signature) damage = IndexDamage(indexPath, index, 1);
 
   DataRepair dataRepair = PlanDataRepair(data);
-  const std::vector<IndexEntry> derived = DeriveIndexEntries(data);
-  const bool readable = index.present && index.signature && structure.empty();
-  const Differences diff = Compare(data, derived, index.entries);
+  const EntryDigests derivedDigests = DeriveEntryDigests(data);
+  const bool derivesEntries = EntryCount(derivedDigests) > 0;
+  const bool readable = index.present && index.signature && damage.empty();
+  // One pass over each side compares them; only entries out of step are
+  // listed and matched up, to name the records affected.
+  std::vector<IndexEntry> derived;
+  Differences diff;
+  if (readable && index.digests != derivedDigests) {
+    derived = DeriveIndexEntries(data);
+    diff = Compare(data, derived, ReadIndexEntries(indexPath, true).entries);
+  }
 
   if (force) outcome.reasons.push_back("a rebuild of the index was asked for");
   if (mark) {
     outcome.reasons.push_back("the last run ended because the index and the data disagreed" +
                               (mark->empty() ? std::string() : " (" + *mark + ")"));
   }
-  if (!index.present && !derived.empty()) {
+  if (!index.present && derivesEntries) {
     outcome.reasons.push_back("the index file VRNXMAIN.IDX was missing");
-  } else if (index.present && !index.signature && !derived.empty()) {
+  } else if (index.present && !index.signature && derivesEntries) {
     outcome.reasons.push_back(
         "the index file VRNXMAIN.IDX had no valid header (a damaged or foreign file)");
-  } else if (!structure.empty()) {
-    outcome.reasons.push_back("the index file was damaged: " + structure.front());
+  } else if (!damage.empty()) {
+    outcome.reasons.push_back("the index file was damaged: " + damage.front().what);
   }
   if (!dataRepair.Empty()) {
     outcome.reasons.insert(outcome.reasons.end(), dataRepair.reasons.begin(),
@@ -131,6 +141,7 @@ RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock&
 
   if (listener.starting) listener.starting(outcome.reasons);
   ApplyDataRepair(data, dataRepair);
+  if (derived.empty()) derived = DeriveIndexEntries(data);
   outcome.rebuild = RebuildIndexFile(dir, derived, clock, listener.progress);
   RemoveRepairMark(dir);
   SyncDirectory(dir);

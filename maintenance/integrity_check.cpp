@@ -305,6 +305,25 @@ void CompareEntries(const DataSet& data, const std::vector<IndexEntry>& derived,
   DiffEntries(derived, index.entries, missing, extra);
 }
 
+std::vector<Problem> IndexDamage(const std::filesystem::path& indexFile, const IndexContents& index,
+                                 std::size_t maxStructure) {
+  std::vector<Problem> damage;
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(indexFile, error);
+  if (!error && bytes % 256 != 0) {
+    damage.push_back(
+        {ProblemKind::kFile, kIndexFileName, 0,
+         "the file ends in a partial record of " + std::to_string(bytes % 256) + " bytes"});
+  }
+  for (std::string& line : CheckIndexFile(indexFile, maxStructure)) {
+    damage.push_back({ProblemKind::kIndexStructure, kIndexFileName, 0, std::move(line)});
+  }
+  for (const std::string& line : index.problems) {
+    damage.push_back({ProblemKind::kIndexStructure, kIndexFileName, 0, line});
+  }
+  return damage;
+}
+
 CheckReport CheckDataSet(const DataSet& data, const std::filesystem::path& indexFile) {
   ProblemList out;
   CheckRecords(data, out);
@@ -315,42 +334,38 @@ CheckReport CheckDataSet(const DataSet& data, const std::filesystem::path& index
                 "); the next start or rebuild-index rebuilds it");
   }
 
-  const std::vector<IndexEntry> derived = DeriveIndexEntries(data);
-  const IndexContents index = ReadIndexEntries(indexFile);
-  if (const EmptyFileInUse inUse = FindEmptyFileInUse(data, index.entries); !inUse.file.empty()) {
+  // The entries are compared by their digests first; only when those differ
+  // are they listed to say which entries differ.
+  const EntryDigests derived = DeriveEntryDigests(data);
+  const std::uint64_t derivedCount = EntryCount(derived);
+  const IndexContents index = ReadIndexEntries(indexFile, false);
+  if (const EmptyFileInUse inUse = FindEmptyFileInUse(data, index.digests); !inUse.file.empty()) {
     out.Add(ProblemKind::kFile, inUse.file, 0, inUse.message);
   }
   if (!index.present) {
     out.Add(ProblemKind::kFile, kIndexFileName, 0,
             "the index file is missing" +
-                (derived.empty() ? std::string()
-                                 : "; the " + std::to_string(derived.size()) +
-                                       " entries the records derive cannot be found"));
+                (derivedCount == 0 ? std::string()
+                                   : "; the " + std::to_string(derivedCount) +
+                                         " entries the records derive cannot be found"));
   } else if (!index.signature) {
     out.Add(ProblemKind::kHeader, kIndexFileName, 1,
             "the header has no signature (a foreign or damaged file): the program would "
             "re-initialise it and lose all " +
-                std::to_string(derived.size()) + " entries the records derive");
+                std::to_string(derivedCount) + " entries the records derive");
   } else {
-    std::error_code error;
-    const auto bytes = std::filesystem::file_size(indexFile, error);
-    if (!error && bytes % 256 != 0) {
-      out.Add(ProblemKind::kFile, kIndexFileName, 0,
-              "the file ends in a partial record of " + std::to_string(bytes % 256) + " bytes");
+    for (Problem& p : IndexDamage(indexFile, index, 200)) {
+      out.Add(p.kind, std::move(p.file), p.record, std::move(p.what));
     }
-    for (std::string& line : CheckIndexFile(indexFile, 200)) {
-      out.Add(ProblemKind::kIndexStructure, kIndexFileName, 0, std::move(line));
+    if (index.digests != derived) {
+      CompareEntries(data, DeriveIndexEntries(data), ReadIndexEntries(indexFile, true), out);
     }
-    for (const std::string& line : index.problems) {
-      out.Add(ProblemKind::kIndexStructure, kIndexFileName, 0, line);
-    }
-    CompareEntries(data, derived, index, out);
   }
 
   CheckReport report;
   report.problems = out.Finish();
   report.total = out.Total();
-  report.counts.indexEntries = index.entries.size();
+  report.counts.indexEntries = static_cast<std::size_t>(EntryCount(index.digests));
   for (std::int64_t n = 2; n <= data.slides.LastFiled(); ++n) {
     if (IsLive(data.slides.At(n), n)) ++report.counts.liveSlides;
     if (data.slides.At(n).RecordNumber == 0) ++report.counts.deletedSlides;

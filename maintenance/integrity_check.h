@@ -40,6 +40,14 @@ CheckReport CheckDataSet(const DataSet& data, const std::filesystem::path& index
 // Only the record problems (fields, links, counters, lengths): no index.
 void CheckRecords(const DataSet& data, ProblemList& problems);
 
+// The damage of an index file that carries its signature, found the same way
+// by the check and by the start-up look: a partial last record, the
+// structure of its trees (index/index_check.h; at most maxStructure lines)
+// and leaf keys whose record suffix disagrees with their pointer. The check
+// reports each; the start-up rebuilds the index on any.
+std::vector<Problem> IndexDamage(const std::filesystem::path& indexFile, const IndexContents& index,
+                                 std::size_t maxStructure);
+
 // Compares the derived entries with the index's, reporting each difference.
 void CompareEntries(const DataSet& data, const std::vector<IndexEntry>& derived,
                     const IndexContents& index, ProblemList& problems);

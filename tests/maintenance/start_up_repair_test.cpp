@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "index/index_header.h"
+#include "index/index_node.h"
 #include "index/key_catalogue.h"
 #include "maintenance/data_set_builder.h"
 #include "maintenance/integrity_check.h"
@@ -170,6 +172,30 @@ TEST_F(StartUpRepair, AnIndexWithoutItsSlideFileIsLeftForTheUserToRestore) {
   EXPECT_FALSE(fs::exists(dir / "VRNXMAIN.DAT"));
 }
 
+// Changes the two bytes at the end of key `key` of the first leaf of index
+// ain (the record number the key carries) to carry `record` instead, leaving
+// the pointer stored with it as it is.
+void SetKeySuffix(const fs::path& d, int ain, int key, std::int16_t record) {
+  std::vector<std::uint8_t> all = ReadBytes(d / "VRNXMAIN.IDX");
+  auto node = [&](int r) {
+    return std::span<const std::uint8_t>(all.data() + (r - 1) * IndexNode::kRecordLength,
+                                         IndexNode::kRecordLength);
+  };
+  int r = IndexHeader::DecodeFrom(node(1)).ROOT[static_cast<std::size_t>(ain - 1)];
+  ASSERT_GE(r, 2);
+  while (!IndexNode::FromRecord(node(r)).IsLeaf()) r = IndexNode::FromRecord(node(r)).AO();
+  const IndexNode leaf = IndexNode::FromRecord(node(r));
+  ASSERT_GE(leaf.Count(), key);
+  const std::string_view stored = leaf.Key(key);
+  const std::size_t end =
+      static_cast<std::size_t>(r - 1) * IndexNode::kRecordLength +
+      static_cast<std::size_t>(stored.data() + stored.size() -
+                               reinterpret_cast<const char*>(leaf.Bytes().data()));
+  all[end - 2] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(record) >> 8);
+  all[end - 1] = static_cast<std::uint8_t>(record & 0xFF);
+  testing::WriteBytes(d / "VRNXMAIN.IDX", all);
+}
+
 // Damage to the index itself: each is rebuilt before the main menu, with the
 // reason shown and logged, and every record is found again.
 struct IndexTrouble {
@@ -188,6 +214,9 @@ class StartUpIndexRepair : public StartUpRepair,
 TEST_P(StartUpIndexRepair, RebuildsBeforeTheMainMenuAndSaysWhy) {
   BuildSet();
   GetParam().cause(dir.path());
+  // What the start-up repairs is what the check reports.
+  const CheckReport before = CheckDataDirectory(dir.path());
+  EXPECT_FALSE(before.Sound());
 
   const RepairOutcome outcome = Start();
   ASSERT_TRUE(outcome.repaired);
@@ -230,7 +259,28 @@ INSTANTIATE_TEST_SUITE_P(
               DataSetBuilder b(d);
               ASSERT_EQ(b.Request("D", kTitleIndex, "STUDY 4", 5).LOCATE, 1);
             },
-            "VRNXMAIN.DAT record 5: slide 91-00004-CE: its index entries were out of step"}),
+            "VRNXMAIN.DAT record 5: slide 91-00004-CE: its index entries were out of step"},
+        // A key of index 2 carrying record 0 while its node points to its
+        // slide: every walk that meets it would follow one or the other.
+        IndexTrouble{"KeyCarriesAnotherRecord",
+                     [](const fs::path& d) { SetKeySuffix(d, kSlideYearIndex, 1, 0); },
+                     "key 1: the key carries record 0 but points to record 2"},
+        IndexTrouble{"KeyCarriesAnotherLiveRecord",
+                     [](const fs::path& d) { SetKeySuffix(d, kTitleIndex, 1, 7); },
+                     "key 1: the key carries record 7 but points to record"},
+        IndexTrouble{"PartialLastRecord",
+                     [](const fs::path& d) {
+                       std::vector<std::uint8_t> all = ReadBytes(d / "VRNXMAIN.IDX");
+                       all.resize(all.size() + 100, 0);
+                       testing::WriteBytes(d / "VRNXMAIN.IDX", all);
+                     },
+                     "the file ends in a partial record of 100 bytes"},
+        IndexTrouble{"EntryForNoRecord",
+                     [](const fs::path& d) {
+                       DataSetBuilder b(d);
+                       b.Request("I", kSlideSequenceIndex, "00099", 99);
+                     },
+                     "(0 entries missing, 1 entry too many)"}),
     [](const ::testing::TestParamInfo<IndexTrouble>& info) {
       return std::string(info.param.name);
     });
