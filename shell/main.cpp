@@ -1,5 +1,5 @@
-// The program: no arguments; works on the four data files of the current
-// directory.
+// The program: works on the four data files of the current directory, or of
+// the directory given as its one argument.
 
 #include <cstdio>
 #include <cstring>
@@ -22,19 +22,74 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: varnolix\n"
+    "Usage: varnolix [DIR]\n"
+    "       varnolix --dir DIR\n"
     "\n"
-    "VARNOLIX keeps the inventory of an artist's slides. It takes no arguments and\n"
-    "works on the files VRNXMAIN.IDX, VRNXMAIN.DAT, VRNXLOG.DAT and VRNXCAMR.DAT in\n"
-    "the current directory (created when missing). Print-outs are appended to\n"
-    "VRNXPRN.TXT there.\n"
+    "VARNOLIX keeps the inventory of an artist's slides. It works on the files\n"
+    "VRNXMAIN.IDX, VRNXMAIN.DAT, VRNXLOG.DAT and VRNXCAMR.DAT in the directory DIR,\n"
+    "or in the current directory when none is given (the files are created when\n"
+    "missing; the directory must exist). Print-outs are appended to VRNXPRN.TXT\n"
+    "there. The terminal must be at least 80 columns by 25 lines.\n"
     "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
+    "  --dir DIR      work on the files in DIR\n"
+    "  -h, --help     show this text\n"
+    "  --version      show the version\n";
 
-int Run() {
+// What the command line asks for.
+struct Request {
+  enum class What { kRun, kHelp, kVersion, kWrong } what = What::kRun;
+  std::filesystem::path dir;  // empty: the current directory
+  std::string problem;        // kWrong: what is wrong
+};
+
+Request ReadArguments(int argc, char** argv) {
+  Request r;
+  bool dirGiven = false;
+  auto setDir = [&](const std::string& dir) {
+    if (dirGiven) {
+      r.what = Request::What::kWrong;
+      r.problem = "only one directory can be given";
+    } else if (dir.empty()) {
+      r.what = Request::What::kWrong;
+      r.problem = "--dir needs a directory";
+    }
+    dirGiven = true;
+    r.dir = dir;
+  };
+  for (int i = 1; i < argc && r.what == Request::What::kRun; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      r.what = Request::What::kHelp;
+    } else if (arg == "--version") {
+      r.what = Request::What::kVersion;
+    } else if (arg == "--dir") {
+      if (i + 1 >= argc) {
+        r.what = Request::What::kWrong;
+        r.problem = "--dir needs a directory";
+      } else {
+        setDir(argv[++i]);
+      }
+    } else if (arg.rfind("--dir=", 0) == 0) {
+      setDir(arg.substr(6));
+    } else if (!arg.empty() && arg[0] == '-') {
+      r.what = Request::What::kWrong;
+      r.problem = "unknown option '" + arg + "'";
+    } else {
+      setDir(arg);
+    }
+  }
+  return r;
+}
+
+int Run(const std::filesystem::path& given) {
   using namespace varnolix;
-  const std::filesystem::path dir = std::filesystem::current_path();
+  std::error_code error;
+  if (!given.empty() && !std::filesystem::is_directory(given, error)) {
+    std::cerr << "varnolix: " << given.string() << " is not a directory\n";
+    return 1;
+  }
+  const std::filesystem::path dir =
+      given.empty() ? std::filesystem::current_path() : std::filesystem::absolute(given);
   DirLock lock;
   if (!lock.TryLock(dir)) {
     std::cerr << "varnolix: the data files in " << dir.string()
@@ -67,22 +122,21 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string arg = argv[1];
-    if (argc == 2 && arg == "--help") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (argc == 2 && arg == "--version") {
-      std::cout << "varnolix " << VARNOLIX_VERSION << "\n";
-      return 0;
-    }
-    std::cerr << "varnolix: unexpected argument '" << arg << "'\n\n" << kUsage;
-    return 2;
+  const Request request = ReadArguments(argc, argv);
+  switch (request.what) {
+    case Request::What::kHelp: std::cout << kUsage; return 0;
+    case Request::What::kVersion: std::cout << "varnolix " << VARNOLIX_VERSION << "\n"; return 0;
+    case Request::What::kWrong:
+      std::cerr << "varnolix: " << request.problem << "\n\n" << kUsage;
+      return 2;
+    case Request::What::kRun: break;
   }
   try {
-    return Run();
+    return Run(request.dir);
   } catch (const varnolix::FatalError& error) {
+    std::cerr << "varnolix: " << error.what() << "\n";
+    return 1;
+  } catch (const std::filesystem::filesystem_error& error) {
     std::cerr << "varnolix: " << error.what() << "\n";
     return 1;
   }

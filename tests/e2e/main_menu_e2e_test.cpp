@@ -100,7 +100,12 @@ TEST(MainMenuEndToEnd, ArgumentsTouchNoFile) {
   const Case cases[] = {
       {{VARNOLIX_BINARY, "--help"}, 0, "Usage: varnolix"},
       {{VARNOLIX_BINARY, "--version"}, 0, "varnolix 1."},
-      {{VARNOLIX_BINARY, "extra"}, 2, "unexpected argument"},
+      {{VARNOLIX_BINARY, "-h"}, 0, "Usage: varnolix [DIR]"},
+      {{VARNOLIX_BINARY, "no-such-dir"}, 1, "no-such-dir is not a directory"},
+      {{VARNOLIX_BINARY, "--dir", "no-such-dir"}, 1, "no-such-dir is not a directory"},
+      {{VARNOLIX_BINARY, "one", "two"}, 2, "only one directory can be given"},
+      {{VARNOLIX_BINARY, "--dir"}, 2, "--dir needs a directory"},
+      {{VARNOLIX_BINARY, "--frobnicate"}, 2, "unknown option '--frobnicate'"},
   };
   for (const Case& c : cases) {
     TmuxSession tmux(c.argv);
@@ -109,6 +114,32 @@ TEST(MainMenuEndToEnd, ArgumentsTouchNoFile) {
     EXPECT_EQ(*status, c.status) << c.argv[1];
     EXPECT_TRUE(tmux.WaitForText(c.text)) << tmux.ScreenText();
     EXPECT_TRUE(std::filesystem::is_empty(tmux.WorkingDirectory())) << c.argv[1];
+  }
+}
+
+TEST(MainMenuEndToEnd, ADirectoryArgumentOpensTheFilesThere) {
+  for (const char* form : {"", "--dir", "--dir="}) {
+    SCOPED_TRACE(form);
+    testing::TempDir work;
+    const std::filesystem::path slides = work / "my slides";
+    std::filesystem::create_directory(slides);
+    std::vector<std::string> argv{VARNOLIX_BINARY};
+    if (std::string(form) == "--dir=") {
+      argv.push_back("--dir=" + slides.string());
+    } else {
+      if (*form != '\0') argv.push_back(form);
+      argv.push_back(slides.string());
+    }
+    TmuxSession::Options options;
+    options.workingDirectory = work.path();
+    TmuxSession program(argv, options);
+    ASSERT_TRUE(program.WaitForText("MAIN MENU")) << program.ScreenText();
+    program.SendKeys("q");
+    ASSERT_TRUE(program.WaitForExit().has_value());
+    for (const char* name : {"VRNXMAIN.IDX", "VRNXMAIN.DAT", "VRNXLOG.DAT", "VRNXCAMR.DAT"}) {
+      EXPECT_TRUE(std::filesystem::exists(slides / name)) << name;
+      EXPECT_FALSE(std::filesystem::exists(work / name)) << name;
+    }
   }
 }
 
