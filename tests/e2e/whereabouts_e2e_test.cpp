@@ -1,0 +1,170 @@
+// Where the works are, through the real binaries: the question history entry
+// asks before filing what the work's histories rule out, and the tool's
+// where and show reports on what was filed.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/e2e_helpers.h"
+#include "support/tmux_driver.h"
+
+namespace varnolix {
+namespace {
+
+using testing::TmuxSession;
+using testing::TypeField;
+using Key = TmuxSession::Key;
+namespace fs = std::filesystem;
+
+const char* const kMainMenu = "A B C D E F G H Q ==>";
+
+::testing::AssertionResult Step(TmuxSession& tmux, const std::string& keys,
+                                const std::string& expected) {
+  if (keys == "\x1b") {
+    tmux.SendKey(Key::kEscape);
+  } else {
+    tmux.SendKeys(keys);
+  }
+  if (tmux.WaitForText(expected)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "after \"" << keys << "\" no \"" << expected << "\" on the screen:\n"
+         << tmux.ScreenText();
+}
+
+// A new watercolour of 1989 on the slide form, then on to its histories.
+::testing::AssertionResult NewSlideToHistories(TmuxSession& tmux, const std::string& title,
+                                               const std::string& number) {
+  auto step = Step(tmux, "a", "Select Option ==>");
+  if (!step) return step;
+  tmux.SendKeys("0589");
+  TypeField(tmux, "", 4);
+  TypeField(tmux, "", 4);
+  TypeField(tmux, "2", 2);
+  TypeField(tmux, "barn", 50);
+  TypeField(tmux, title, 50);
+  TypeField(tmux, "1", 2);
+  if (!tmux.WaitForText(number)) {
+    return ::testing::AssertionFailure() << "no " << number << ":\n" << tmux.ScreenText();
+  }
+  return Step(tmux, "a", "HISTORY ENTRY MENU");
+}
+
+// The form of one history from the place on, up to its command field.
+void TypeHistory(TmuxSession& tmux, const std::string& place, const std::string& date,
+                 const std::string& followUp = "") {
+  TypeField(tmux, place, 38);
+  TypeField(tmux, "1 MAIN ST", 26);
+  TypeField(tmux, "SPRINGFIELD", 19);
+  TypeField(tmux, "IL", 13);
+  TypeField(tmux, "62701", 5);
+  tmux.SendKeys(date);
+  TypeField(tmux, followUp, 6);
+  TypeField(tmux, "15", 8);
+  TypeField(tmux, "SPRING SHOW", 38);
+}
+
+std::uintmax_t Histories(const fs::path& dir) {
+  return fs::file_size(dir / "VRNXLOG.DAT") / 188 - 1;
+}
+
+std::string Shell(const std::string& command) {
+  std::string text;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+  const int status = ::pclose(pipe);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) text += "\n(exit status not 0)";
+  return text;
+}
+
+TEST(WhereaboutsEndToEnd, TheClashQuestionThenWhereAndShowOnWhatWasFiled) {
+  TmuxSession tmux({VARNOLIX_BINARY});
+  const fs::path dir = tmux.WorkingDirectory();
+  ASSERT_TRUE(tmux.WaitForText(kMainMenu)) << tmux.ScreenText();
+
+  // A slide without histories: its submission files key for key as ever,
+  // no question, no bell.
+  ASSERT_TRUE(NewSlideToHistories(tmux, "old mill", "89-00001-BA"));
+  ASSERT_TRUE(Step(tmux, "a", "TITLE:   OLD MILL"));
+  TypeHistory(tmux, "NORTH JURY", "020189");
+  ASSERT_TRUE(Step(tmux, "f", "HISTORY ENTRY MENU"));
+  EXPECT_EQ(tmux.ScreenText().find("File anyway"), std::string::npos);
+  EXPECT_EQ(tmux.Bells(), 0);
+  ASSERT_TRUE(Step(tmux, "\x1b", kMainMenu));
+
+  // Sold, then sent to a competition afterwards: the question.
+  ASSERT_TRUE(NewSlideToHistories(tmux, "red barn", "89-00002-BA"));
+  ASSERT_TRUE(Step(tmux, "c", "TITLE:   RED BARN"));
+  TypeHistory(tmux, "JANE DOE", "031290");
+  ASSERT_TRUE(Step(tmux, "f", "HISTORY ENTRY MENU"));
+  ASSERT_EQ(Histories(dir), 2u);
+  ASSERT_TRUE(Step(tmux, "a", "TITLE:   RED BARN"));
+  TypeHistory(tmux, "ART FAIR JURY", "040190");
+  ASSERT_TRUE(
+      Step(tmux, "f", "Slide 89-00002-BA was sold 03/12/90 to JANE DOE. File anyway? (Y/N)"));
+  EXPECT_GE(tmux.Bells(), 1);
+  // N: back on the form with everything typed, nothing written.
+  ASSERT_TRUE(Step(tmux, "n", "Select Option ==>"));
+  EXPECT_TRUE(tmux.WaitForText("Sent to    ART FAIR JURY")) << tmux.ScreenText();
+  EXPECT_TRUE(tmux.WaitForText("Date submitted (mm/dd/yy) 04/01/90")) << tmux.ScreenText();
+  EXPECT_EQ(tmux.ScreenText().find("File anyway"), std::string::npos) << tmux.ScreenText();
+  EXPECT_EQ(Histories(dir), 2u);
+  // Y files it.
+  ASSERT_TRUE(Step(tmux, "f", "File anyway? (Y/N)"));
+  ASSERT_TRUE(Step(tmux, "y", "HISTORY ENTRY MENU"));
+  EXPECT_EQ(Histories(dir), 3u);
+  ASSERT_TRUE(Step(tmux, "\x1b", kMainMenu));
+
+  // Shown from 04/15/89 with no closing date, sold at the show: no question.
+  ASSERT_TRUE(NewSlideToHistories(tmux, "winter light", "89-00003-BA"));
+  ASSERT_TRUE(Step(tmux, "b", "TITLE:   WINTER LIGHT"));
+  TypeHistory(tmux, "CITY GALLERY", "041589");
+  ASSERT_TRUE(Step(tmux, "f", "HISTORY ENTRY MENU"));
+  const int bells = tmux.Bells();
+  ASSERT_TRUE(Step(tmux, "c", "TITLE:   WINTER LIGHT"));
+  TypeHistory(tmux, "JOHN ROE", "050189");
+  ASSERT_TRUE(Step(tmux, "f", "HISTORY ENTRY MENU"));
+  EXPECT_EQ(tmux.ScreenText().find("File anyway"), std::string::npos);
+  EXPECT_EQ(tmux.Bells(), bells);
+  EXPECT_EQ(Histories(dir), 5u);
+  ASSERT_TRUE(Step(tmux, "\x1b", kMainMenu));
+  tmux.SendKeys("q");
+  ASSERT_TRUE(tmux.WaitForExit().has_value());
+
+  const std::string tool = std::string("'") + VARNOLIX_TOOL_BINARY + "' ";
+  const std::string d = " --dir '" + dir.string() + "'";
+  // On 04/20/89 the first work is out at its competition, the third at its
+  // show, the second still in the studio.
+  EXPECT_EQ(Shell(tool + "where --on 04/20/1989" + d),
+            "Whereabouts on 04/20/1989: 3 slides\n"
+            "SLIDE        TITLE           STATE     PLACE           SINCE     UNTIL\n"
+            "89-00002-BA  RED BARN        in studio\n"
+            "89-00001-BA  OLD MILL        out       NORTH JURY      02/01/89  no return date\n"
+            "89-00003-BA  WINTER LIGHT    out       CITY GALLERY    04/15/89  no return date\n");
+  EXPECT_EQ(Shell(tool + "where --out --on 04/20/1990" + d),
+            "Whereabouts on 04/20/1990: 1 slide\n"
+            "SLIDE        TITLE           STATE     PLACE           SINCE     UNTIL\n"
+            "89-00001-BA  OLD MILL        out       NORTH JURY      02/01/89  no return date\n");
+  EXPECT_EQ(Shell(tool + "where --on 04/20/1990 --format csv" + d),
+            "slide_number,title,state,place,since,until\r\n"
+            "89-00001-BA,OLD MILL,out,NORTH JURY,1989-02-01,\r\n"
+            "89-00002-BA,RED BARN,gone,JANE DOE,1990-03-12,\r\n"
+            "89-00003-BA,WINTER LIGHT,gone,JOHN ROE,1989-05-01,\r\n");
+  const std::string sheet = Shell(tool + "show 2" + d);
+  EXPECT_EQ(sheet.rfind("Slide 89-00002-BA  RED BARN\n", 0), 0u) << sheet;
+  EXPECT_NE(sheet.find("  sold to JANE DOE on 03/12/90\n\nHistories: 2\n\n"
+                       "03/12/90  sale        JANE DOE\n"),
+            std::string::npos)
+      << sheet;
+  EXPECT_NE(sheet.find("\n04/01/90  submission  ART FAIR JURY\n"), std::string::npos) << sheet;
+  EXPECT_LT(sheet.find("03/12/90  sale"), sheet.find("04/01/90  submission")) << sheet;
+}
+
+}  // namespace
+}  // namespace varnolix
