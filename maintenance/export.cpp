@@ -288,10 +288,14 @@ std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions
   for (int i = 1; i <= kMediaCount; ++i)
     media[i] = ListName(MediaList()[static_cast<std::size_t>(i)]);
   auto subjectName = [&](int n) -> std::string_view {
-    return n >= 1 && n <= kSubjectCount ? subjects[static_cast<std::size_t>(n)] : "";
+    // A view of the stored name itself: with "" the branches would meet in a
+    // temporary std::string, and the view would outlive it.
+    return n >= 1 && n <= kSubjectCount ? std::string_view(subjects[static_cast<std::size_t>(n)])
+                                        : std::string_view();
   };
   auto mediaName = [&](int n) -> std::string_view {
-    return n >= 1 && n <= kMediaCount ? media[static_cast<std::size_t>(n)] : "";
+    return n >= 1 && n <= kMediaCount ? std::string_view(media[static_cast<std::size_t>(n)])
+                                      : std::string_view();
   };
   auto kindName = [](int kind) -> std::string_view {
     static constexpr std::string_view kNames[] = {"submission", "show", "sale", "gift", "award"};

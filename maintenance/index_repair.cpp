@@ -111,7 +111,10 @@ RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock&
   if (readable) {
     std::size_t listed = 0;
     std::size_t unlisted = 0;
-    for (const auto& [where, counts] : diff.byRecord) {
+    for (const auto& byRecord : diff.byRecord) {
+      // Named, not bound: a lambda below uses it (clang 14 captures no bindings).
+      const auto& where = byRecord.first;
+      const auto& counts = byRecord.second;
       // A record the data repair named already needs no second line.
       const bool named = std::any_of(dataRepair.affected.begin(), dataRepair.affected.end(),
                                      [&](const AffectedRecord& a) {
