@@ -103,13 +103,20 @@ void CheckZip(Ui& ui) {
   ShowFieldHighlighted(ui);
 }
 
-void CheckDate(Ui& ui, int f, bool required) {
+// A history filed with a date that is now refused (a day past the month's
+// end) keeps it through an edit that leaves the date as it was.
+void CheckDate(Session& session, int f, bool required) {
+  Ui& ui = session.ui;
   std::string& date = ui.form.FieldValue[f];
   if (date.empty()) {
     if (required) Refuse(ui);
     return;
   }
-  date = FormatDate(date);
+  const std::string& stored =
+      f == hf::kEventDate ? session.history.EventDate : session.history.FollowUpDate;
+  const bool asStored = ui.flags.HistoryEditMode && date == Trim(stored);
+  const std::string formatted = FormatDate(date);
+  if (!formatted.empty() || !asStored) date = formatted;
   if (date.empty()) return Refuse(ui);
   ShowFieldHighlighted(ui);
 }
@@ -132,8 +139,8 @@ void CheckHistoryField(Session& session) {
     case hf::kCity:
     case hf::kState: return CheckAddressField(ui, f);
     case hf::kZip: return CheckZip(ui);
-    case hf::kEventDate: return CheckDate(ui, f, true);
-    case hf::kFollowUpDate: return CheckDate(ui, f, false);
+    case hf::kEventDate: return CheckDate(session, f, true);
+    case hf::kFollowUpDate: return CheckDate(session, f, false);
     case hf::kAmount: return CheckAmount(ui);
     case hf::kOccasion:
       if (!Empty(ui, f)) ShowFieldHighlighted(ui);

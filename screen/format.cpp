@@ -72,6 +72,18 @@ std::string TwoDigit(std::int64_t n) {
   return text.substr(text.size() - 2);
 }
 
+namespace {
+
+// February has 29 days in every year divisible by 4; a two-digit year 00 is
+// 2000, which is one.
+std::int32_t DaysInMonth(std::int32_t month, std::int32_t year) {
+  static constexpr std::int32_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && year % 4 == 0) return 29;
+  return kDays[month - 1];
+}
+
+}  // namespace
+
 std::string FormatDate(std::string_view s) {
   if (s.size() < 7) return {};
   std::int32_t m = WholeValue(s);
@@ -84,6 +96,7 @@ std::string FormatDate(std::string_view s) {
   std::size_t slash2 = r.find('/');
   if (slash2 == std::string_view::npos || slash2 + 1 == r.size()) return {};
   std::int32_t y = WholeValue(r.substr(slash2 + 1));
+  if (d > DaysInMonth(m, y)) return {};
   return TwoDigit(m) + "/" + TwoDigit(d) + "/" + TwoDigit(y);
 }
 

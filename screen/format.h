@@ -20,7 +20,9 @@ std::string IntKey(std::int16_t n);
 // text shorter than 6; any other text unchanged.
 std::string SlideSerial(std::string_view text);
 
-// A full date normalised to mm/dd/yy, or "" when it is refused.
+// A full date normalised to mm/dd/yy, or "" when it is refused: among others
+// a month outside 1 to 12 or a day past the month's end (February 29 in years
+// divisible by 4 only, 00 counting as 2000).
 std::string FormatDate(std::string_view text);
 
 // The value of the decimal number at the start of the text (leading blanks

@@ -33,9 +33,9 @@ bool AllDigits(const std::string& text) {
   return true;
 }
 
-// The date created as mm/yy, or nothing when it is refused. Months above 12
-// are let through, as they always were; anything but digits is not, because
-// the year becomes part of the slide number and of the year keys.
+// The date created as mm/yy, or nothing when it is refused. Anything but
+// digits is refused, because the year becomes part of the slide number and
+// of the year keys; the month's range is MonthAccepted's.
 std::optional<std::string> NormalisedDate(const std::string& value) {
   if (value.size() < 3) return std::nullopt;
   const std::size_t slash = value.find('/');
@@ -47,6 +47,14 @@ std::optional<std::string> NormalisedDate(const std::string& value) {
   if (!AllDigits(month) || !AllDigits(year)) return std::nullopt;
   if (NumericValue(month) < 1) return std::nullopt;
   return LastChars("0" + month, 2) + "/" + LastChars("0" + year, 2);
+}
+
+// A month outside 1 to 12 is refused; a slide filed with one before keeps
+// it through an edit that leaves the date as it was.
+bool MonthAccepted(const Session& session, const std::string& value) {
+  const double month = NumericValue(WithoutBlanks(value.substr(0, value.find('/'))));
+  if (month >= 1 && month <= 12) return true;
+  return session.ui.flags.SlideEditMode && value == Trim(session.slide.DateCreated);
 }
 
 bool InRange(const std::string& value, double low, double high) {
@@ -73,10 +81,10 @@ bool SendToFirstMissing(Ui& ui, std::initializer_list<int> fields) {
 }
 
 // Whether the field holds a value the slide can be filed with.
-bool Fileable(const Ui& ui, int field) {
-  const std::string& v = ui.form.FieldValue[field];
+bool Fileable(const Session& session, int field) {
+  const std::string& v = session.ui.form.FieldValue[field];
   switch (field) {
-    case kDate: return NormalisedDate(v).has_value();
+    case kDate: return NormalisedDate(v).has_value() && MonthAccepted(session, v);
     case kSubject: return InRange(v, 1, kSubjectCount);
     case kMedia: return InRange(v, 1, kMediaCount);
     default: return !v.empty();
@@ -112,7 +120,7 @@ void CheckDate(Session& session) {
   Ui& ui = session.ui;
   std::string& value = ui.form.FieldValue[kDate];
   const std::optional<std::string> date = NormalisedDate(value);
-  if (!date) return Refuse(ui);
+  if (!date || !MonthAccepted(session, value)) return Refuse(ui);
   value = *date;
   session.SlideYearPart = date->substr(3, 2);
   ShowFieldHighlighted(ui);
@@ -177,7 +185,7 @@ void CheckCommand(Session& session) {
   // acceptable; a slide shown for deletion is taken as it is stored.
   if (!empty && ui.kit.EditExitCode == exit_code::kNext && !ui.flags.DeleteMode) {
     for (int f : {kDate, kSubject, kKeyWords, kTitle, kMedia}) {
-      if (!Fileable(ui, f)) {
+      if (!Fileable(session, f)) {
         ui.form.CurField = f;
         Refuse(ui);
         break;

@@ -119,7 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{7, "4 /5 /89", kNext, "", kNext, "04/05/89"},
         Case{7, "13/01/89", kNext, "", kRefused, ""}, Case{7, "12/32/89", kNext, "", kRefused, ""},
         Case{8, "", kNext, "", kNext, ""}, Case{8, "12/31/90", kNext, "", kNext, "12/31/90"},
-        Case{8, "00/01/90", kNext, "", kRefused, ""}, Case{9, "0", kNext, "", kNext, ""},
+        Case{8, "00/01/90", kNext, "", kRefused, ""},
+        // A day past the end of its month is refused in both dates.
+        Case{7, "02/29/21", kNext, "", kRefused, ""}, Case{7, "02/31/21", kNext, "", kRefused, ""},
+        Case{8, "04/31/90", kNext, "", kRefused, ""},
+        Case{7, "02/29/00", kNext, "", kNext, "02/29/00"},
+        Case{8, "2/29/92", kNext, "", kNext, "02/29/92"}, Case{9, "0", kNext, "", kNext, ""},
         Case{9, "0.00", kNext, "", kNext, ""}, Case{9, ".", kNext, "", kNext, ""},
         Case{9, "125.50", kNext, "", kNext, "125.50"}, Case{10, "", kNext, "", kNext, ""},
         Case{10, "SPRING SHOW", kNext, "", kNext, "SPRING SHOW"},
@@ -165,6 +170,33 @@ TEST(HistoryChecks, AcceptedValuesAreShownGreenAndAClearedZipLeavesBlanks) {
   ASSERT_EQ(f.Check(7, "4 /5 /89", kNext), kNext);
   EXPECT_EQ(HistoryFixture::Cells(f.screen, 12, 30, 8), "04/05/89");
   EXPECT_TRUE(testing::CellsColoured(f.screen, 12, 30, 8, 10, 0));
+}
+
+// A history filed with a day past its month's end keeps that date through an
+// edit that leaves it as it was; a new entry or another such date is refused.
+TEST(HistoryChecks, AStoredImpossibleDateStaysThroughAnEdit) {
+  struct Case {
+    bool editing;
+    int field;
+    const char* value;
+    int code;
+    const char* valueAfter;
+  };
+  const Case cases[] = {
+      {true, hf::kEventDate, "02/31/21", kNext, "02/31/21"},
+      {true, hf::kFollowUpDate, "04/31/21", kNext, "04/31/21"},
+      {true, hf::kEventDate, "02/30/21", kRefused, ""},
+      {false, hf::kEventDate, "02/31/21", kRefused, ""},
+  };
+  for (const Case& c : cases) {
+    CheckFixture f;
+    f.session().history.EventDate = "02/31/21";
+    f.session().history.FollowUpDate = "04/31/21";
+    f.ui().flags.HistoryEntryMode = !c.editing;
+    f.ui().flags.HistoryEditMode = c.editing;
+    EXPECT_EQ(f.Check(c.field, c.value, kNext), c.code) << c.value;
+    EXPECT_EQ(f.ui().form.FieldValue[c.field], c.valueAfter) << c.value;
+  }
 }
 
 }  // namespace

@@ -40,8 +40,21 @@ TEST(FormatDate, NormalisesOrRefuses) {
   const std::pair<const char*, const char*> cases[] = {
       {"12/05/91", "12/05/91"}, {"1 /5 /1991", "01/05/91"}, {"13/01/91", ""},
       {"00/01/91", ""},         {"12/32/91", ""},           {"12/05/", ""},
-      {"02/31/91", "02/31/91"}, {"12/05/ab", "12/05/00"},   {"", ""},
+      {"02/31/91", ""},         {"12/05/ab", "12/05/00"},   {"", ""},
       {"1/5/91", ""},           {"12-05-91", ""},           {"12/0591 ", ""},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(FormatDate(in), out) << in;
+}
+
+// A day past the end of its month is refused; February has 29 days in the
+// years divisible by 4, and a two-digit 00 is 2000.
+TEST(FormatDate, KnowsTheLengthOfEachMonth) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"02/29/21", ""},           {"02/31/21", ""},         {"04/31/90", ""},
+      {"06/31/90", ""},           {"09/31/90", ""},         {"11/31/90", ""},
+      {"02/30/92", ""},           {"02/29/00", "02/29/00"}, {"02/29/92", "02/29/92"},
+      {"02/29/1992", "02/29/92"}, {"02/28/21", "02/28/21"}, {"04/30/90", "04/30/90"},
+      {"01/31/90", "01/31/90"},   {"12/31/21", "12/31/21"}, {"02/29/ab", "02/29/00"},
   };
   for (auto [in, out] : cases) EXPECT_EQ(FormatDate(in), out) << in;
 }

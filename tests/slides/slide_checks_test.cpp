@@ -63,7 +63,11 @@ TEST_F(SlideChecks, DateCreated) {
   const Case cases[] = {
       {"5 /91", kNext, "05/91"},
       {"12/91", kNext, "12/91"},
-      {"13/91", kNext, "13/91"},
+      {"13/91", kRefused, "13/91"},
+      {"13/19", kRefused, "13/19"},
+      {"99/20", kRefused, "99/20"},
+      {"00/19", kRefused, "00/19"},
+      {"12/19", kNext, "12/19"},
       {"1/9", kNext, "01/09"},
       {"0/91", kRefused, "0/91"},
       {"/91", kRefused, "/91"},
@@ -86,6 +90,39 @@ TEST_F(SlideChecks, DateCreated) {
       EXPECT_EQ(s.SlideYearPart, c.stored.substr(3)) << '"' << c.typed << '"';
       EXPECT_TRUE(Highlighted(sf::kDate)) << '"' << c.typed << '"';
     }
+  }
+}
+
+// A slide filed with a month above 12 keeps it through an edit: the stored
+// date is let through the date check and the command field, another one
+// is not.
+TEST_F(SlideChecks, AStoredMonthAbove12StaysThroughAnEdit) {
+  s.ui.flags.SlideEntryMode = false;
+  s.ui.flags.SlideEditMode = true;
+  s.slide.DateCreated = "13/19";
+  s.CurrentSlideSequence = "00002";
+  const std::map<int, std::string> others = {
+      {sf::kSubject, "3"}, {sf::kKeyWords, "BARN"}, {sf::kTitle, "T"}, {sf::kMedia, "1"}};
+  struct Case {
+    int field;
+    std::string date;
+    int code;
+    int cursor;
+  };
+  const Case cases[] = {
+      {sf::kDate, "13/19", kNext, sf::kDate},
+      {sf::kDate, "14/19", kRefused, sf::kDate},
+      {sf::kCommand, "13/19", kNext, sf::kCommand},
+      {sf::kCommand, "14/19", kRefused, sf::kDate},
+  };
+  for (const Case& c : cases) {
+    std::map<int, std::string> values = others;
+    values[sf::kDate] = c.date;
+    const std::string value = c.field == sf::kDate ? c.date : "F";
+    Check(c.field, value, kNext, values);
+    EXPECT_EQ(Code(), c.code) << c.field << " " << c.date;
+    EXPECT_EQ(Cursor(), c.cursor) << c.field << " " << c.date;
+    EXPECT_EQ(Value(sf::kDate), c.date);
   }
 }
 
