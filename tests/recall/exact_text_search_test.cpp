@@ -32,6 +32,9 @@ constexpr int kLastRecord = 20001;  // 20,000 slides, records 2 to 20001
 // is below the high byte), 256 * 'H' = 18432 for the key word.
 const std::vector<int> kShortWord = {2, 700, 8191, 8192, 9000, 18431, 18432, 18433, 19600, 20001};
 const std::vector<int> kShortTitle = {3, 8191, 8268, 8269, 8270, 8448, 8500, 15000, 20000};
+// Deleted slides, filed under *D* only, while every other even record has
+// the key word *D*LIST: from 256 * 'L' = 19456 on *D* sorts after it.
+const std::vector<int> kDeleted = {50, 8300, 19460, 19998};
 
 bool In(const std::vector<int>& records, int r) {
   for (int x : records)
@@ -70,9 +73,15 @@ class LargeSlideFile : public ::testing::Test {
       const std::string title = In(kShortTitle, r) ? "LIGHT WILLOW" : "LIGHT WILLOW MORNING";
       slide.KeyWords = PadTo(word, 50);
       slide.Title = PadTo(title, 50);
+      if (In(kDeleted, r)) {
+        slide.RecordNumber = 0;
+        Insert(s, kKeyWordIndex, std::string(kDeletedSlideKey), r);
+      } else {
+        Insert(s, kKeyWordIndex, word, r);
+        Insert(s, kTitleIndex, title, r);
+        if (r % 2 == 0) Insert(s, kKeyWordIndex, "*D*LIST", r);
+      }
       s.slides.Write(r, slide);
-      Insert(s, kKeyWordIndex, word, r);
-      Insert(s, kTitleIndex, title, r);
       s.CurrentSlideRecord = r;
       AllocateAfterFiling(s);
     }
@@ -132,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExactCase{"RecallByKeyWord", 4, 'F', "LIGHT", &kShortWord},
                       ExactCase{"PrintByKeyWord", 6, 'F', "LIGHT", &kShortWord},
                       ExactCase{"RecallByTitle", 4, 'I', "LIGHT WILLOW", &kShortTitle},
-                      ExactCase{"PrintByTitle", 6, 'I', "LIGHT WILLOW", &kShortTitle}),
+                      ExactCase{"PrintByTitle", 6, 'I', "LIGHT WILLOW", &kShortTitle},
+                      ExactCase{"RecallDeletedSlides", 4, 'F', "*D*", &kDeleted}),
     [](const ::testing::TestParamInfo<ExactCase>& info) { return info.param.name; });
 
 // The longer texts are still found whole, and only where they are filed.
@@ -145,7 +155,7 @@ TEST_F(LargeSlideFile, TheLongerTitleIsPrintedForEverySlideThatHasItAndNoOther) 
   f.RunMainMenuItem(6);
   std::vector<int> expected;
   for (int r = 2; r <= kLastRecord; ++r)
-    if (!In(kShortTitle, r)) expected.push_back(r);
+    if (!In(kShortTitle, r) && !In(kDeleted, r)) expected.push_back(r);
   EXPECT_EQ(f.SlidesPrinted(), expected);
 }
 
