@@ -25,7 +25,9 @@
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOLIX_BENCH=ON
 //   cmake --build build/bench --target maintenance_bench varnolix varnolix-tool
-//   build/bench/bench/maintenance_bench [--runs N] [DIR]
+//   build/bench/bench/maintenance_bench [--runs N] [--only JOB] [DIR]
+//
+// JOB is one of check, start-up, export, rebuild, print-out.
 //
 // With DIR the data set is kept there (and re-used when it is already
 // there); without, it is made in the temporary directory and removed.
@@ -607,12 +609,15 @@ void Row(const char* job, const Stats& ours, const char* theirName, const Stats*
 
 int Main(int argc, char** argv) {
   int runs = 5;
+  std::string only;  // one of check, start-up, export, rebuild, print-out
   fs::path dir;
   bool keep = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) {
       runs = std::max(5, std::atoi(argv[++i]));
+    } else if (arg == "--only" && i + 1 < argc) {
+      only = argv[++i];
     } else {
       dir = arg;
       keep = true;
@@ -638,13 +643,10 @@ int Main(int argc, char** argv) {
   std::printf("  SQLite copy %ju bytes (SQLite %s); median of %d runs [fastest .. slowest]\n\n",
               Size(sqlitePath), sqlite3_libversion(), runs);
 
+  auto wanted = [&](const char* job) { return only.empty() || only == job; };
   bool sound = true;
-  const Stats check = Repeat(runs, [&] { sound = CheckDataDirectory(dir).Sound() && sound; });
   bool sqliteOk = true;
-  const Stats integrity =
-      Repeat(runs, [&] { sqliteOk = SqliteIntegrityCheck(sqlitePath) && sqliteOk; });
-  Row("check", check, "integrity_check", &integrity);
-
+  bool repaired = false;
   // The tool as a user runs it, for its peak memory.
   auto toolJob = [&](const char* job, const std::vector<std::string>& args, long barKb) {
     std::vector<double> seconds;
@@ -660,47 +662,61 @@ int Main(int argc, char** argv) {
     }
     Row(job, Summarise(seconds, peak), "", nullptr, 0, barKb);
   };
-  toolJob("varnolix-tool check", {"--dir", dir.string(), "check"}, 25 * 1024);
+  if (wanted("check")) {
+    const Stats check = Repeat(runs, [&] { sound = CheckDataDirectory(dir).Sound() && sound; });
+    const Stats integrity =
+        Repeat(runs, [&] { sqliteOk = SqliteIntegrityCheck(sqlitePath) && sqliteOk; });
+    Row("check", check, "integrity_check", &integrity);
 
-  bool repaired = false;
-  const Stats look =
-      Repeat(runs, [&] { repaired = RepairDataDirectory(dir, clock, false).repaired || repaired; });
-  Row("start-up look", look, "", nullptr);
-
-  std::vector<double> startSeconds;
-  long startPeak = 0;
-  for (int i = 0; i < runs; ++i) {
-    const auto [seconds, peak] = StartUpOnce(dir);
-    startSeconds.push_back(seconds);
-    startPeak = std::max(startPeak, peak);
-  }
-  Row("start-up to main menu", Summarise(startSeconds, startPeak), "", nullptr, 0.1, 25 * 1024);
-
-  for (const bool json : {false, true}) {
-    ExportOptions options;
-    options.format = json ? ExportFormat::kJsonLines : ExportFormat::kCsv;
-    options.outDir = dir / "export";
-    const Stats ours = Repeat(runs, [&] { ExportDataSet(LoadDataSet(dir), options); });
-    const Stats theirs = Repeat(runs, [&] { SqliteDump(sqlitePath, dir / "sqlite-dump", json); });
-    Row(json ? "export json" : "export csv", ours, json ? "sqlite3 -json" : "sqlite3 -csv",
-        &theirs);
+    toolJob("varnolix-tool check", {"--dir", dir.string(), "check"}, 25 * 1024);
   }
 
-  RepairOutcome rebuilt;
-  const Stats rebuild = Repeat(runs, [&] { rebuilt = RepairDataDirectory(dir, clock, true); });
-  const Stats reindex = Repeat(runs, [&] { SqliteReindex(sqlitePath); });
-  Row("rebuild-index", rebuild, "REINDEX", &reindex);
-  std::printf("  the rebuilt index: %zu entries in %ju nodes\n", rebuilt.rebuild.entries,
-              Size(dir / "VRNXMAIN.IDX") / 256 - 1);
+  if (wanted("start-up")) {
+    const Stats look = Repeat(
+        runs, [&] { repaired = RepairDataDirectory(dir, clock, false).repaired || repaired; });
+    Row("start-up look", look, "", nullptr);
 
-  toolJob("varnolix-tool rebuild", {"--dir", dir.string(), "rebuild-index"}, 0);
-  toolJob("varnolix-tool export",
-          {"--dir", dir.string(), "export", "--out", (dir / "export").string()}, 0);
+    std::vector<double> startSeconds;
+    long startPeak = 0;
+    for (int i = 0; i < runs; ++i) {
+      const auto [seconds, peak] = StartUpOnce(dir);
+      startSeconds.push_back(seconds);
+      startPeak = std::max(startPeak, peak);
+    }
+    Row("start-up to main menu", Summarise(startSeconds, startPeak), "", nullptr, 0.1, 25 * 1024);
+  }
 
-  std::vector<double> printSeconds;
-  for (int i = 0; i < runs; ++i) printSeconds.push_back(PrintOutOnce(dir));
-  Row("print-out of all slides", Summarise(printSeconds), "", nullptr, 0.5);
-  std::printf("  VRNXPRN.TXT %ju bytes\n", Size(dir / "VRNXPRN.TXT"));
+  if (wanted("export")) {
+    for (const bool json : {false, true}) {
+      ExportOptions options;
+      options.format = json ? ExportFormat::kJsonLines : ExportFormat::kCsv;
+      options.outDir = dir / "export";
+      const Stats ours = Repeat(runs, [&] { ExportDataSet(LoadDataSet(dir), options); });
+      const Stats theirs = Repeat(runs, [&] { SqliteDump(sqlitePath, dir / "sqlite-dump", json); });
+      Row(json ? "export json" : "export csv", ours, json ? "sqlite3 -json" : "sqlite3 -csv",
+          &theirs);
+    }
+    toolJob("varnolix-tool export",
+            {"--dir", dir.string(), "export", "--out", (dir / "export").string()}, 0);
+  }
+
+  if (wanted("rebuild")) {
+    RepairOutcome rebuilt;
+    const Stats rebuild = Repeat(runs, [&] { rebuilt = RepairDataDirectory(dir, clock, true); });
+    const Stats reindex = Repeat(runs, [&] { SqliteReindex(sqlitePath); });
+    Row("rebuild-index", rebuild, "REINDEX", &reindex);
+    std::printf("  the rebuilt index: %zu entries in %ju nodes\n", rebuilt.rebuild.entries,
+                Size(dir / "VRNXMAIN.IDX") / 256 - 1);
+
+    toolJob("varnolix-tool rebuild", {"--dir", dir.string(), "rebuild-index"}, 0);
+  }
+
+  if (wanted("print-out")) {
+    std::vector<double> printSeconds;
+    for (int i = 0; i < runs; ++i) printSeconds.push_back(PrintOutOnce(dir));
+    Row("print-out of all slides", Summarise(printSeconds), "", nullptr, 0.5);
+    std::printf("  VRNXPRN.TXT %ju bytes\n", Size(dir / "VRNXPRN.TXT"));
+  }
 
   const bool after = CheckDataDirectory(dir).Sound();
   std::printf("\nchecks: %s; SQLite integrity_check: %s; start-up look: %s; after all: %s\n",
