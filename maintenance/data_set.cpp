@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 
+#include "platform/fatal_error.h"
 #include "platform/record_file.h"
 
 namespace varnolix {
@@ -22,6 +23,7 @@ void Load(const std::filesystem::path& dir, const char* name, bool withSequence,
               [&](std::int64_t n, std::span<const std::uint8_t> bytes) {
                 if (n == 1) {
                   image.header = DataFileHeader::DecodeFrom(bytes, withSequence);
+                  image.records.reserve(static_cast<std::size_t>(image.wholeRecords - 1));
                 } else {
                   image.records.push_back(Record::DecodeFrom(bytes));
                 }
@@ -38,6 +40,17 @@ void ReadRecords(const std::filesystem::path& path, std::size_t recordLength, st
   file.OpenReadOnly(path, recordLength * kPiece);
   bytes = file.LengthInBytes();
   count = static_cast<std::int64_t>(bytes / recordLength);
+  // Record numbers are 16-bit everywhere (the index, the links): a longer
+  // file was not written by the program, and reading it would only fill the
+  // memory.
+  if (count > kMaxIndexedRecord) {
+    throw FileTooLargeError(path.filename().string(),
+                            path.filename().string() + " is " + std::to_string(bytes) +
+                                " bytes long, more than the " + std::to_string(kMaxIndexedRecord) +
+                                " records of " + std::to_string(recordLength) +
+                                " bytes a VARNOLIX file can hold: it is damaged or not a VARNOLIX "
+                                "file (nothing was read or changed)");
+  }
   std::vector<std::uint8_t> buffer(recordLength * kPiece);
   for (std::int64_t first = 1; first <= count; first += kPiece) {
     // The last piece is short; Read fills what the file does not hold with

@@ -9,6 +9,7 @@
 
 #include "histories/history_record.h"
 #include "photofacts/photo_facts_record.h"
+#include "platform/fatal_error.h"
 #include "slides/data_file_header.h"
 #include "slides/slide_record.h"
 
@@ -67,15 +68,29 @@ struct DataSet {
   DataFileImage<PhotoFactsRecord> photos;
 };
 
+// A file longer than the records any VARNOLIX file can hold (32767): damage,
+// found from its length alone before anything is read.
+class FileTooLargeError : public FatalError {
+ public:
+  FileTooLargeError(std::string file, const std::string& message)
+      : FatalError(message), file_(std::move(file)) {}
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
+};
+
 // Reads the three data files of dir (read-only). A missing file comes back
-// with present = false; a read error raises FatalError.
+// with present = false; a read error raises FatalError, a file too long
+// FileTooLargeError.
 DataSet LoadDataSet(const std::filesystem::path& dir);
 
 // Hands every whole record of the file at path to each (record number, bytes)
 // and sets bytes to the file's length and count to its whole records. The
 // file is read in pieces of many records: a start-up reads all of them, and
 // one read per record would be most of its time. FatalError when the file
-// cannot be opened or read.
+// cannot be opened or read; FileTooLargeError, before anything is read, when
+// it holds more than kMaxIndexedRecord records.
 void ReadRecords(const std::filesystem::path& path, std::size_t recordLength, std::uint64_t& bytes,
                  std::int64_t& count,
                  const std::function<void(std::int64_t, std::span<const std::uint8_t>)>& each);

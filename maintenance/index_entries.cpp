@@ -246,7 +246,16 @@ class EntryReader {
 
 IndexContents ReadIndexEntries(const std::filesystem::path& indexFile, bool withEntries) {
   IndexContents contents;
-  EntryReader(contents, withEntries).Run(indexFile);
+  try {
+    EntryReader(contents, withEntries).Run(indexFile);
+  } catch (const FileTooLargeError& e) {
+    // Damage of the index, which a rebuild mends like any other.
+    contents = IndexContents();
+    contents.present = true;
+    contents.signature = true;
+    contents.tooLarge = true;
+    contents.problems.push_back(e.what());
+  }
   return contents;
 }
 

@@ -83,6 +83,8 @@ struct IndexContents {
   bool signature = false;           // the header carries the signature
   std::vector<IndexEntry> entries;  // sorted; empty unless asked for
   EntryDigests digests;             // of every entry found, always
+  // Longer than any index can be: not read (problems says so).
+  bool tooLarge = false;
   // Leaf keys too short to carry a record number, or whose suffix names
   // another record than the pointer stored with them.
   std::vector<std::string> problems;

@@ -357,7 +357,7 @@ CheckReport CheckDataSet(const DataSet& data, const std::filesystem::path& index
     for (Problem& p : IndexDamage(indexFile, index, 200)) {
       out.Add(p.kind, std::move(p.file), p.record, std::move(p.what));
     }
-    if (index.digests != derived) {
+    if (!index.tooLarge && index.digests != derived) {
       CompareEntries(data, DeriveIndexEntries(data), ReadIndexEntries(indexFile, true), out);
     }
   }
@@ -380,7 +380,17 @@ CheckReport CheckDataSet(const DataSet& data, const std::filesystem::path& index
 }
 
 CheckReport CheckDataDirectory(const std::filesystem::path& dir) {
-  return CheckDataSet(LoadDataSet(dir), dir / kIndexFileName);
+  try {
+    return CheckDataSet(LoadDataSet(dir), dir / kIndexFileName);
+  } catch (const FileTooLargeError& e) {
+    // Nothing else can be said of the files until that one is mended.
+    ProblemList out;
+    out.Add(ProblemKind::kFile, e.file(), 0, e.what());
+    CheckReport report;
+    report.problems = out.Finish();
+    report.total = out.Total();
+    return report;
+  }
 }
 
 }  // namespace varnolix

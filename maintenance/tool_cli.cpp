@@ -1,6 +1,7 @@
 #include "maintenance/tool_cli.h"
 
 #include <filesystem>
+#include <new>
 #include <optional>
 
 #include "maintenance/export.h"
@@ -415,6 +416,9 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kToolProblems;
   } catch (const std::filesystem::filesystem_error& e) {
     err << "varnolix-tool: " << e.what() << "\n";
+    return kToolProblems;
+  } catch (const std::bad_alloc&) {
+    err << "varnolix-tool: " << kOutOfMemory << "\n";
     return kToolProblems;
   }
 }

@@ -20,4 +20,10 @@ class BrokenIndexError : public FatalError {
   explicit BrokenIndexError(const std::string& message) : FatalError(message) {}
 };
 
+// What the program and the tool say when an allocation fails (they catch
+// std::bad_alloc at the top, restore the terminal and exit non-zero).
+inline constexpr const char* kOutOfMemory =
+    "out of memory: the work was stopped before it finished. What was filed before is kept; "
+    "free some memory (or raise the limit on this process) and start again";
+
 }  // namespace varnolix

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -116,6 +117,11 @@ int Run(const std::filesystem::path& given) {
     if (terminal) terminal->Shutdown();
     std::cerr << "varnolix: " << error.what() << "\n";
     return 1;
+  } catch (const std::bad_alloc&) {
+    // Unwinding has freed what the work held, enough to restore the terminal.
+    if (terminal) terminal->Shutdown();
+    std::cerr << "varnolix: " << kOutOfMemory << "\n";
+    return 1;
   }
 }
 
@@ -138,6 +144,9 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const std::filesystem::filesystem_error& error) {
     std::cerr << "varnolix: " << error.what() << "\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "varnolix: " << varnolix::kOutOfMemory << "\n";
     return 1;
   }
 }

@@ -162,6 +162,45 @@ TEST(ToolEndToEnd, TheProgramRebuildsALostIndexBeforeItsMainMenu) {
   EXPECT_EQ(check.status, 0) << check.text;
 }
 
+// A data file far longer than the 32767 records any VARNOLIX file can hold
+// (here a 2.7 GB sparse file) is damage found from its length: under an
+// address-space limit the tool and the program say so and end cleanly,
+// instead of reading it into memory until the allocation fails (an abort,
+// exit 134), and nothing is changed.
+TEST(ToolEndToEnd, AFileLongerThanAnyVarnolixFileIsDamageFoundBeforeItIsRead) {
+  constexpr std::uintmax_t kHuge = 2'700'000'000;
+  for (const char* name : {"VRNXMAIN.DAT", "VRNXLOG.DAT", "VRNXCAMR.DAT"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    BuildSet(dir.path());
+    fs::resize_file(dir / name, kHuge);
+    std::map<std::string, std::vector<std::uint8_t>> before;
+    for (const char* other : {"VRNXMAIN.IDX", "VRNXMAIN.DAT", "VRNXLOG.DAT", "VRNXCAMR.DAT"}) {
+      if (std::string(other) != name) before[other] = testing::ReadBytes(dir / other);
+    }
+    const std::string expected = std::string(name) +
+                                 " is 2700000000 bytes long, more than the "
+                                 "32767 records";
+    const std::string limited = "prlimit --as=1000000000 '" + std::string(VARNOLIX_TOOL_BINARY) +
+                                "' --dir " + Quoted(dir.path());
+    for (const char* command : {" check", " rebuild-index", " export --out export"}) {
+      const Output out = Shell(limited + command);
+      EXPECT_EQ(out.status, 1) << command << "\n" << out.text;
+      EXPECT_NE(out.text.find(expected), std::string::npos) << command << "\n" << out.text;
+    }
+
+    TmuxSession::Options options;
+    options.workingDirectory = dir.path();
+    TmuxSession program({"prlimit", "--as=1000000000", VARNOLIX_BINARY}, options);
+    EXPECT_EQ(program.WaitForExit(), 1) << program.ScreenText();
+    EXPECT_NE(program.ScreenText().find(expected), std::string::npos) << program.ScreenText();
+    EXPECT_EQ(program.TtyAfter(), program.TtyBefore());
+
+    EXPECT_EQ(fs::file_size(dir / name), kHuge);
+    for (const auto& [other, bytes] : before) EXPECT_EQ(testing::ReadBytes(dir / other), bytes);
+  }
+}
+
 TEST(ToolEndToEnd, ABrokenIndexEndingIsRepairedAtTheNextStart) {
   TempDir dir;
   // Enough slides for the title index to have leaves below its root: the

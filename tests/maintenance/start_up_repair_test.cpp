@@ -275,6 +275,9 @@ INSTANTIATE_TEST_SUITE_P(
                        testing::WriteBytes(d / "VRNXMAIN.IDX", all);
                      },
                      "the file ends in a partial record of 100 bytes"},
+        IndexTrouble{"LongerThanAnyIndex",
+                     [](const fs::path& d) { fs::resize_file(d / "VRNXMAIN.IDX", 2'700'000'000); },
+                     "VRNXMAIN.IDX is 2700000000 bytes long, more than the 32767 records"},
         IndexTrouble{"EntryForNoRecord",
                      [](const fs::path& d) {
                        DataSetBuilder b(d);

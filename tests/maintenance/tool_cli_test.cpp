@@ -1,13 +1,19 @@
 #include "maintenance/tool_cli.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "maintenance/data_set_builder.h"
 #include "platform/dir_lock.h"
+#include "platform/fatal_error.h"
 #include "support/temp_dir.h"
 
 namespace varnolix {
@@ -149,6 +155,77 @@ TEST(ToolCli, ADirectoryWithoutTheFilesIsAnErrorNotASoundSet) {
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
   EXPECT_EQ(Tool({"check", "--dir", (dir / "nowhere").string()}).status, kToolProblems);
+}
+
+}  // namespace
+}  // namespace varnolix
+
+namespace varnolix {
+namespace {
+
+// The address space the process has mapped now, in bytes.
+std::uint64_t MappedBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Every command on files that need more memory than the process may take
+// ends with the out-of-memory message and status 1, not an abort.
+TEST(ToolCli, AnAllocationThatFailsIsAClearMessageNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#else
+  TempDir dir;
+  BuildSet(dir.path());
+  // 32,000 more whole histories past the counter: legal in length, and
+  // read into memory by every command.
+  const std::vector<std::uint8_t> file = ReadBytes(dir / "VRNXLOG.DAT");
+  const std::vector<std::uint8_t> history(file.end() - 188, file.end());
+  {
+    std::ofstream out(dir / "VRNXLOG.DAT", std::ios::binary | std::ios::app);
+    for (int i = 0; i < 32000; ++i) {
+      out.write(reinterpret_cast<const char*>(history.data()),
+                static_cast<std::streamsize>(history.size()));
+    }
+  }
+  for (const char* command : {"check", "rebuild-index", "export"}) {
+    SCOPED_TRACE(command);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(pipeEnds[0]);
+      const rlim_t limit = MappedBytes() + 4 * 1024 * 1024;
+      const rlimit r{limit, limit};
+      ::setrlimit(RLIMIT_AS, &r);
+      std::ostringstream out;
+      std::ostringstream err;
+      std::vector<std::string> args{"--dir", dir.path().string(), command};
+      if (std::string(command) == "export")
+        args.insert(args.end(), {"--out", (dir / "export").string()});
+      const int status = RunTool(args, out, err);
+      const std::string text = err.str();
+      if (::write(pipeEnds[1], text.data(), text.size()) < 0) ::_exit(99);
+      ::_exit(status);
+    }
+    ::close(pipeEnds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), kToolProblems) << text;
+    EXPECT_NE(text.find(std::string("varnolix-tool: ") + kOutOfMemory), std::string::npos) << text;
+  }
+#endif
 }
 
 }  // namespace
