@@ -62,6 +62,27 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t ch) {
   return std::nullopt;
 }
 
+std::uint8_t Cp437ToUpper(std::uint8_t code) {
+  if (code >= 'a' && code <= 'z') return static_cast<std::uint8_t>(code - 'a' + 'A');
+  // Small letters and their capitals, both as code page 437 codes.
+  static constexpr std::array<std::array<std::uint8_t, 2>, 10> kPairs{{
+      {135, 128},  // ç Ç
+      {129, 154},  // ü Ü
+      {130, 144},  // é É
+      {132, 142},  // ä Ä
+      {134, 143},  // å Å
+      {145, 146},  // æ Æ
+      {148, 153},  // ö Ö
+      {164, 165},  // ñ Ñ
+      {229, 228},  // σ Σ
+      {237, 232},  // φ Φ
+  }};
+  for (const auto& [small, capital] : kPairs) {
+    if (code == small) return capital;
+  }
+  return code;
+}
+
 void AppendUtf8(std::string& out, char32_t ch) {
   if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = 0xFFFD;
   if (ch < 0x80) {

@@ -16,6 +16,12 @@ char32_t Cp437ToUnicode(std::uint8_t code);
 // Ordinary ASCII maps to itself; U+0000 has no code (code 0 shows as a blank).
 std::optional<std::uint8_t> UnicodeToCp437(char32_t ch);
 
+// The capital of a code page 437 character where the code page has one:
+// a to z, the accented small letters with a capital of their own (é 130
+// becomes É 144, ñ 164 becomes Ñ 165) and the Greek σ and φ. Everything else
+// (à, ß, digits, capitals) comes back unchanged.
+std::uint8_t Cp437ToUpper(std::uint8_t code);
+
 // What Cp437ToUtf8 does with bytes 0 to 31 and 127.
 enum class ControlBytes {
   kAsSymbols,  // as the screen shows them (code 1 becomes U+263A)

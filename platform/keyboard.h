@@ -19,6 +19,14 @@ enum ScanCode : std::uint8_t {
   kScanPgDn = 81,
   kScanIns = 82,
   kScanDel = 83,
+  kScanShiftTab = 15,
+  kScanF1 = 59,  // F1 to F10 are 59 to 68
+  kScanF11 = 133,
+  kScanF12 = 134,
+  // Not a key of the PC keyboard: a character typed on the terminal that
+  // code page 437 has no code for, delivered so that a field can refuse it
+  // with the bell instead of losing it without a sound.
+  kScanUnknownChar = 255,
 };
 
 // Key codes as the program sees them: "" for no key, one character, or
@@ -41,6 +49,13 @@ inline const std::string kDown = Extended(kScanDown);
 inline const std::string kPgDn = Extended(kScanPgDn);
 inline const std::string kIns = Extended(kScanIns);
 inline const std::string kDel = Extended(kScanDel);
+inline const std::string kShiftTab = Extended(kScanShiftTab);
+inline const std::string kUnknownChar = Extended(kScanUnknownChar);
+// The function keys F1 to F12 (n from 1 to 12).
+inline std::string FunctionKey(int n) {
+  return Extended(n <= 10 ? static_cast<std::uint8_t>(kScanF1 + n - 1)
+                          : static_cast<std::uint8_t>(kScanF11 + n - 11));
+}
 }  // namespace keys
 
 class Keyboard {

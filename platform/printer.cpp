@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/cp437.h"
+
 namespace varnolix {
 
 bool FilePrinter::Append(std::string_view bytes) {
@@ -27,7 +29,9 @@ bool FilePrinter::Append(std::string_view bytes) {
 }
 
 bool FilePrinter::PrintLine(std::string_view line) {
-  std::string out(line);
+  // Lines hold code page 437 text as the screen does; tabs and other control
+  // bytes go through unchanged.
+  std::string out = Cp437ToUtf8(line, ControlBytes::kKeep);
   out.push_back('\n');
   return Append(out);
 }

@@ -198,8 +198,15 @@ std::string TranslateKey(bool functionKey, wint_t key) {
       case KEY_DC: return keys::kDel;
       case KEY_BACKSPACE: return keys::kBackspace;
       case KEY_ENTER: return keys::kEnter;
-      default: return {};  // function keys the program has no use for
+      case KEY_BTAB: return keys::kShiftTab;
+      default: break;
     }
+    // F1 to F12 reach the program as keys of their own, so that a prompt
+    // waiting for any key takes them; the other function keys are dropped.
+    for (int n = 1; n <= 12; ++n) {
+      if (key == static_cast<wint_t>(KEY_F(n))) return keys::FunctionKey(n);
+    }
+    return {};
   }
   switch (key) {
     case 8:
@@ -211,7 +218,10 @@ std::string TranslateKey(bool functionKey, wint_t key) {
   }
   if (key < 0x80) return std::string(1, static_cast<char>(key));
   std::optional<std::uint8_t> code = UnicodeToCp437(static_cast<char32_t>(key));
-  if (!code) return {};  // a character the code page cannot hold
+  // The symbols code page 437 shows for codes below 32 and for 127 (the card
+  // suits, the house) would arrive as control keys; they count as characters
+  // the code page cannot hold, like the euro sign.
+  if (!code || *code < 0x80) return keys::kUnknownChar;
   return std::string(1, static_cast<char>(*code));
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "screen/format.h"
 
@@ -15,17 +16,21 @@ bool IsAutoTyped(char c) {
   return c >= 40 && c <= 47;
 }
 
+// The characters of code page 437 a field takes: the printable ASCII range
+// and the upper half (accented letters, symbols, lines). Codes below 32 and
+// 127 are keys, not characters.
 bool IsPrintable(char c) {
-  return c >= 32 && c <= 126;
+  const auto code = static_cast<std::uint8_t>(c);
+  return (code >= 32 && code <= 126) || code >= 128;
 }
 
 char ToUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return static_cast<char>(Cp437ToUpper(static_cast<std::uint8_t>(c)));
 }
 
 class FieldEdit {
  public:
-  explicit FieldEdit(Ui& ui)
+  FieldEdit(Ui& ui, FullField full)
       : ui_(ui),
         kit_(ui.kit),
         screen_(ui.screen()),
@@ -36,6 +41,7 @@ class FieldEdit {
         width_(std::clamp(kit_.EditWidth, 1, Screen::kCols - col_ + 1)),
         type_(kit_.EditType),
         mask_(PadTo(kit_.EditMask, static_cast<std::size_t>(width_))),
+        full_(full),
         buffer_(mask_) {}
 
   void Run();
@@ -43,9 +49,10 @@ class FieldEdit {
  private:
   std::optional<char> Filter(char c);
   // Places an accepted character and then any mask characters typed for the
-  // user after it; true when the field is full.
+  // user after it; true when the edit ends because the field is full.
   bool Type(char c);
-  void Place(char c);
+  // False, with the bell, when there is no cell left for the character.
+  bool Place(char c);
   void Backspace();
   void Delete();
   // Returns true when the key ends the edit.
@@ -53,11 +60,9 @@ class FieldEdit {
   void Escape();
   void Finish(int code);
   void PlaceCursor() { screen_.Locate(row_, col_ + std::min(p_, width_ - 1)); }
-  void Reprint() {
-    screen_.Locate(row_, col_);
-    screen_.Print(buffer_);
-    PlaceCursor();
-  }
+  // Draws the field as the value the edit would keep now: the old value
+  // while nothing is typed, else the typed cells followed by the mask.
+  void Reprint();
 
   Ui& ui_;
   ScreenKit& kit_;
@@ -67,6 +72,7 @@ class FieldEdit {
   const int width_;
   const std::string type_;
   const std::string mask_;
+  const FullField full_;
   std::string buffer_;
   int p_ = 0;  // cursor offset in the field
   int l_ = 0;  // cells holding typed text; never less than p_
@@ -124,6 +130,19 @@ void FieldEdit::Run() {
   }
 }
 
+void FieldEdit::Reprint() {
+  std::string shown = mask_;
+  if (l_ == 0) {
+    const std::size_t n = std::min(kit_.EditInitial.size(), shown.size());
+    shown.replace(0, n, kit_.EditInitial, 0, n);
+  } else {
+    shown.replace(0, static_cast<std::size_t>(l_), buffer_, 0, static_cast<std::size_t>(l_));
+  }
+  screen_.Locate(row_, col_);
+  screen_.Print(shown);
+  PlaceCursor();
+}
+
 std::optional<char> FieldEdit::Filter(char c) {
   if (type_ == "U") {
     if (c >= '{' && c <= '~') return std::nullopt;
@@ -146,28 +165,33 @@ std::optional<char> FieldEdit::Filter(char c) {
 
 bool FieldEdit::Type(char c) {
   for (;;) {
-    Place(c);
-    if (l_ >= width_) return true;
+    if (!Place(c)) return false;
+    if (l_ >= width_) return full_ == FullField::kEnds;
     if (type_ != "P" || !IsAutoTyped(mask_[static_cast<std::size_t>(p_)])) return false;
     c = mask_[static_cast<std::size_t>(p_)];
   }
 }
 
-void FieldEdit::Place(char c) {
+bool FieldEdit::Place(char c) {
+  if (p_ >= width_) {
+    // Only a field that waits for its ending key can be full with the cursor
+    // past its last cell.
+    ui_.console.Bell();
+    return false;
+  }
   const auto at = static_cast<std::size_t>(p_);
   ++p_;
   if (!insert_) {
-    screen_.Locate(row_, col_ + p_ - 1);
-    screen_.PutChar(static_cast<std::uint8_t>(c));
     buffer_[at] = c;
     l_ = std::max(l_, p_);
-    PlaceCursor();
   } else {
-    ++l_;
+    // The last character falls off a full field.
+    l_ = std::min(l_ + 1, width_);
     buffer_.insert(at, 1, c);
     buffer_.resize(static_cast<std::size_t>(width_));
-    Reprint();
   }
+  Reprint();
+  return true;
 }
 
 void FieldEdit::Backspace() {
@@ -178,9 +202,7 @@ void FieldEdit::Backspace() {
   // character, while the count of typed cells drops by one.
   const auto at = static_cast<std::size_t>(p_);
   buffer_.replace(at, std::string::npos, mask_, at, std::string::npos);
-  screen_.Locate(row_, col_ + p_);
-  screen_.PutChar(' ');
-  PlaceCursor();
+  Reprint();
 }
 
 void FieldEdit::Delete() {
@@ -221,6 +243,9 @@ bool FieldEdit::Extended(std::uint8_t scan) {
       return true;
     case kScanIns: insert_ = !insert_; return false;
     case kScanDel: Delete(); return false;
+    case kScanUnknownChar:
+      if (type_ != "N") ui_.console.Bell();
+      return false;
     default: return false;
   }
 }
@@ -252,8 +277,8 @@ void FieldEdit::Finish(int code) {
 
 }  // namespace
 
-void EditField(Ui& ui) {
-  FieldEdit(ui).Run();
+void EditField(Ui& ui, FullField full) {
+  FieldEdit(ui, full).Run();
 }
 
 }  // namespace varnolix

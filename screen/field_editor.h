@@ -24,6 +24,11 @@ constexpr int kPgUp = 9;
 // form editor turns it into the field's value in the previous record.
 inline constexpr std::string_view kDittoText = "\"";
 
+// What a field does once its last cell is filled. A form field moves on by
+// itself; a prompt-line answer waits for the key that ends it (Enter, Esc or
+// a navigation key), so that this key is never left for the next screen.
+enum class FullField { kEnds, kWaits };
+
 // Edits one field on the screen, key by key.
 //
 // Inputs (ui.kit): LabelRow/LabelCol, the field's first cell; EditWidth, its
@@ -34,11 +39,20 @@ inline constexpr std::string_view kDittoText = "\"";
 // shown under the value (blanks when empty); EditInitial, the value shown at
 // the start and kept when nothing is typed.
 //
+// Characters are code page 437 codes: 32 to 126 and 128 to 255 are typed;
+// "U" and "C" turn small letters into the code page's capitals where it has
+// them. The key keys::kUnknownChar (a character the code page does not hold)
+// sounds the bell except in an "N" field, which ignores every other key.
+//
+// While editing, the field shows exactly the value an end of the edit would
+// keep: the old value until the first character is typed, and from then on
+// the typed cells with the mask past them.
+//
 // Outputs: EditText and EditExitCode (exit_code::). After Enter, a full field,
 // Ctrl+D or a navigation key the field shows mask and value in the normal
 // colour and the inputs are cleared. After Esc (code 1) the field shows only
 // its mask and EditText is empty. After the ditto key EditText is kDittoText
 // and the field is left as it was drawn for editing.
-void EditField(Ui& ui);
+void EditField(Ui& ui, FullField full = FullField::kEnds);
 
 }  // namespace varnolix

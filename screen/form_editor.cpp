@@ -102,6 +102,19 @@ void LoadEditor(Ui& ui, int f) {
   kit.EditInitial = form.FieldValue[f];
 }
 
+// Draws field f as a field already left: its mask with the value over it,
+// in the normal colour.
+void ShowFieldValue(Ui& ui, int f) {
+  const FormFieldTable& form = ui.form;
+  const auto width = static_cast<std::size_t>(std::clamp(
+      form.FieldWidth[f], 1, Screen::kCols - std::clamp(form.FieldCol[f], 1, Screen::kCols) + 1));
+  std::string shown = PadTo(form.FieldMask[f], width);
+  const std::string& value = form.FieldValue[f];
+  shown.replace(0, std::min(value.size(), width), value, 0, std::min(value.size(), width));
+  ui.screen().Normal();
+  PutLabel(ui, form.FieldRow[f], form.FieldCol[f], shown);
+}
+
 // Edits field after field from CurField until the form is completed, left
 // with Esc or ended by a field check.
 void RunFields(Ui& ui, int count) {
@@ -115,9 +128,12 @@ void RunFields(Ui& ui, int count) {
     if (kit.EditExitCode == exit_code::kEsc) return;
 
     std::string text = kit.EditText;
-    if (text == kDittoText)
-      text = ui.flags.DittoAllowed ? form.FieldPrevious[edited] : std::string();
+    const bool ditto = text == kDittoText;
+    if (ditto) text = ui.flags.DittoAllowed ? form.FieldPrevious[edited] : std::string();
     form.FieldValue[edited] = Trim(text);
+    // The editor leaves a dittoed field as drawn for editing; it shows its
+    // new value in the normal colour like any field left.
+    if (ditto) ShowFieldValue(ui, edited);
 
     if (ui.checkField) ui.checkField(ui);
 

@@ -154,6 +154,10 @@ void PromptLine(Ui& ui, int kind, int subject, std::string& result) {
   screen.SetCursorVisible(true);
   PrintMessage(screen, prompt.message);
 
+  // An answer waits for the key that ends it even when it fills the field,
+  // so that Enter, pressed as the message asks, is not left over for the
+  // screen that follows. The one-key acknowledgement ends at its key.
+  const FullField full = kind == prompt_kind::kNoRecords ? FullField::kEnds : FullField::kWaits;
   ScreenKit& kit = ui.kit;
   for (;;) {
     kit.LabelRow = kInputRow;
@@ -164,7 +168,7 @@ void PromptLine(Ui& ui, int kind, int subject, std::string& result) {
     kit.EditOptions.clear();
     kit.EditInitial.clear();
     kit.EditExitCode = exit_code::kNext;
-    EditField(ui);
+    EditField(ui, full);
 
     if (kit.EditExitCode == exit_code::kEsc) return;
     if (kit.EditText.empty()) continue;

@@ -45,7 +45,9 @@ constexpr int kPlaceOrShowName = 19;
 // field at row 23, column 1. An empty answer, or one of blanks only, is asked
 // again. Returns with:
 //   Esc                         result "", EditExitCode 1;
-//   Enter or a full field       result trimmed, also kept in LastPromptEntry;
+//   Enter                       result trimmed, also kept in LastPromptEntry
+//                               (a full field waits for Enter; only the
+//                               one-key kNoRecords ends at its key);
 //   a cursor or page key after
 //   typing                      result "", EditExitCode the key's code.
 // The whole screen is the text window again on return. Writes the widths and

@@ -75,6 +75,7 @@ TEST(RecallEndToEnd, FindsSlidesByNumberAndYearAndARenamedSlideUnderItsNewNumber
   ASSERT_TRUE(tmux.WaitForText("Type in the year and hit <ENTER> or <ESC> for Menu"))
       << tmux.ScreenText();
   tmux.SendKeys("1989");
+  tmux.SendKey(Key::kEnter);
   ASSERT_TRUE(tmux.WaitForRow(1, DisplayRow("89-00001-CA", 2))) << tmux.ScreenText();
   EXPECT_EQ(tmux.Capture()[21],
             "<P> to print, <E> to edit, <ESC) for Menu, or any other key for next slide");

@@ -1,6 +1,8 @@
 #include "platform/cp437.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <wctype.h>
 
 #include <set>
 #include <string>
@@ -111,6 +113,41 @@ TEST(Cp437, TextConvertsToUtf8) {
   for (const Case& c : cases) {
     EXPECT_EQ(Cp437ToUtf8(c.cp437, c.controls), c.utf8) << c.utf8;
   }
+}
+
+TEST(Cp437, UpperCaseUsesTheCodePagesOwnCapitals) {
+  struct Case {
+    int code;
+    int upper;
+    const char* name;
+  };
+  const Case cases[] = {
+      {'a', 'A', "a"},           {'z', 'Z', "z"},           {'A', 'A', "A"},
+      {'`', '`', "grave"},       {'{', '{', "brace"},       {130, 144, "e acute"},
+      {133, 133, "a grave"},     {135, 128, "c cedilla"},   {129, 154, "u diaeresis"},
+      {164, 165, "n tilde"},     {148, 153, "o diaeresis"}, {132, 142, "a diaeresis"},
+      {134, 143, "a ring"},      {145, 146, "ae"},          {225, 225, "sharp s"},
+      {152, 152, "y diaeresis"}, {227, 227, "pi"},          {229, 228, "sigma"},
+      {144, 144, "E acute"},     {205, 205, "double line"}, {0, 0, "zero"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cp437ToUpper(static_cast<std::uint8_t>(c.code)), c.upper) << c.name;
+  }
+}
+
+// Every code whose character has a capital in the code page gets it, and
+// no other code changes; Unicode's own case mapping is the reference.
+TEST(Cp437, UpperCaseAgreesWithUnicodeForEveryCode) {
+  locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  if (utf8 == static_cast<locale_t>(nullptr)) GTEST_SKIP() << "no C.UTF-8 locale here";
+  for (int code = 1; code < 256; ++code) {
+    const char32_t ch = Cp437ToUnicode(static_cast<std::uint8_t>(code));
+    const auto capital = static_cast<char32_t>(towupper_l(static_cast<wint_t>(ch), utf8));
+    const std::optional<std::uint8_t> capitalCode = UnicodeToCp437(capital);
+    const int expected = capitalCode ? *capitalCode : code;
+    EXPECT_EQ(Cp437ToUpper(static_cast<std::uint8_t>(code)), expected) << "code " << code;
+  }
+  freelocale(utf8);
 }
 
 TEST(Cp437, Utf8EncodingCoversEveryLength) {

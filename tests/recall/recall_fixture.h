@@ -142,11 +142,12 @@ class RecallFixture {
   std::unique_ptr<Session> session_;
 };
 
-// Types a value at the prompt line: a value that fills its field ends the
-// input by itself, a shorter one needs Enter.
-inline void Answer(RecallFixture& f, const std::string& value, std::size_t width) {
+// Types a value at the prompt line and ends it with Enter. The width of the
+// field is named at each call for the reader; a value that fills the field
+// waits for Enter like a shorter one.
+inline void Answer(RecallFixture& f, const std::string& value, std::size_t /*width*/) {
   f.keyboard.Type(value);
-  if (value.size() < width) f.keyboard.Press(keys::kEnter);
+  f.keyboard.Press(keys::kEnter);
 }
 
 // Goes on from as many displays as given (any key but P, E, D and Esc).

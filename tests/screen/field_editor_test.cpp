@@ -127,8 +127,140 @@ INSTANTIATE_TEST_SUITE_P(EditField, EditFieldKeys, ::testing::Values(
     EditCase{"DownEnds",                              "U", 10, "",         "",    "OLD",    {"AB", keys::kDown},                                "AB",       2, 0},
     EditCase{"PgDnEnds",                              "U", 10, "",         "",    "OLD",    {"AB", keys::kPgDn},                                "AB",       3, 0},
     EditCase{"NavigationWithoutTypingKeepsOldValue",  "U", 10, "",         "",    "OLD",    {keys::kDown},                                      "OLD",      2, 0},
-    EditCase{"EscLeavesOnlyTheMask",                  "P", 8,  kDate,      "",    "OLD",    {"12", keys::kEsc},                                 "",         1, 0}),
+    EditCase{"EscLeavesOnlyTheMask",                  "P", 8,  kDate,      "",    "OLD",    {"12", keys::kEsc},                                 "",         1, 0},
+    // Code page 437 characters as the terminal delivers them (one byte each).
+    EditCase{"UpperCaseUsesTheCodePagesCapitals",     "U", 20, "",         "",    "",       {"Hommage \x85 C\x82zanne", kEnter},                "HOMMAGE \x85 C\x90ZANNE", 0, 0},
+    EditCase{"UpperCaseKeepsLettersWithoutCapital",   "U", 10, "",         "",    "",       {"\xE1\x98\xE3" "\xA4" "\x81" "\xE5", kEnter},          "\xE1\x98\xE3" "\xA5" "\x9A" "\xE4", 0, 0},
+    EditCase{"FreeTextKeepsAccentsAndLines",          "A", 10, "",         "",    "",       {"\x82\xCD\x9C", kEnter},                         "\x82\xCD\x9C", 0, 0},
+    EditCase{"NumberIgnoresAccentsSilently",          "N", 4,  "",         "",    "",       {"1\x82", keys::kUnknownChar, "2", kEnter},           "12",       0, 0},
+    EditCase{"CommandBeepsForAnAccent",               "C", 1,  "",         "FAP", "",       {"\x82", keys::kUnknownChar, "f"},                    "F",        0, 2},
+    EditCase{"UnknownCharacterBeepsAndIsNotStored",   "U", 10, "",         "",    "",       {"A", keys::kUnknownChar, "B", kEnter},              "AB",       0, 1},
+    EditCase{"FunctionKeysAreIgnoredInAField",        "U", 10, "",         "",    "",       {"A", keys::FunctionKey(1), keys::FunctionKey(12), keys::kShiftTab, "B", kEnter}, "AB", 0, 0}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+// A field that waits for its ending key once it is full: the prompt line's.
+struct WaitCase {
+  const char* name;
+  KeyScript keys;
+  std::string text;
+  int code;
+  int bells;
+};
+
+class EditFieldFullWaits : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(EditFieldFullWaits, ForItsEndingKey) {
+  const WaitCase& c = GetParam();
+  UiFixture f;
+  LoadField(f.ui, "U", 4, "", "", "OLD");
+  Feed(f.keyboard, c.keys);
+
+  EditField(f.ui, FullField::kWaits);
+
+  EXPECT_EQ(f.ui.kit.EditText, c.text);
+  EXPECT_EQ(f.ui.kit.EditExitCode, c.code);
+  EXPECT_EQ(f.display.Bells(), c.bells);
+  EXPECT_EQ(f.keyboard.Remaining(), 0u);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(EditField, EditFieldFullWaits, ::testing::Values(
+    WaitCase{"EnterAfterTheFullField",      {"ABCD", kEnter},                        "ABCD", 0, 0},
+    WaitCase{"KeysPastTheEndAreRefused",    {"ABCDEF", kEnter},                      "ABCD", 0, 2},
+    WaitCase{"BackspaceCorrectsTheLastCell", {"ABCD", kBs, "X", kEnter},             "ABCX", 0, 0},
+    WaitCase{"OvertypeInsideTheFullField",  {"ABCD", kLeft, kLeft, "X", kEnter},     "ABXD", 0, 0},
+    WaitCase{"InsertDropsTheLastCell",      {"ABCD", kLeft, kLeft, kIns, "X", kEnter}, "ABXC", 0, 0},
+    WaitCase{"UpEndsTheFullField",          {"ABCD", keys::kUp},                     "ABCD", 8, 0},
+    WaitCase{"EscEndsTheFullField",         {"ABCD", keys::kEsc},                    "",     1, 0},
+    WaitCase{"DelPastTheTextDoesNothing",   {"ABCD", keys::kDel, kEnter},            "ABCD", 0, 0}),
+    [](const ::testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(EditField, FullDateWaitsForEnterAfterItsTypedSlashes) {
+  UiFixture f;
+  LoadField(f.ui, "P", 8, kDate, "", "");
+  f.keyboard.Type("120591");
+  f.keyboard.Press(kEnter);
+
+  EditField(f.ui, FullField::kWaits);
+
+  EXPECT_EQ(f.ui.kit.EditText, "12/05/91");
+  EXPECT_EQ(f.keyboard.Remaining(), 0u);
+}
+
+// Keys one at a time: a text entry of a script is split into its characters.
+KeyScript OneByOne(const KeyScript& script) {
+  KeyScript keys;
+  for (const std::string& entry : script) {
+    if (!entry.empty() && entry[0] == '\0') {
+      keys.push_back(entry);
+    } else {
+      for (char c : entry) keys.emplace_back(1, c);
+    }
+  }
+  return keys;
+}
+
+struct ShownCase {
+  const char* name;
+  std::string type;
+  int width;
+  std::string mask;
+  std::string initial;
+  FullField full;
+  KeyScript keys;
+  std::string kept;  // EditText after all the keys and Enter
+};
+
+class EditFieldShowsWhatItKeeps : public ::testing::TestWithParam<ShownCase> {};
+
+// After every key the field on the screen must be what Enter pressed at that
+// moment keeps. Each prefix of the keys is replayed in a fresh edit ending
+// with Enter: the screen just before that Enter is compared with the value
+// the Enter gave.
+TEST_P(EditFieldShowsWhatItKeeps, AfterEveryKey) {
+  const ShownCase& c = GetParam();
+  const KeyScript keys = OneByOne(c.keys);
+  for (std::size_t k = 0; k <= keys.size(); ++k) {
+    ProbedUi p;
+    LoadField(p.ui, c.type, c.width, c.mask, "", c.initial);
+    KeyScript prefix(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(k));
+    prefix.push_back(kEnter);
+    Feed(p.script, prefix);
+
+    EditField(p.ui, c.full);
+
+    ASSERT_EQ(p.script.Remaining(), 0u) << "the edit ended before Enter, after key " << k;
+    ASSERT_EQ(p.seen.size(), k + 1);
+    const Screen& beforeEnter = p.seen.back();
+    EXPECT_EQ(CellsText(beforeEnter, kRow, kCol, c.width),
+              Shown(c.mask, c.width, p.ui.kit.EditText))
+        << "after " << k << " keys";
+    EXPECT_TRUE(CellsColoured(beforeEnter, kRow, kCol, c.width, 0, 7)) << "after " << k << " keys";
+    if (k == keys.size()) {
+      EXPECT_EQ(p.ui.kit.EditText, c.kept);
+    }
+  }
+}
+
+const FullField kEnds = FullField::kEnds;
+const FullField kWaits = FullField::kWaits;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(EditField, EditFieldShowsWhatItKeeps, ::testing::Values(
+    //        name                              type wid mask        initial   full    keys                                       kept
+    ShownCase{"BackspaceInsideTypedText",       "U", 10, "",         "",       kEnds,  {"WINTER", kLeft, kLeft, kLeft, kBs, "X"},  "WIX  "},
+    ShownCase{"TypingOverAnOldValue",           "U", 10, "",         "WINTER", kEnds,  {"AB"},                                     "AB"},
+    ShownCase{"InsertInsideTextOverOldValue",   "U", 10, "",         "WINTER", kEnds,  {"SN", kLeft, kIns, "X"},                   "SXN"},
+    ShownCase{"InsertOnTheFirstCellOfOldValue", "U", 10, "",         "WINTER", kEnds,  {kIns, "X"},                                "X"},
+    ShownCase{"BackspaceToNothingKeepsOld",     "U", 10, "",         "OLD",    kEnds,  {"A", kBs},                                 "OLD"},
+    ShownCase{"DelInsideTextOverOldValue",      "U", 10, "",         "WINTER", kEnds,  {"ABC", kLeft, kLeft, kDel},                "AC"},
+    ShownCase{"BackspaceInsideADate",           "P", 8,  kDate,      "",       kEnds,  {"1205", kLeft, kLeft, kBs},                "12/  "},
+    ShownCase{"InsertBeforeADateSlash",         "P", 5,  kMonthYear, "",       kEnds,  {"1", kLeft, kIns, "2"},                    "21"},
+    ShownCase{"InsertIntoAFullWaitingField",    "U", 6,  "",         "WINTER", kWaits, {"SUMMER", kLeft, kLeft, kIns, "X"},        "SUMMXE"},
+    ShownCase{"BackspaceInAFullWaitingField",   "U", 6,  "",         "",       kWaits, {"SUMMER", kLeft, kLeft, kBs, "X"},         "SUMX "}),
+    [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
 TEST(EditField, ShowsMaskAndValueInReverseVideoWhileEditing) {

@@ -328,6 +328,11 @@ TEST_P(RunFormDitto, ReplacesTheDoubleQuote) {
   EXPECT_EQ(f.endings, std::vector<int>{exit_code::kNext});
   EXPECT_EQ(f.ui.form.FieldValue[1], c.value);
   EXPECT_EQ(f.ui.form.CurField, 2);
+  // The check draws nothing here (as in the photo-facts form), so the field
+  // shows what the form itself drew after the ditto: the value, in the
+  // normal colour, not the reverse video of the edit.
+  EXPECT_EQ(f.Text(4, 10, 5), PadTo(c.value, 5));
+  EXPECT_TRUE(CellsColoured(f.screen, 4, 10, 5, 7, 0));
 }
 
 // clang-format off

@@ -161,9 +161,14 @@ struct FieldCase {
   const char* name;
   int kind;
   int subject;
-  std::string typed;  // exactly fills the field, so no Enter is needed
+  std::string typed;  // exactly fills the field
   std::string result;
 };
+
+// The one-key acknowledgement ends at its key; every other kind waits.
+bool WaitsForEnter(const FieldCase& c) {
+  return c.kind != prompt_kind::kNoRecords;
+}
 
 class PromptLineField : public ::testing::TestWithParam<FieldCase> {};
 
@@ -171,6 +176,13 @@ TEST_P(PromptLineField, WidthAndTypeFollowKindAndSubject) {
   const FieldCase& c = GetParam();
   UiFixture f;
   f.keyboard.Type(c.typed);
+  // A key past the full field is refused with the bell and changes nothing;
+  // Enter then ends the answer. Both would be left over for the next screen
+  // if the full field ended the input.
+  if (WaitsForEnter(c)) {
+    f.keyboard.Type("7");
+    f.keyboard.Press(kEnter);
+  }
   std::string result;
 
   PromptLine(f.ui, c.kind, c.subject, result);
@@ -178,6 +190,7 @@ TEST_P(PromptLineField, WidthAndTypeFollowKindAndSubject) {
   EXPECT_EQ(result, c.result);
   EXPECT_EQ(f.ui.kit.EditExitCode, exit_code::kNext);
   EXPECT_EQ(f.keyboard.Remaining(), 0u);
+  EXPECT_EQ(f.display.Bells(), WaitsForEnter(c) ? 1 : 0);
   EXPECT_EQ(f.Row(23), c.result);
 }
 
