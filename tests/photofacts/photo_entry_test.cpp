@@ -157,6 +157,21 @@ TEST(PhotoEntry, NewPhotoFactsAreFiledAndLinkedBothWays) {
   EXPECT_EQ(filed[0], filed[1]);
 }
 
+// The ditto key copies nothing on this form (it would bring back a slide's
+// values); the field it was typed into is then shown like any field left,
+// not in the reverse video of the edit.
+TEST(PhotoEntry, ADittoLeavesTheFieldEmptyInTheNormalColour) {
+  PhotoFixture f;
+  f.AddSlide(18, "HARBOUR");
+  f.Run({"1", kEnter, "\"", kEsc});
+
+  const Screen& afterDitto = f.Before(3);
+  EXPECT_EQ(CellsText(afterDitto, 6, 10, 21), std::string(21, ' '));
+  EXPECT_TRUE(CellsColoured(afterDitto, 6, 10, 21, kGrey, kBlack));
+  // The cursor went on to the lens, which is being edited.
+  EXPECT_TRUE(CellsColoured(afterDitto, 6, 38, 17, kBlack, kGrey));
+}
+
 TEST(PhotoEntry, AnEmptyRecordIsFiledOnlyAfterY) {
   struct Case {
     const char* answer;
