@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "index/index_engine.h"
 #include "index/index_header.h"
@@ -31,16 +32,12 @@ std::uint64_t Hash(std::string_view text, std::int32_t record, std::uint64_t see
   std::uint64_t h = Mix(seed ^ (text.size() * 0x9e3779b97f4a7c15ULL));
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t chunk = 0;
-    for (std::size_t b = 0; b < 8; ++b) {
-      chunk |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i + b])) << (8 * b);
-    }
+    std::uint64_t chunk;
+    std::memcpy(&chunk, text.data() + i, 8);
     h = Mix(h ^ chunk) + 0x9e3779b97f4a7c15ULL;
   }
   std::uint64_t tail = 0;
-  for (std::size_t b = 0; i + b < text.size(); ++b) {
-    tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i + b])) << (8 * b);
-  }
+  std::memcpy(&tail, text.data() + i, text.size() - i);
   h = Mix(h ^ tail);
   return Mix(h ^ static_cast<std::uint32_t>(record));
 }
@@ -163,7 +160,8 @@ class EntryReader {
     out_.present = true;
     std::uint64_t bytes = 0;
     ReadRecords(path, IndexNode::kRecordLength, bytes, records_,
-                [&](std::int64_t, std::span<const std::uint8_t> record) {
+                [&](std::int64_t n, std::span<const std::uint8_t> record) {
+                  if (n == 1) file_.reserve(static_cast<std::size_t>(bytes));
                   file_.insert(file_.end(), record.begin(), record.end());
                 });
     if (records_ < 1) return;
@@ -213,17 +211,19 @@ class EntryReader {
   void AddLeafKey(std::int16_t ain, int r, int i, const IndexNode& node) {
     const std::string_view stored = node.Key(i);
     const std::int16_t pointer = node.RightPointer(i);
-    const std::string where = "index " + std::to_string(ain) + ", record " + std::to_string(r) +
-                              ", key " + std::to_string(i) + ": ";
+    auto where = [&] {
+      return "index " + std::to_string(ain) + ", record " + std::to_string(r) + ", key " +
+             std::to_string(i) + ": ";
+    };
     if (stored.size() < 2) {
-      out_.problems.push_back(where + "the key is too short to carry a record number");
+      out_.problems.push_back(where() + "the key is too short to carry a record number");
       return;
     }
     const auto hi = static_cast<std::uint8_t>(stored[stored.size() - 2]);
     const auto lo = static_cast<std::uint8_t>(stored[stored.size() - 1]);
     const int suffix = static_cast<std::int16_t>(static_cast<std::uint16_t>(hi << 8 | lo));
     if (suffix != pointer) {
-      out_.problems.push_back(where + "the key carries record " + std::to_string(suffix) +
+      out_.problems.push_back(where() + "the key carries record " + std::to_string(suffix) +
                               " but points to record " + std::to_string(pointer));
     }
     const std::string_view text = stored.substr(0, stored.size() - 2);

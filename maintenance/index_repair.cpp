@@ -56,9 +56,10 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
 RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock& clock, bool force,
                                   const RepairListener& listener) {
   RepairOutcome outcome;
-  DataSet data = LoadDataSet(dir);
   const std::filesystem::path indexPath = dir / "VRNXMAIN.IDX";
+  // The index first: its buffer is freed before the records are read.
   const IndexContents index = ReadIndexEntries(indexPath, false);
+  DataSet data = LoadDataSet(dir);
   // Before anything is written, and before the program creates a file anew.
   if (const EmptyFileInUse inUse = FindEmptyFileInUse(data, index.digests); !inUse.file.empty()) {
     throw FatalError(inUse.message);

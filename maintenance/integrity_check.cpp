@@ -324,7 +324,10 @@ std::vector<Problem> IndexDamage(const std::filesystem::path& indexFile, const I
   return damage;
 }
 
-CheckReport CheckDataSet(const DataSet& data, const std::filesystem::path& indexFile) {
+namespace {
+
+CheckReport CheckWith(const DataSet& data, const std::filesystem::path& indexFile,
+                      const IndexContents& index) {
   ProblemList out;
   CheckRecords(data, out);
   if (const std::optional<std::string> mark = ReadRepairMark(indexFile.parent_path())) {
@@ -338,7 +341,6 @@ CheckReport CheckDataSet(const DataSet& data, const std::filesystem::path& index
   // are they listed to say which entries differ.
   const EntryDigests derived = DeriveEntryDigests(data);
   const std::uint64_t derivedCount = EntryCount(derived);
-  const IndexContents index = ReadIndexEntries(indexFile, false);
   if (const EmptyFileInUse inUse = FindEmptyFileInUse(data, index.digests); !inUse.file.empty()) {
     out.Add(ProblemKind::kFile, inUse.file, 0, inUse.message);
   }
@@ -379,9 +381,18 @@ CheckReport CheckDataSet(const DataSet& data, const std::filesystem::path& index
   return report;
 }
 
+}  // namespace
+
+CheckReport CheckDataSet(const DataSet& data, const std::filesystem::path& indexFile) {
+  return CheckWith(data, indexFile, ReadIndexEntries(indexFile, false));
+}
+
 CheckReport CheckDataDirectory(const std::filesystem::path& dir) {
   try {
-    return CheckDataSet(LoadDataSet(dir), dir / kIndexFileName);
+    // The index first: what it keeps of the file is freed before the
+    // records are read, so that the two are not in memory at once.
+    const IndexContents index = ReadIndexEntries(dir / kIndexFileName, false);
+    return CheckWith(LoadDataSet(dir), dir / kIndexFileName, index);
   } catch (const FileTooLargeError& e) {
     // Nothing else can be said of the files until that one is mended.
     ProblemList out;
