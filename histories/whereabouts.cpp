@@ -100,7 +100,19 @@ std::optional<int> DayNumberOfFullDate(std::string_view text) {
   if (text.size() != 10 || text[2] != '/' || text[5] != '/') return std::nullopt;
   const int year = Digits(text, 6, 4);
   if (year < 1) return std::nullopt;
-  return Compose(year, Digits(text, 0, 2), Digits(text, 3, 2));
+  const std::optional<int> day = Compose(year, Digits(text, 0, 2), Digits(text, 3, 2));
+  if (!day || !IsCalendarDay(*day)) return std::nullopt;
+  return day;
+}
+
+bool IsCalendarDay(int dayNumber) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int year = dayNumber / 10000;
+  const int month = dayNumber / 100 % 100;
+  const int day = dayNumber % 100;
+  if (month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= (month == 2 && leap ? 29 : kDays[month - 1]);
 }
 
 std::string FullDateText(int dayNumber) {

@@ -36,8 +36,13 @@ class CenturyWindow {
   int century_ = 1900;
 };
 
-// mm/dd/yyyy (as a user types a date for a report) as yyyymmdd, or nothing.
+// mm/dd/yyyy (as a user types a date for a report) as yyyymmdd, or nothing
+// when it is no day of the calendar.
 std::optional<int> DayNumberOfFullDate(std::string_view mmddyyyy);
+
+// Whether yyyymmdd is a day of the calendar (a stored 02/31/91 is not, though
+// it reads as a date and sorts between 02/28/91 and 03/01/91).
+bool IsCalendarDay(int dayNumber);
 
 // yyyymmdd written mm/dd/yyyy.
 std::string FullDateText(int dayNumber);

@@ -37,7 +37,7 @@ std::string CsvField(const std::string& utf8) {
 
 std::string IsoDay(std::string_view mmddyy, const CenturyWindow& window) {
   const std::optional<int> day = window.DayNumber(mmddyy);
-  if (!day) return {};
+  if (!day || !IsCalendarDay(*day)) return {};
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", *day / 10000, *day / 100 % 100, *day % 100);
   return text;

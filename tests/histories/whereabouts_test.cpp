@@ -88,6 +88,16 @@ TEST(WhereaboutsTest, CenturyWindowAcrossTheTurnOfTheCentury) {
   EXPECT_EQ(CenturyWindow("garbage").FullYear(5), 1905);
 }
 
+TEST(WhereaboutsTest, AStoredDayPastTheMonthsEndStillCounts) {
+  // The form and the check take 02/31/91 as a date: it places the work.
+  const CenturyWindow window("12-25-2026");
+  const std::vector<HistoryRecord> life = {History(2, 3, "JANE DOE", "02/31/91")};
+  EXPECT_EQ(WhereaboutsOn(life, 19910228, window).state, WhereState::kInStudio);
+  EXPECT_EQ(WhereaboutsOn(life, 19910301, window).state, WhereState::kGone);
+  EXPECT_FALSE(IsCalendarDay(19910231));
+  EXPECT_TRUE(IsCalendarDay(20000229));
+}
+
 TEST(WhereaboutsTest, DamagedDatesCountAsNothing) {
   const CenturyWindow window("12-25-2026");
   const int day = *DayNumberOfFullDate("07/01/1990");
@@ -163,8 +173,9 @@ TEST(WhereaboutsTest, FilingClashes) {
 TEST(WhereaboutsTest, FullDatesForReports) {
   EXPECT_EQ(DayNumberOfFullDate("02/29/2000"), 20000229);
   EXPECT_EQ(FullDateText(20000229), "02/29/2000");
+  EXPECT_EQ(DayNumberOfFullDate("12/31/1999"), 19991231);
   for (const char* bad : {"2/29/2000", "02/29/00", "13/01/2000", "00/10/2000", "01/00/2000",
-                          "01/01/0000", "aa/bb/cccc"}) {
+                          "01/01/0000", "aa/bb/cccc", "02/29/1900", "02/30/2000", "04/31/1990"}) {
     EXPECT_FALSE(DayNumberOfFullDate(bad).has_value()) << bad;
   }
 }
