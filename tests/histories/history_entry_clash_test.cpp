@@ -127,5 +127,22 @@ TEST(HistoryEntryClash, OnlyWhatTheWorkCannotDoIsQuestioned) {
   }
 }
 
+TEST(HistoryEntryClash, ALongPlaceIsBrokenAtBlanksOnThePromptRows) {
+  ClashFixture f;
+  const std::string place = "MUSEUM OF CONTEMPORARY ART OF THE EAST";  // the full 38
+  ASSERT_EQ(place.size(), 38u);
+  f.Keys({"B"});
+  f.Keys(HistoryForm("7", Facts(place, "010190", "123190"), "F"));
+  f.Keys({"A"});
+  const std::size_t asked = f.Keys(HistoryForm("7", Facts("ART FAIR JURY", "060190"), "F"));
+  f.Keys({"N", kEsc, kEsc});
+  f.Run();
+  const Screen& seen = f.ScreenAt(asked);
+  EXPECT_EQ(testing::TrimmedRow(seen, 21),
+            "Slide 89-00007-AB is out at MUSEUM OF CONTEMPORARY ART OF THE EAST since");
+  EXPECT_EQ(testing::TrimmedRow(seen, 22), "01/01/90 until 12/31/90. File anyway? (Y/N)");
+  EXPECT_EQ(f.HistoriesInFile(), 3u);
+}
+
 }  // namespace
 }  // namespace varnolix
