@@ -8,7 +8,7 @@
 #include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 namespace varnolix {
 namespace {

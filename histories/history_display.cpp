@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "histories/history_edit.h"
+#include "records/lists.h"
 #include "screen/format.h"
 #include "screen/text_line.h"
-#include "shell/lists.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 namespace varnolix {
 namespace {

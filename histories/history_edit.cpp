@@ -2,14 +2,15 @@
 
 #include <string>
 
+#include "histories/history_checks.h"
 #include "histories/history_form.h"
 #include "index/key_catalogue.h"
+#include "records/lists.h"
 #include "screen/field_editor.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
-#include "shell/lists.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 namespace varnolix {
 namespace {
@@ -127,6 +128,7 @@ void EditHistory(Session& session) {
   ui.screen().Locate(kCommandRow, kCommandCol);
   if (ui.flags.DeleteMode) return;
 
+  ui.checkField = [&session](Ui&) { CheckHistoryField(session); };
   RunForm(ui);
   const bool completed = ui.kit.EditExitCode == exit_code::kNext;
   // The recall goes on with the next history whether or not the user filed.

@@ -3,18 +3,19 @@
 #include <string>
 #include <vector>
 
+#include "histories/history_checks.h"
 #include "histories/history_file_ops.h"
 #include "histories/history_form.h"
 #include "histories/whereabouts.h"
 #include "index/key_catalogue.h"
 #include "platform/keyboard.h"
-#include "recall/index_walk.h"
+#include "index/index_walk.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/prompt_line.h"
 #include "screen/screen_kit.h"
-#include "shell/menu_screen.h"
-#include "shell/session.h"
+#include "screen/menu_screen.h"
+#include "session/session.h"
 
 namespace varnolix {
 namespace {
@@ -62,7 +63,7 @@ void NewForm(Session& session) {
 std::vector<HistoryRecord> HistoriesOfSlide(Session& session) {
   std::vector<HistoryRecord> found;
   const std::string sequence = SlideSerial(Trim(session.ui.SlideNumberText));
-  IndexWalk walk(session, kHistorySlideIndex);
+  IndexWalk walk(session.index, session.ir, kHistorySlideIndex);
   for (auto e = walk.Seek(sequence); e && e->key == sequence; e = walk.After(*e)) {
     HistoryRecord h = session.histories.Read(e->record);
     if (h.RecordNumber == e->record && h.SlideRecordNumber == session.slide.RecordNumber) {
@@ -170,6 +171,7 @@ After RunHistoryForm(Session& session) {
   RunFlags& flags = ui.flags;
   bool resume = false;
   for (;;) {
+    ui.checkField = [&session](Ui&) { CheckHistoryField(session); };
     if (resume) {
       // Sent back from the clash question: the form as the user left it.
       ResumeForm(ui, hf::kCommand);

@@ -6,7 +6,7 @@
 #include "histories/history_form.h"
 #include "index/key_catalogue.h"
 #include "screen/format.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 namespace varnolix {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "histories/history_record.h"
+#include "records/history_record.h"
 
 namespace varnolix {
 

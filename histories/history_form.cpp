@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "screen/screen_kit.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 namespace varnolix {
 namespace {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/fatal_error.h"
-#include "screen/format.h"
+#include "platform/text.h"
 
 namespace varnolix {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/format.h"
+#include "platform/text.h"
 
 namespace varnolix {
 

@@ -6,8 +6,8 @@
 
 #include "maintenance/record_rules.h"
 #include "platform/fatal_error.h"
-#include "shell/lists.h"
-#include "slides/data_file.h"
+#include "records/lists.h"
+#include "records/data_file.h"
 #include "slides/slide_file_ops.h"
 
 namespace varnolix {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "histories/history_record.h"
-#include "photofacts/photo_facts_record.h"
 #include "platform/fatal_error.h"
-#include "slides/data_file_header.h"
-#include "slides/slide_record.h"
+#include "records/data_file_header.h"
+#include "records/history_record.h"
+#include "records/photo_facts_record.h"
+#include "records/slide_record.h"
 
 namespace varnolix {
 

@@ -11,7 +11,7 @@
 #include "maintenance/where_report.h"
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
-#include "shell/lists.h"
+#include "records/lists.h"
 
 namespace varnolix {
 

@@ -9,7 +9,7 @@
 #include "maintenance/record_rules.h"
 #include "maintenance/repair_mark.h"
 #include "platform/cp437.h"
-#include "shell/lists.h"
+#include "records/lists.h"
 #include "slides/slide_file_ops.h"
 
 namespace varnolix {

@@ -4,7 +4,7 @@
 
 #include "maintenance/data_set.h"
 #include "platform/cp437.h"
-#include "shell/lists.h"
+#include "records/lists.h"
 
 namespace varnolix {
 

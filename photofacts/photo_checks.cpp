@@ -4,11 +4,11 @@
 
 #include "index/key_catalogue.h"
 #include "photofacts/photo_form.h"
+#include "records/lists.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
-#include "shell/lists.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 namespace varnolix {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "screen/format.h"
 #include "screen/text_line.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 namespace varnolix {
 namespace {

@@ -3,14 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "photofacts/photo_checks.h"
 #include "photofacts/photo_file_ops.h"
 #include "photofacts/photo_form.h"
 #include "platform/keyboard.h"
+#include "records/lists.h"
 #include "screen/form_editor.h"
 #include "screen/prompt_line.h"
 #include "screen/screen_kit.h"
-#include "shell/lists.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 namespace varnolix {
 namespace {
@@ -117,6 +118,7 @@ Pass RunOnePass(Session& session) {
 
   ClearFormTable(ui);
   DrawPhotoForm(session);
+  ui.checkField = [&session](Ui&) { CheckPhotoField(session); };
   RunForm(ui);
   if (kit.EditExitCode == exit_code::kEsc) return Pass::kEscaped;
 
@@ -128,6 +130,7 @@ Pass RunOnePass(Session& session) {
     ReadPhotoFacts(session, editedRecord);
     ClearFormTable(ui);
     DrawPhotoForm(session);
+    ui.checkField = [&session](Ui&) { CheckPhotoField(session); };
     RunForm(ui);
     if (kit.EditExitCode == exit_code::kEsc) return Pass::kEscaped;
   } else if (kit.EditExitCode == exit_code::kNotPhotographic ||

@@ -4,7 +4,7 @@
 
 #include "index/key_catalogue.h"
 #include "screen/format.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 namespace varnolix {
 

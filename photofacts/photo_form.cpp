@@ -4,7 +4,7 @@
 
 #include "screen/format.h"
 #include "screen/screen_kit.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 namespace varnolix {
 namespace {

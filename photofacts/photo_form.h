@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "photofacts/photo_facts_record.h"
+#include "records/photo_facts_record.h"
 #include "screen/ui.h"
 
 namespace varnolix {

@@ -4,15 +4,15 @@
 
 #include <string>
 
+#include "index/index_walk.h"
 #include "index/key_catalogue.h"
-#include "recall/index_walk.h"
 #include "recall/recall.h"
 #include "recall/search_run.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
+#include "screen/menu_screen.h"
 #include "screen/prompt_line.h"
-#include "shell/menu_screen.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 namespace varnolix {
 namespace {
@@ -54,7 +54,7 @@ void OneSlide(Session& s) {
   std::string typed;
   Ask(s, prompt_kind::kTypeIn, prompt_subject::kSlideNumber, typed);
   if (Escaped(s)) return;
-  IndexWalk walk(s, kHistorySlideIndex);
+  IndexWalk walk(s.index, s.ir, kHistorySlideIndex);
   std::string serial = SlideSerial(typed);
   std::optional<WalkEntry> e = AskForSlideNumber(s, walk, serial);
   if (!e) return;
@@ -67,7 +67,7 @@ void OneSlide(Session& s) {
 // Item 2: every history, submissions first, each kind by year.
 void All(Session& s) {
   SearchRun run(s);
-  IndexWalk walk(s, kHistoryKindYearIndex);
+  IndexWalk walk(s.index, s.ir, kHistoryKindYearIndex);
   std::optional<WalkEntry> e = walk.First();
   if (!e) {
     // Nothing filed under any kind: the presentation of record 0 ends the search.
@@ -89,7 +89,7 @@ void OneYear(Session& s) {
   std::string typed;
   Ask(s, prompt_kind::kTypeIn, prompt_subject::kYear, typed);
   if (Escaped(s)) return;
-  IndexWalk walk(s, kHistoryYearKindIndex);
+  IndexWalk walk(s.index, s.ir, kHistoryYearKindIndex);
   std::string year = YearSearchText(typed);
   std::optional<WalkEntry> e = walk.Seek(year);
   while (!e || Prefix(e->key, 2) != year) {
@@ -125,7 +125,8 @@ void OneKind(Session& s, int item) {
     if (!allYears && text.size() == 1) text = "0" + text;
     const std::string value = allYears ? std::string(1, kindDigit) : text + kindDigit;
 
-    IndexWalk walk(s, value.size() == 1 ? kHistoryKindYearIndex : kHistoryYearKindIndex);
+    IndexWalk walk(s.index, s.ir,
+                   value.size() == 1 ? kHistoryKindYearIndex : kHistoryYearKindIndex);
     std::optional<WalkEntry> e = walk.Seek(value);
     if (e && Prefix(e->key, value.size()) == value) {
       SearchRun run(s);
@@ -159,7 +160,7 @@ void KindWithWord(Session& s, int item) {
     if (Escaped(s)) return;
     SearchRun run(s);
     bool kindSeen = false;
-    IndexWalk walk(s, kHistoryKindYearIndex);
+    IndexWalk walk(s.index, s.ir, kHistoryKindYearIndex);
     // The entries of one kind lie together at the start of its digit.
     for (auto e = walk.Seek(kind); e && Prefix(e->key, 1) == kind; e = walk.After(*e)) {
       kindSeen = true;

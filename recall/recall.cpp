@@ -6,7 +6,7 @@
 #include "screen/field_editor.h"
 #include "screen/format.h"
 #include "screen/prompt_line.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "slides/slide_display.h"
 
 namespace varnolix {

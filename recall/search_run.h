@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "recall/index_walk.h"
+#include "index/index_walk.h"
 
 namespace varnolix {
 

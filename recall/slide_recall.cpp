@@ -6,14 +6,14 @@
 
 #include "index/key_catalogue.h"
 #include "recall/century_window.h"
-#include "recall/index_walk.h"
+#include "index/index_walk.h"
 #include "recall/search_run.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
 #include "screen/prompt_line.h"
-#include "shell/lists.h"
-#include "shell/menu_screen.h"
-#include "shell/session.h"
+#include "records/lists.h"
+#include "screen/menu_screen.h"
+#include "session/session.h"
 
 namespace varnolix {
 namespace {
@@ -51,7 +51,7 @@ std::string Prefix(const std::string& key, std::size_t n) {
 void AllByYear(Session& s, bool newestFirst) {
   SearchRun run(s);
   run.ClearForPrintOut();
-  IndexWalk walk(s, kSlideYearIndex);
+  IndexWalk walk(s.index, s.ir, kSlideYearIndex);
   if (!(newestFirst ? walk.Last() : walk.First())) return;
 
   const std::string previousCentury = PreviousCenturyStart(CenturyPivot(s.clock.Date()));
@@ -102,7 +102,7 @@ void AllOfOne(Session& s, int item) {
   std::string typed;
   Ask(s, prompt_kind::kTypeIn, item, typed);
   if (Escaped(s)) return;
-  IndexWalk walk(s, ain);
+  IndexWalk walk(s.index, s.ir, ain);
   std::string value = normalise(typed);
   std::optional<WalkEntry> e = walk.Seek(value);
   while (!e || Prefix(e->key, 2) != value) {
@@ -128,7 +128,7 @@ void ByKeyWord(Session& s) {
   std::string value;
   Ask(s, prompt_kind::kTypeIn, prompt_subject::kKeyWord, value);
   if (Escaped(s)) return;
-  IndexWalk walk(s, kKeyWordIndex);
+  IndexWalk walk(s.index, s.ir, kKeyWordIndex);
   std::optional<WalkEntry> e = walk.SeekExact(value);
   while (!e) {
     Ask(s, prompt_kind::kNoMatch, prompt_subject::kKeyWord, value);
@@ -179,7 +179,7 @@ void BySlideNumber(Session& s) {
   std::string typed;
   Ask(s, prompt_kind::kTypeIn, prompt_subject::kSlideNumber, typed);
   if (Escaped(s)) return;
-  IndexWalk walk(s, kSlideSequenceIndex);
+  IndexWalk walk(s.index, s.ir, kSlideSequenceIndex);
   std::string serial = SlideSerial(typed);
   std::optional<WalkEntry> e = AskForSlideNumber(s, walk, serial);
   if (!e) return;
@@ -192,7 +192,7 @@ void ByTitle(Session& s) {
   std::string value;
   Ask(s, prompt_kind::kTypeIn, prompt_subject::kTitle, value);
   if (Escaped(s)) return;
-  IndexWalk walk(s, kTitleIndex);
+  IndexWalk walk(s.index, s.ir, kTitleIndex);
   std::optional<WalkEntry> e = walk.SeekExact(value);
   while (!e) {
     Ask(s, prompt_kind::kNoRecordFound, prompt_subject::kTitle, value);

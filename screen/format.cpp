@@ -5,21 +5,6 @@
 
 namespace varnolix {
 
-std::string Trim(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::string IntKey(std::int16_t n) {
-  auto value = static_cast<std::uint16_t>(n);
-  std::string key(2, '\0');
-  key[0] = static_cast<char>(value >> 8);
-  key[1] = static_cast<char>(value & 0xFF);
-  return key;
-}
-
 std::string SlideSerial(std::string_view text) {
   if (text.size() == 11) return std::string(text.substr(3, 5));
   if (text.size() < 6) {
@@ -67,11 +52,6 @@ std::int32_t WholeValue(std::string_view text) {
   return static_cast<std::int32_t>(rounded);
 }
 
-std::string TwoDigit(std::int64_t n) {
-  std::string text = "0" + std::to_string(n);
-  return text.substr(text.size() - 2);
-}
-
 namespace {
 
 // February has 29 days in every year divisible by 4; a two-digit year 00 is
@@ -99,19 +79,4 @@ std::string FormatDate(std::string_view s) {
   if (d > DaysInMonth(m, y)) return {};
   return TwoDigit(m) + "/" + TwoDigit(d) + "/" + TwoDigit(y);
 }
-
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-std::string PadTo(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
-
 }  // namespace varnolix

@@ -17,8 +17,8 @@
 #include "platform/printer.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "session/session.h"
 #include "shell/main_loop.h"
-#include "shell/session.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "histories/history_entry.h"
 #include "photofacts/photo_entry.h"
 #include "recall/recall.h"
-#include "shell/menu_screen.h"
-#include "shell/session.h"
+#include "screen/menu_screen.h"
+#include "session/session.h"
 #include "slides/slide_entry.h"
 #include "utilities/utility_menu.h"
 

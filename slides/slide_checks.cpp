@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "records/lists.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
-#include "shell/lists.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "slides/slide_form.h"
 
 namespace varnolix {

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "photofacts/photo_display.h"
+#include "records/lists.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
 #include "screen/text_line.h"
-#include "shell/lists.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "slides/slide_edit.h"
 
 namespace varnolix {

@@ -3,15 +3,16 @@
 #include <optional>
 #include <string>
 
+#include "index/index_walk.h"
 #include "index/key_catalogue.h"
 #include "photofacts/photo_file_ops.h"
-#include "recall/index_walk.h"
+#include "records/lists.h"
 #include "screen/field_editor.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
-#include "shell/lists.h"
-#include "shell/session.h"
+#include "session/session.h"
+#include "slides/slide_checks.h"
 #include "slides/slide_file_ops.h"
 #include "slides/slide_form.h"
 
@@ -117,7 +118,7 @@ void RekeyKeyWords(Session& session, const std::string& oldList, const std::stri
 // of the slide.
 void RenameHistories(Session& session, std::int16_t subject, std::int16_t media) {
   const std::string& sequence = session.CurrentSlideSequence;
-  IndexWalk walk(session, kHistorySlideIndex);
+  IndexWalk walk(session.index, session.ir, kHistorySlideIndex);
   for (auto e = walk.Seek(sequence); e && e->key == sequence; e = walk.After(*e)) {
     HistoryRecord history = session.histories.Read(e->record);
     if (history.RecordNumber == 0) continue;
@@ -182,6 +183,7 @@ void EditSlide(Session& session) {
   }
   if (ui.flags.DeleteMode) return;
 
+  ui.checkField = [&session](Ui&) { CheckSlideField(session); };
   RunForm(ui);
   if (ui.kit.EditExitCode != exit_code::kNext) {
     // Esc, or any other way the form ended without its command: nothing is filed.

@@ -5,11 +5,12 @@
 #include "histories/history_entry.h"
 #include "index/key_catalogue.h"
 #include "photofacts/photo_entry.h"
+#include "records/lists.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
-#include "shell/lists.h"
-#include "shell/session.h"
+#include "session/session.h"
+#include "slides/slide_checks.h"
 #include "slides/slide_display.h"
 #include "slides/slide_file_ops.h"
 #include "slides/slide_form.h"
@@ -108,6 +109,7 @@ void EnterNewSlides(Session& session) {
 
     ClearFormTable(ui);
     DrawSlideForm(session);
+    ui.checkField = [&session](Ui&) { CheckSlideField(session); };
     RunForm(ui);
     if (ui.kit.EditExitCode == exit_code::kEsc) return Leave(session);
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "screen/format.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "slides/slide_form.h"
 
 namespace varnolix {

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "records/lists.h"
 #include "screen/screen_kit.h"
-#include "shell/lists.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 namespace varnolix {
 namespace {

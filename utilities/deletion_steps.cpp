@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "platform/keyboard.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 namespace varnolix {
 

@@ -8,7 +8,7 @@
 #include "index/key_catalogue.h"
 #include "recall/recall.h"
 #include "screen/screen_kit.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "utilities/deletion_steps.h"
 
 namespace varnolix {

@@ -11,7 +11,7 @@
 #include "screen/format.h"
 #include "screen/prompt_line.h"
 #include "screen/screen_kit.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "slides/slide_edit.h"
 #include "utilities/deletion_steps.h"
 

@@ -1,7 +1,7 @@
 #include "utilities/utility_menu.h"
 
-#include "shell/menu_screen.h"
-#include "shell/session.h"
+#include "screen/menu_screen.h"
+#include "session/session.h"
 #include "utilities/history_deletion.h"
 #include "utilities/slide_deletion.h"
 

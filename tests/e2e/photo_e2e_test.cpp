@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "photofacts/photo_facts_record.h"
 #include "photofacts/photo_fixture.h"
 #include "platform/bytes.h"
+#include "records/photo_facts_record.h"
 #include "support/temp_dir.h"
 #include "support/tmux_driver.h"
 

@@ -13,7 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "support/e2e_helpers.h"
 #include "support/index_agreement.h"
 #include "support/tmux_driver.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "history_test_support.h"
-#include "shell/lists.h"
+#include "records/lists.h"
 #include "support/session_fixture.h"
 
 namespace varnolix {

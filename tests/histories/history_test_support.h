@@ -13,7 +13,7 @@
 #include "platform/printer.h"
 #include "platform/screen.h"
 #include "screen/key_script.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "support/screen_compare.h"
 #include "support/temp_dir.h"
 

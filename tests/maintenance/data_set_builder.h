@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "histories/history_record.h"
 #include "index/index_engine.h"
 #include "index/index_request.h"
 #include "index/key_catalogue.h"
-#include "photofacts/photo_facts_record.h"
 #include "platform/clock.h"
-#include "slides/data_file.h"
-#include "slides/slide_record.h"
+#include "records/data_file.h"
+#include "records/history_record.h"
+#include "records/photo_facts_record.h"
+#include "records/slide_record.h"
 
 namespace varnolix::testing {
 

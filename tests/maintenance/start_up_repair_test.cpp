@@ -18,7 +18,7 @@
 #include "platform/fatal_error.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "support/screen_compare.h"
 #include "support/temp_dir.h"
 

@@ -13,10 +13,10 @@
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
+#include "records/lists.h"
 #include "screen/format.h"
 #include "screen/key_script.h"
-#include "shell/lists.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "support/temp_dir.h"
 
 namespace varnolix::testing {

@@ -5,7 +5,7 @@
 
 #include "recall/recall.h"
 #include "recall/recall_fixture.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "support/index_agreement.h"
 
 namespace varnolix {

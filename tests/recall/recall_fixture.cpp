@@ -3,8 +3,8 @@
 #include "index/key_catalogue.h"
 #include "photofacts/photo_file_ops.h"
 #include "recall/recall.h"
+#include "records/lists.h"
 #include "screen/format.h"
-#include "shell/lists.h"
 #include "slides/slide_file_ops.h"
 
 namespace varnolix::testing {

@@ -9,7 +9,7 @@
 #include "platform/fatal_error.h"
 #include "recall/recall_fixture.h"
 #include "screen/format.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "support/index_agreement.h"
 
 namespace varnolix {

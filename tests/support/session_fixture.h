@@ -9,7 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "support/screen_compare.h"
 #include "support/temp_dir.h"
 

@@ -13,7 +13,7 @@
 
 #include "index/key_catalogue.h"
 #include "screen/format.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 namespace varnolix::testing {
 

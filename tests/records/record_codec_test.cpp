@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "histories/history_record.h"
-#include "photofacts/photo_facts_record.h"
-#include "slides/data_file_header.h"
-#include "slides/slide_record.h"
+#include "records/data_file_header.h"
+#include "records/history_record.h"
+#include "records/photo_facts_record.h"
+#include "records/slide_record.h"
 
 namespace varnolix {
 namespace {

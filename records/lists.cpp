@@ -1,6 +1,6 @@
-#include "shell/lists.h"
+#include "records/lists.h"
 
-#include "screen/format.h"
+#include "platform/text.h"
 
 namespace varnolix {
 

@@ -1,7 +1,6 @@
-#include "recall/index_walk.h"
+#include "index/index_walk.h"
 
-#include "screen/format.h"
-#include "shell/session.h"
+#include "platform/text.h"
 
 namespace varnolix {
 namespace {
@@ -22,7 +21,7 @@ std::string StoredForm(std::string_view text, std::int16_t record) {
 }
 
 std::optional<WalkEntry> IndexWalk::Reached() const {
-  const IndexRequest& ir = session_.ir;
+  const IndexRequest& ir = ir_;
   // Record numbers of stored entries start at 1; 0 means the engine reached
   // no key (an index without entries, or only emptied leaves).
   if (ir.IndexRecNo == 0) return std::nullopt;
@@ -30,24 +29,24 @@ std::optional<WalkEntry> IndexWalk::Reached() const {
 }
 
 std::optional<WalkEntry> IndexWalk::Request(const char* mode, std::string ikey) {
-  IndexRequest& ir = session_.ir;
+  IndexRequest& ir = ir_;
   ir.IndexMode = mode;
   ir.AIN = ain_;
   ir.IKEY = std::move(ikey);
   ir.KEY.clear();
   ir.IndexRecNo = 0;
-  session_.CallIndex();
+  engine_.Perform(ir);
   return Reached();
 }
 
 std::optional<WalkEntry> IndexWalk::First() {
   auto e = Request("F", "");
-  return session_.ir.LOCATE == 1 ? e : std::nullopt;
+  return ir_.LOCATE == 1 ? e : std::nullopt;
 }
 
 std::optional<WalkEntry> IndexWalk::Last() {
   auto e = Request("L", "");
-  return session_.ir.LOCATE == 1 ? e : std::nullopt;
+  return ir_.LOCATE == 1 ? e : std::nullopt;
 }
 
 std::optional<WalkEntry> IndexWalk::Seek(std::string_view text) {
@@ -78,7 +77,7 @@ std::optional<WalkEntry> IndexWalk::Before(const WalkEntry& from) {
     return std::nullopt;
   }
   e = Request("P", "");
-  if (session_.ir.LOCATE != 1 || !e) return std::nullopt;
+  if (ir_.LOCATE != 1 || !e) return std::nullopt;
   return e;
 }
 

@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace varnolix {
+#include "index/index_engine.h"
+#include "index/index_request.h"
 
-class Session;
+namespace varnolix {
 
 // One entry of an index: the key text as the engine returns it (trailing
 // blanks gone, no record-number suffix) and the record number it carries.
@@ -16,7 +17,7 @@ struct WalkEntry {
   std::int16_t record = 0;
 };
 
-// Walks one index through the session's request block. The engine keeps a
+// Walks one index through the engine with the given request block. The engine keeps a
 // single position for all indexes, and whatever runs between two steps of a
 // walk (a display that edits the record it shows re-keys entries) moves it.
 // So every step positions anew from the entry the walk returned last: the
@@ -32,7 +33,8 @@ struct WalkEntry {
 // trailing blank of the text.
 class IndexWalk {
  public:
-  IndexWalk(Session& session, std::int16_t ain) : session_(session), ain_(ain) {}
+  IndexWalk(IndexEngine& engine, IndexRequest& ir, std::int16_t ain)
+      : engine_(engine), ir_(ir), ain_(ain) {}
 
   std::int16_t Ain() const { return ain_; }
 
@@ -63,7 +65,8 @@ class IndexWalk {
   std::optional<WalkEntry> Reached() const;
   std::optional<WalkEntry> ExactFrom(std::optional<WalkEntry> e, std::string_view text);
 
-  Session& session_;
+  IndexEngine& engine_;
+  IndexRequest& ir_;
   std::int16_t ain_;
 };
 

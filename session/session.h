@@ -4,15 +4,15 @@
 #include <filesystem>
 #include <string>
 
-#include "histories/history_record.h"
 #include "index/index_engine.h"
-#include "photofacts/photo_facts_record.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/printer.h"
+#include "records/data_file.h"
+#include "records/history_record.h"
+#include "records/photo_facts_record.h"
+#include "records/slide_record.h"
 #include "screen/ui.h"
-#include "slides/data_file.h"
-#include "slides/slide_record.h"
 
 namespace varnolix {
 

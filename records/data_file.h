@@ -7,7 +7,7 @@
 
 #include "platform/fatal_error.h"
 #include "platform/record_file.h"
-#include "slides/data_file_header.h"
+#include "records/data_file_header.h"
 
 namespace varnolix {
 

@@ -1,4 +1,4 @@
-#include "slides/slide_record.h"
+#include "records/slide_record.h"
 
 #include "platform/bytes.h"
 

@@ -1,9 +1,8 @@
-#include "shell/session.h"
+#include "session/session.h"
 
 #include "index/key_catalogue.h"
 #include "platform/fatal_error.h"
 #include "screen/screen_kit.h"
-#include "shell/check_field.h"
 
 namespace varnolix {
 
@@ -16,7 +15,6 @@ Session::Session(Screen& screen, Display& display, Keyboard& keyboard, Printer& 
       dir(std::move(dir_)),
       index(dir / "VRNXMAIN.IDX", clock) {
   ui.currentSlideTitle = [this] { return slide.Title; };
-  ui.checkField = [this](Ui&) { CheckField(*this); };
 }
 
 void Session::UpdateSlideKeys() {

@@ -1,4 +1,4 @@
-#include "shell/menu_screen.h"
+#include "screen/menu_screen.h"
 
 #include <cmath>
 

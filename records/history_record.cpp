@@ -1,4 +1,4 @@
-#include "histories/history_record.h"
+#include "records/history_record.h"
 
 #include "platform/bytes.h"
 

@@ -1,4 +1,4 @@
-#include "slides/data_file_header.h"
+#include "records/data_file_header.h"
 
 #include "platform/bytes.h"
 

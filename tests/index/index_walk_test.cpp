@@ -1,4 +1,4 @@
-#include "recall/index_walk.h"
+#include "index/index_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +38,13 @@ class RecallIndexWalk : public ::testing::Test {
   }
   std::vector<std::string> Forward() {
     std::vector<std::string> out;
-    IndexWalk walk(s, kAin);
+    IndexWalk walk(s.index, s.ir, kAin);
     for (auto e = walk.First(); e; e = walk.After(*e)) out.push_back(Text(e));
     return out;
   }
   std::vector<std::string> Backward() {
     std::vector<std::string> out;
-    IndexWalk walk(s, kAin);
+    IndexWalk walk(s.index, s.ir, kAin);
     for (auto e = walk.Last(); e; e = walk.Before(*e)) out.push_back(Text(e));
     return out;
   }
@@ -60,7 +60,7 @@ TEST_F(RecallIndexWalk, StepsThroughEveryEntryOnceEachWay) {
 }
 
 TEST_F(RecallIndexWalk, GoesOnFromAnEntryThatWasRemovedOrMovedMeanwhile) {
-  IndexWalk walk(s, kAin);
+  IndexWalk walk(s.index, s.ir, kAin);
   auto e = walk.Seek("BARN");
   ASSERT_EQ(Text(e), "BARN/7");
   e = walk.After(*e);
@@ -75,7 +75,7 @@ TEST_F(RecallIndexWalk, GoesOnFromAnEntryThatWasRemovedOrMovedMeanwhile) {
 }
 
 TEST_F(RecallIndexWalk, SeekFindsTheFirstEntryNotBelowTheTextOrNothing) {
-  IndexWalk walk(s, kAin);
+  IndexWalk walk(s.index, s.ir, kAin);
   EXPECT_EQ(Text(walk.Seek("BARNS")), "BARNS/5");
   EXPECT_EQ(Text(walk.Seek("BARNA")), "BARNS/5");
   EXPECT_EQ(Text(walk.Seek("")), "ALPHA/40");
@@ -87,14 +87,14 @@ TEST_F(RecallIndexWalk, SeekFindsTheFirstEntryNotBelowTheTextOrNothing) {
 
 TEST(RecallIndexWalkEmpty, AnIndexWithoutEntriesGivesNothing) {
   SessionFixture f;
-  IndexWalk walk(f.session(), 2);
+  IndexWalk walk(f.session().index, f.session().ir, 2);
   EXPECT_FALSE(walk.First());
   EXPECT_FALSE(walk.Last());
   // Entries added and all removed again leave empty leaves behind.
   Session& s = f.session();
   for (std::int16_t r = 1; r <= 60; ++r) Send(s, "I", "KEY" + std::to_string(r), r);
   for (std::int16_t r = 1; r <= 60; ++r) Send(s, "D", "KEY" + std::to_string(r), r);
-  IndexWalk words(s, kAin);
+  IndexWalk words(s.index, s.ir, kAin);
   EXPECT_FALSE(words.First());
   EXPECT_FALSE(words.Last());
   EXPECT_FALSE(words.Seek("KEY1"));

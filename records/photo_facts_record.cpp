@@ -1,4 +1,4 @@
-#include "photofacts/photo_facts_record.h"
+#include "records/photo_facts_record.h"
 
 #include "platform/bytes.h"
 
