@@ -172,7 +172,7 @@ void ShowHistory(Session& session) {
     return;
   }
   if (ui.flags.DeleteMode) {
-    if (c == 'D' || c == 'd') ui.kit.EditExitCode = 17;
+    if (c == 'D' || c == 'd') ui.kit.EditExitCode = kHistoryChosenForDeletion;
     return;
   }
   if (c == 'P' || c == 'p') return PrintHistory(session);

@@ -25,6 +25,10 @@ std::string RecallWord(int historyRecallChoice);
 // prints, without showing anything or reading a key.
 void ShowHistory(Session& session);
 
+// The EditExitCode with which ShowHistory reports, in the deletion dialogue,
+// that the user chose the history shown (key D).
+inline constexpr int kHistoryChosenForDeletion = 17;
+
 // Prints the history as a ten-line block. In the print-out menu it also notes
 // the slide on the screen and keeps the page: a form feed first when more
 // than 55 lines stand on the page (PrinterLineCount), then ten lines counted.

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "filing/photo_file_ops.h"
 #include "photofacts/photo_checks.h"
-#include "photofacts/photo_file_ops.h"
 #include "photofacts/photo_form.h"
 #include "platform/keyboard.h"
 #include "records/lists.h"

@@ -22,8 +22,6 @@ constexpr int kFieldCount = kCommandField;
 inline constexpr const char* kCommandLetters = "FP";
 }  // namespace photo_form
 
-using PhotoFacts = std::array<std::string, PhotoFactsRecord::kFactCount>;
-
 // Clears the screen, draws the photo-facts form and loads its FormFieldTable.
 // The mode line follows SlideEntryMode. With PhotoEditMode the fields hold the
 // record in the photo buffer (shown in place) under the title of the slide in

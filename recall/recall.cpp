@@ -1,6 +1,7 @@
 #include "recall/recall.h"
 
 #include "histories/history_display.h"
+#include "photofacts/photo_display.h"
 #include "recall/century_window.h"
 #include "recall/search_run.h"
 #include "screen/field_editor.h"
@@ -28,7 +29,8 @@ void PresentSlide(Session& session, std::int16_t r) {
   if (session.slide.PhotoRecordNumber != 0) {
     session.photo = session.photos.Read(session.slide.PhotoRecordNumber);
   }
-  ShowSlide(session);
+  // A slide's photo facts are shown and printed below it.
+  ShowSlide(session, SlideCompanions{ShowPhotoFacts, PrintPhotoFacts, {}, {}});
 }
 
 void PresentHistory(Session& session, std::int16_t r) {

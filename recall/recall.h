@@ -2,13 +2,11 @@
 
 #include <cstdint>
 
+#include "histories/history_display.h"
+
 namespace varnolix {
 
 class Session;
-
-// The EditExitCode with which the history display reports, in the deletion
-// dialogue, that the user chose the history shown (key D).
-inline constexpr int kHistoryChosenForDeletion = 17;
 
 // The recall engine behind main-menu items 4 to 7: with RecallSlidesMode the
 // slide recall menu, otherwise (RecallHistoriesMode) the history recall

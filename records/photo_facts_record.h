@@ -93,4 +93,7 @@ struct PhotoFactsRecord {
   Bytes Encode() const;
 };
 
+// The 17 facts of one record, in record order.
+using PhotoFacts = std::array<std::string, PhotoFactsRecord::kFactCount>;
+
 }  // namespace varnolix

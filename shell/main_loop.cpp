@@ -1,6 +1,7 @@
 #include "shell/main_loop.h"
 
 #include "histories/history_entry.h"
+#include "photofacts/photo_display.h"
 #include "photofacts/photo_entry.h"
 #include "recall/recall.h"
 #include "screen/menu_screen.h"
@@ -23,6 +24,10 @@ void ClearMainMenuFlags(Session& session) {
   session.ui.kit.EditExitCode = 0;
 }
 
+SlideCompanions ProgramSlideCompanions() {
+  return SlideCompanions{ShowPhotoFacts, PrintPhotoFacts, EnterPhotoFacts, EnterHistories};
+}
+
 void RunMainLoop(Session& session) {
   session.MenuChoice = 0;
   while (session.MenuChoice != 9) {
@@ -32,7 +37,7 @@ void RunMainLoop(Session& session) {
     switch (session.MenuChoice) {
       case 1:
         session.ui.SlideNumberText.clear();
-        EnterNewSlides(session);
+        EnterNewSlides(session, ProgramSlideCompanions());
         break;
       case 2:
         session.ui.SlideNumberText.clear();
@@ -62,7 +67,7 @@ void RunMainLoop(Session& session) {
         break;
       case 8:
         flags.UtilityMode = true;
-        RunUtilities(session);
+        RunUtilities(session, Recall);
         break;
       case 9: break;
       default: session.MenuChoice = 0; break;

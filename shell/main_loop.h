@@ -1,5 +1,7 @@
 #pragma once
 
+#include "slides/slide_companions.h"
+
 namespace varnolix {
 
 class Session;
@@ -10,5 +12,9 @@ void RunMainLoop(Session& session);
 
 // Clears the run-wide mode flags that every main-menu display starts from.
 void ClearMainMenuFlags(Session& session);
+
+// The photo-facts and history flows wired to the slide flows, as the main menu
+// runs them.
+SlideCompanions ProgramSlideCompanions();
 
 }  // namespace varnolix

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "photofacts/photo_display.h"
 #include "records/lists.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
@@ -45,7 +44,7 @@ char Upper(const std::string& key) {
 
 }  // namespace
 
-bool PrintSlide(Session& session) {
+bool PrintSlide(Session& session, const SlideCompanions& companions) {
   const SlideRecord& s = session.slide;
   const SlideTexts t(s);
   const bool printOut = session.ui.flags.PrintSlidesMode;
@@ -82,17 +81,17 @@ bool PrintSlide(Session& session) {
   if (printOut) {
     session.PrinterLineCount += kSlideBlockLines;
     if (!ok) session.ui.screen().PrintLine(kPrinterFailed);
-    if (s.PhotoRecordNumber != 0) PrintPhotoFacts(session);
+    if (s.PhotoRecordNumber != 0 && companions.printPhotoFacts) companions.printPhotoFacts(session);
   }
   return ok;
 }
 
-void ShowSlide(Session& session) {
+void ShowSlide(Session& session, const SlideCompanions& companions) {
   Ui& ui = session.ui;
   if (ui.flags.PrintSlidesMode) {
     // A value left from before must not end the print-out run.
     ui.kit.EditExitCode = 0;
-    PrintSlide(session);
+    PrintSlide(session, companions);
     return;
   }
 
@@ -123,7 +122,7 @@ void ShowSlide(Session& session) {
                        .Tab(30)
                        .Add("Media: " + MediaText(s.Media))
                        .str());
-  if (s.PhotoRecordNumber != 0) ShowPhotoFacts(session);
+  if (s.PhotoRecordNumber != 0 && companions.showPhotoFacts) companions.showPhotoFacts(session);
 
   ui.kit.EditExitCode = 0;
   if (session.SlideRecallChoice < 8) {
@@ -135,8 +134,9 @@ void ShowSlide(Session& session) {
   switch (Upper(ui.console.WaitKey())) {
     case '\x1b': ui.kit.EditExitCode = 1; return;
     case 'P': {
-      const bool ok = PrintSlide(session);
-      if (s.PhotoRecordNumber != 0) PrintPhotoFacts(session);
+      const bool ok = PrintSlide(session, companions);
+      if (s.PhotoRecordNumber != 0 && companions.printPhotoFacts)
+        companions.printPhotoFacts(session);
       if (!ok) {
         PutReverse(ui, 23, 1, kPrinterFailed);
         ui.console.Pause(kMessagePause);

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "filing/photo_file_ops.h"
 #include "index/index_walk.h"
 #include "index/key_catalogue.h"
-#include "photofacts/photo_file_ops.h"
 #include "records/lists.h"
 #include "screen/field_editor.h"
 #include "screen/form_editor.h"

@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "histories/history_entry.h"
 #include "index/key_catalogue.h"
-#include "photofacts/photo_entry.h"
 #include "records/lists.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
@@ -64,9 +62,9 @@ void Leave(Session& session) {
 }
 
 // After "P": the slide is printed, and only N or A go on.
-void PrintAndAskNextOrHistory(Session& session) {
+void PrintAndAskNextOrHistory(Session& session, const SlideCompanions& companions) {
   Ui& ui = session.ui;
-  const bool printed = PrintSlide(session);
+  const bool printed = PrintSlide(session, companions);
   const std::string blank(68, ' ');
   ui.screen().Normal();
   PutLabel(ui, 20, 7, blank);
@@ -94,7 +92,7 @@ void FileSlide(Session& session) {
 
 }  // namespace
 
-void EnterNewSlides(Session& session) {
+void EnterNewSlides(Session& session, const SlideCompanions& companions) {
   Ui& ui = session.ui;
   FormFieldTable& form = ui.form;
   for (;;) {
@@ -124,11 +122,12 @@ void EnterNewSlides(Session& session) {
     for (int f = 1; f < slide_field::kCount; ++f) form.FieldPrevious[f] = form.FieldValue[f];
     session.SlideCommand = form.FieldValue[slide_field::kCommand];
 
-    if (session.SlideCommand == "P") PrintAndAskNextOrHistory(session);
-    if (session.slide.Media >= FirstPhotoMedium) EnterPhotoFacts(session);
+    if (session.SlideCommand == "P") PrintAndAskNextOrHistory(session, companions);
+    if (session.slide.Media >= FirstPhotoMedium && companions.enterPhotoFacts)
+      companions.enterPhotoFacts(session);
     if (session.SlideCommand == "A") {
       session.CurrentHistoryKind = 0;
-      EnterHistories(session);
+      if (companions.enterHistories) companions.enterHistories(session);
       if (session.CurrentHistoryKind == kLeaveToMainMenu) return Leave(session);
     }
     ui.flags.DittoAllowed = true;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "histories/history_display.h"
 #include "histories/history_edit.h"
 #include "index/key_catalogue.h"
-#include "recall/recall.h"
 #include "screen/screen_kit.h"
 #include "session/session.h"
 #include "utilities/deletion_steps.h"
@@ -77,14 +77,14 @@ void Delete(Session& session, std::int16_t record) {
 
 }  // namespace
 
-void DeleteHistory(Session& session) {
+void DeleteHistory(Session& session, const HistoryRecall& recall) {
   Ui& ui = session.ui;
   DrawExplanation(ui);
   if (!WaitForLetter(ui, 'D')) return Leave(session);
 
   ui.flags.RecallHistoriesMode = true;
   ui.flags.DeleteMode = true;
-  Recall(session);
+  recall(session);
   ui.flags.RecallHistoriesMode = false;
   if (ui.kit.EditExitCode != kHistoryChosenForDeletion) return Leave(session);
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "filing/photo_file_ops.h"
 #include "index/key_catalogue.h"
-#include "photofacts/photo_file_ops.h"
 #include "platform/keyboard.h"
 #include "screen/format.h"
 #include "screen/prompt_line.h"

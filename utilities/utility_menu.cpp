@@ -12,7 +12,7 @@ constexpr int kDeleteSlide = 1;
 constexpr int kDeleteHistory = 2;
 }  // namespace
 
-void RunUtilities(Session& session) {
+void RunUtilities(Session& session, const HistoryRecall& recall) {
   Ui& ui = session.ui;
   for (;;) {
     ui.kit.EditExitCode = 0;
@@ -21,7 +21,7 @@ void RunUtilities(Session& session) {
     if (choice == kDeleteSlide) {
       DeleteSlide(session);
     } else if (choice == kDeleteHistory) {
-      DeleteHistory(session);
+      DeleteHistory(session, recall);
     } else {
       ui.flags.UtilityMode = false;
       ui.kit.EditExitCode = 0;

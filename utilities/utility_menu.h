@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utilities/history_deletion.h"
+
 namespace varnolix {
 
 class Session;
@@ -7,6 +9,6 @@ class Session;
 // Main-menu item 8: the utility menu, shown again after every slide or
 // history deletion (completed or abandoned) until RETURN TO MAIN MENU is
 // chosen with Esc. Leaves UtilityMode off and EditExitCode 0.
-void RunUtilities(Session& session);
+void RunUtilities(Session& session, const HistoryRecall& recall);
 
 }  // namespace varnolix

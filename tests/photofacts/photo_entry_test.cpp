@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "filing/photo_file_ops.h"
 #include "photo_fixture.h"
-#include "photofacts/photo_file_ops.h"
 #include "platform/bytes.h"
 #include "support/screen_compare.h"
 

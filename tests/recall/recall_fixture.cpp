@@ -1,7 +1,7 @@
 #include "recall/recall_fixture.h"
 
+#include "filing/photo_file_ops.h"
 #include "index/key_catalogue.h"
-#include "photofacts/photo_file_ops.h"
 #include "recall/recall.h"
 #include "records/lists.h"
 #include "screen/format.h"

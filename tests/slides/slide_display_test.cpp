@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screen/format.h"
+#include "shell/main_loop.h"
 #include "support/session_fixture.h"
 
 namespace varnolix {
@@ -48,7 +49,7 @@ class SlideDisplay : public ::testing::Test {
   }
   void Show(const std::string& key) {
     f.keyboard.Press(key);
-    ShowSlide(s);
+    ShowSlide(s, ProgramSlideCompanions());
   }
 
   SessionFixture f;
@@ -174,7 +175,7 @@ TEST_F(SlideDisplay, PrintOutModePrintsWithoutShowingAndStartsAPageAfterSixtyLin
     s.ui.flags.PrintSlidesMode = true;
     s.PrinterLineCount = c.linesOnPage;
     s.ui.kit.EditExitCode = 1;
-    ShowSlide(s);
+    ShowSlide(s, ProgramSlideCompanions());
     EXPECT_TRUE(f.keyboard.Empty()) << "no key is waited for";
     EXPECT_EQ(s.ui.kit.EditExitCode, 0) << "the print-out goes on";
     EXPECT_EQ(f.printer.FormFeeds(), c.formFeeds) << c.linesOnPage;
@@ -193,7 +194,7 @@ TEST_F(SlideDisplay, PrintOutModeCountsThePhotoFactsAfterTheSlide) {
   WithPhotoFacts();
   s.ui.flags.PrintSlidesMode = true;
   s.PrinterLineCount = 0;
-  EXPECT_TRUE(PrintSlide(s));
+  EXPECT_TRUE(PrintSlide(s, ProgramSlideCompanions()));
   EXPECT_EQ(s.PrinterLineCount, 15) << "five slide lines and the ten of the photo facts";
   ASSERT_EQ(f.printer.Lines().size(), 15u);
   EXPECT_EQ(f.printer.Lines()[14], std::string(78, '='));

@@ -10,6 +10,7 @@
 
 #include "platform/bytes.h"
 #include "screen/format.h"
+#include "shell/main_loop.h"
 #include "slide_test_support.h"
 
 namespace varnolix {
@@ -51,7 +52,7 @@ TEST(SlideEntry, FirstSlideOfAnEmptyFileIsRecordTwoWithItsKeysAndTheHeaderRaised
   SlideSessionFixture f;
   TypeSlide(f.keyboard, SlideInput{});
   f.keyboard.Press(keys::kEsc);  // the empty form of the next slide
-  EnterNewSlides(f.session());
+  EnterNewSlides(f.session(), ProgramSlideCompanions());
   EXPECT_TRUE(f.keyboard.Empty());
 
   // Written out by hand from the record layout, not through the codec.
@@ -111,7 +112,7 @@ TEST(SlideEntry, SlidesOfOneRunGetTheNextSequencesAndTheCountersSurviveARestart)
   TypeSlide(f.keyboard, second);
   f.keyboard.Press(keys::kEsc);  // the photo form of the photographic second slide
   f.keyboard.Press(keys::kEsc);
-  EnterNewSlides(f.session());
+  EnterNewSlides(f.session(), ProgramSlideCompanions());
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(TextAt(SlideRecordAt(f, 3), 4, 11), "90-00002-LT");
   EXPECT_EQ(GetInt32(SlideRecordAt(f, 3), 0), 3);
@@ -123,7 +124,7 @@ TEST(SlideEntry, SlidesOfOneRunGetTheNextSequencesAndTheCountersSurviveARestart)
   third.title = "night";
   TypeSlide(f.keyboard, third);
   f.keyboard.Press(keys::kEsc);
-  EnterNewSlides(f.session());
+  EnterNewSlides(f.session(), ProgramSlideCompanions());
   EXPECT_EQ(TextAt(SlideRecordAt(f, 4), 4, 11), "91-00003-CA");
   EXPECT_EQ(Header(f), std::make_pair(5, 4));
   EXPECT_EQ(f.Entries(1), (Entries{{"00001", 2}, {"00002", 3}, {"00003", 4}}));
@@ -145,7 +146,7 @@ TEST(SlideEntry, DittoRepeatsTheSlideFiledLastAndIsRefusedOnTheFirstSlideOfARun)
   second.title = "other title";
   TypeSlide(f.keyboard, second);
   f.keyboard.Press(keys::kEsc);
-  EnterNewSlides(f.session());
+  EnterNewSlides(f.session(), ProgramSlideCompanions());
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(f.display.Bells(), 1);
 
@@ -171,7 +172,7 @@ TEST(SlideEntry, PrintGivesTheFiveLinesAndOnlyNOrAEndTheWait) {
   f.keyboard.Press(keys::kEnter);
   f.keyboard.Type("n");
   f.keyboard.Press(keys::kEsc);
-  EnterNewSlides(f.session());
+  EnterNewSlides(f.session(), ProgramSlideCompanions());
   EXPECT_TRUE(f.keyboard.Empty()) << "a key other than N or A ended the wait";
 
   const std::vector<std::string> expected = {
@@ -196,7 +197,7 @@ TEST(SlideEntry, APrinterThatFailsIsReportedAndTheSlideStaysFiled) {
   TypeSlide(f.keyboard, in);
   f.keyboard.Type("N");
   f.keyboard.Press(keys::kEsc);
-  EnterNewSlides(f.session());
+  EnterNewSlides(f.session(), ProgramSlideCompanions());
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_TRUE(
       f.display.Showed(21, 7, "Not printed: the printer file VRNXPRN.TXT could not be written."));
@@ -225,7 +226,7 @@ TEST(SlideEntry, PhotographicMediaAlwaysLeadToThePhotoFormAndThenToTheNextSlide)
     if (c.command == "P") f.keyboard.Type("N");
     f.keyboard.Press(keys::kEsc);
     f.keyboard.Press(keys::kEsc);
-    EnterNewSlides(f.session());
+    EnterNewSlides(f.session(), ProgramSlideCompanions());
     EXPECT_EQ(f.keyboard.Remaining(), c.photographic ? 0u : 1u) << "media " << c.media;
     EXPECT_EQ(f.display.Showed(2, 21, "PHOTO FACTS -- "), c.photographic) << "media " << c.media;
     EXPECT_EQ(Header(f), std::make_pair(3, 2)) << "media " << c.media;
@@ -243,7 +244,7 @@ TEST(SlideEntry, PhotoFactsTypedAfterFilingAreLinkedToTheNewSlide) {
   f.keyboard.Press(keys::kEnd);
   f.keyboard.Type("F");
   f.keyboard.Press(keys::kEsc);  // the next slide's form
-  EnterNewSlides(f.session());
+  EnterNewSlides(f.session(), ProgramSlideCompanions());
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_TRUE(f.display.Showed(2, 44, "91-00001-CR"));
   EXPECT_EQ(GetInt32(SlideRecordAt(f, 2), 15), 2) << "the slide's photo link";
@@ -258,7 +259,7 @@ TEST(SlideEntry, AddHistoryGoesToHistoryEntryAndItsLastItemLeavesToTheMainMenu) 
   in.command = "A";
   TypeSlide(f.keyboard, in);
   f.keyboard.Press(keys::kEsc);  // RETURN TO MAIN MENU, the last item of the history entry menu
-  EnterNewSlides(f.session());
+  EnterNewSlides(f.session(), ProgramSlideCompanions());
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(f.session().CurrentHistoryKind, 6);
   EXPECT_FALSE(f.session().ui.flags.SlideEntryMode);
@@ -283,7 +284,7 @@ TEST(SlideEntry, AHistoryFiledWithNextGoesOnToTheNextSlide) {
   }
   f.keyboard.Type("N");
   f.keyboard.Press(keys::kEsc);  // the next slide's form
-  EnterNewSlides(f.session());
+  EnterNewSlides(f.session(), ProgramSlideCompanions());
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_TRUE(f.display.Showed(2, 54, "91-00001-CA"));
   const auto history = RecordBytes(f.dir / "VRNXLOG.DAT", 188, 2);
@@ -303,7 +304,7 @@ TEST(SlideEntry, EscOnALaterSlideKeepsTheSlidesFiledBefore) {
   f.keyboard.Type("10");
   f.keyboard.Press(keys::kEnter);
   f.keyboard.Press(keys::kEsc);
-  EnterNewSlides(f.session());
+  EnterNewSlides(f.session(), ProgramSlideCompanions());
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(f.Bytes("VRNXMAIN.DAT").size(), 3 * kSlideLength);
   EXPECT_EQ(Header(f), std::make_pair(4, 3));
@@ -341,7 +342,7 @@ TEST(SlideEntry, ASlideTheFileCannotTakeIsRefusedOnThePromptLine) {
     const auto slidesBefore = f.Bytes("VRNXMAIN.DAT");
     const auto indexBefore = f.Bytes("VRNXMAIN.IDX");
     f.keyboard.Type("x");  // the key that dismisses the message
-    EnterNewSlides(f.session());
+    EnterNewSlides(f.session(), ProgramSlideCompanions());
     EXPECT_TRUE(f.keyboard.Empty()) << c.message;
     EXPECT_EQ(f.Row(21), c.message);
     EXPECT_EQ(f.screen.At(21, 1).bg, 7) << "reverse video";
@@ -358,7 +359,7 @@ TEST(SlideEntry, TheLastRecordNumberAndTheLastSequenceCanStillBeFiled) {
     StartWithHeader(f, 32767, 500);
     TypeSlide(f.keyboard, SlideInput{});
     f.keyboard.Type("x");  // dismisses the message that the file is now full
-    EnterNewSlides(f.session());
+    EnterNewSlides(f.session(), ProgramSlideCompanions());
     EXPECT_TRUE(f.keyboard.Empty());
     EXPECT_EQ(GetInt32(SlideRecordAt(f, 32767), 0), 32767);
     EXPECT_EQ(TextAt(SlideRecordAt(f, 32767), 4, 11), "91-00500-CA");
@@ -371,7 +372,7 @@ TEST(SlideEntry, TheLastRecordNumberAndTheLastSequenceCanStillBeFiled) {
     StartWithHeader(f, 2, 99999);
     TypeSlide(f.keyboard, SlideInput{});
     f.keyboard.Type("x");
-    EnterNewSlides(f.session());
+    EnterNewSlides(f.session(), ProgramSlideCompanions());
     EXPECT_TRUE(f.keyboard.Empty());
     EXPECT_EQ(TextAt(SlideRecordAt(f, 2), 4, 11), "91-99999-CA");
     EXPECT_EQ(Header(f), std::make_pair(3, 100000));
@@ -391,7 +392,7 @@ TEST(SlideEntry, AFullIndexFileRefusesTheSlideBeforeAnythingIsWritten) {
   const auto indexBefore = f.Bytes("VRNXMAIN.IDX");
   TypeSlide(f.keyboard, SlideInput{});
   f.keyboard.Type("x");
-  EnterNewSlides(f.session());
+  EnterNewSlides(f.session(), ProgramSlideCompanions());
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(f.Row(21), "The index file VRNXMAIN.IDX is full: this slide's keys do not fit.");
   EXPECT_EQ(f.Bytes("VRNXMAIN.DAT"), slidesBefore);

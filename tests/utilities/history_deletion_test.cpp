@@ -76,7 +76,7 @@ TEST(HistoryDeletion, EscapeAtEachQuestionChangesNoFileAndComesBackToTheUtilityM
     f.keyboard.Type("B");
     Press(f.keyboard, c.keys);
     f.keyboard.Press(keys::kEsc);  // leaves the utility menu shown again
-    RunUtilities(f.session());
+    RunUtilities(f.session(), Recall);
 
     EXPECT_TRUE(f.keyboard.Empty());
     EXPECT_TRUE(OnScreen(f, "UTILITY MENU"));
@@ -94,7 +94,7 @@ TEST(HistoryDeletion, OtherKeysAtTheQuestionsAreIgnored) {
     PutSlideTwelve(f.session());
     f.keyboard.Type("Bxy1 \r");
     f.keyboard.Press(keys::kDown);
-    EXPECT_THROW(RunUtilities(f.session()), ScriptExhausted);
+    EXPECT_THROW(RunUtilities(f.session(), Recall), ScriptExhausted);
     EXPECT_EQ(f.Row(21), "Hit <D> to recall histories, <ESC> for Utility Menu");
   }
   SessionFixture f;
@@ -103,7 +103,7 @@ TEST(HistoryDeletion, OtherKeysAtTheQuestionsAreIgnored) {
   Press(f.keyboard, kToRecordSeven);
   f.keyboard.Type("DDdnN\r ");
   f.keyboard.Press(keys::kHome);
-  EXPECT_THROW(RunUtilities(f.session()), ScriptExhausted);
+  EXPECT_THROW(RunUtilities(f.session(), Recall), ScriptExhausted);
   EXPECT_EQ(f.Text(19, 10, 14), "LAST CHANCE!!!");
   ExpectFilesAre(f, before);
 }
@@ -113,7 +113,7 @@ TEST(HistoryDeletion, TheLastChanceLinesInBrightGreenOverTheChosenHistory) {
   PutSlideTwelve(f.session());
   Press(f.keyboard, kToRecordSeven);
   f.keyboard.Type("D");
-  EXPECT_THROW(RunUtilities(f.session()), ScriptExhausted);
+  EXPECT_THROW(RunUtilities(f.session(), Recall), ScriptExhausted);
   EXPECT_TRUE(ShownInColour(f.screen, 19, 5, std::string(5, ' '), 10));
   EXPECT_TRUE(ShownInColour(f.screen, 19, 10,
                             "LAST CHANCE!!! HIT <ESC> TO AVOID DELETION OR <Y> TO DELETE", 10));
@@ -140,7 +140,7 @@ TEST(HistoryDeletion, ASubmissionOfSlideTwelveIsMarkedAndItsThreeEntriesGo) {
   Press(f.keyboard, kToRecordSeven);
   f.keyboard.Type("dy");
   f.keyboard.Press(keys::kEsc);
-  RunUtilities(s);
+  RunUtilities(s, Recall);
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_FALSE(f.ui().flags.DeleteMode);
   EXPECT_FALSE(f.ui().flags.RecallHistoriesMode);
@@ -202,7 +202,7 @@ TEST(HistoryDeletion, AMissingEntryEndsTheProgramWithItsLine) {
     Press(f.keyboard, c.toRecordSeven);
     f.keyboard.Type("DYx");
     try {
-      RunUtilities(s);
+      RunUtilities(s, Recall);
       ADD_FAILURE() << "the deletion went on";
     } catch (const BrokenIndexError& e) {
       EXPECT_EQ(std::string(e.what()), c.line);
@@ -225,7 +225,7 @@ TEST(HistoryDeletion, ExplanationScreen) {
   SessionFixture f;
   PutSlideTwelve(f.session());
   f.keyboard.Type("B");
-  EXPECT_THROW(RunUtilities(f.session()), ScriptExhausted);
+  EXPECT_THROW(RunUtilities(f.session(), Recall), ScriptExhausted);
   EXPECT_EQ(CompareWithSavedScreen(f.screen, "utility_history_explanation"), "");
   EXPECT_TRUE(ShownInColour(f.screen, 1, 26, "EXPLANATION OF DELETE PROCEDURE", 10));
   EXPECT_TRUE(ShownInColour(

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "deletion_test_data.h"
+#include "recall/recall.h"
 #include "shell/main_loop.h"
 #include "support/session_fixture.h"
 #include "utility_test_support.h"
@@ -24,7 +25,7 @@ TEST(UtilityMenu, EscapeReturnsWithUtilityModeOffAndOtherKeysAreRefused) {
   f.ui().kit.EditExitCode = 5;
   f.keyboard.Type("QC9");
   f.keyboard.Press(keys::kEsc);
-  RunUtilities(f.session());
+  RunUtilities(f.session(), Recall);
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(f.display.Bells(), 3);
   EXPECT_FALSE(f.ui().flags.UtilityMode);
@@ -45,7 +46,7 @@ TEST(UtilityMenu, ShownAgainAfterEveryDeletionAbandonedOrDone) {
   f.keyboard.Press(keys::kEsc);  // in the history recall menu
   f.keyboard.Type("a1\rDY");     // a whole slide deletion
   f.keyboard.Press(keys::kEsc);
-  RunUtilities(s);
+  RunUtilities(s, Recall);
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(s.slides.Read(slide).RecordNumber, 0);
   EXPECT_FALSE(f.ui().flags.DeleteMode);

@@ -1,13 +1,13 @@
 // The operations later flows use on a filed photo-facts record: a new slide
 // number, and deletion with its index 14 entry.
 
-#include "photofacts/photo_file_ops.h"
+#include "filing/photo_file_ops.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "photo_fixture.h"
+#include "photofacts/photo_fixture.h"
 #include "platform/bytes.h"
 #include "platform/fatal_error.h"
 

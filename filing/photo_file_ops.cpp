@@ -1,4 +1,4 @@
-#include "photofacts/photo_file_ops.h"
+#include "filing/photo_file_ops.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "photofacts/photo_form.h"
+#include "records/photo_facts_record.h"
 
 namespace varnolix {
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+namespace varnolix {
+
+class Session;
+
+// The photo-facts and history flows that the slide flows lead on to. They
+// live beside the slide flows, not below them, so whoever starts a slide flow
+// hands them in; a slot left empty is passed over.
+struct SlideCompanions {
+  // Shows or prints the photo facts in the photo buffer below the slide.
+  std::function<void(Session&)> showPhotoFacts;
+  std::function<void(Session&)> printPhotoFacts;
+  // Photo-facts entry and history entry for the slide just filed.
+  std::function<void(Session&)> enterPhotoFacts;
+  std::function<void(Session&)> enterHistories;
+};
+
+}  // namespace varnolix
