@@ -30,6 +30,7 @@
 #include "index/index_engine.h"
 #include "index/key_catalogue.h"
 #include "platform/clock.h"
+#include "support/fixed_clock.h"
 
 namespace varnolix {
 namespace {

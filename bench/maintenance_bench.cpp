@@ -65,6 +65,7 @@
 #include "shell/lists.h"
 // The same writer the tests prepare their data sets with: records through
 // the codecs, keys through the index engine and the key catalogue.
+#include "support/fixed_clock.h"
 #include "tests/maintenance/data_set_builder.h"
 
 #ifndef VARNOLIX_PROGRAM

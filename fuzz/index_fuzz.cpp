@@ -26,6 +26,7 @@
 #include "index/index_engine.h"
 #include "platform/clock.h"
 #include "platform/fatal_error.h"
+#include "support/fixed_clock.h"
 
 namespace {
 

@@ -18,20 +18,4 @@ class SystemClock : public Clock {
   std::string Time() const override;
 };
 
-// A clock that always tells the same moment (tests).
-class FixedClock : public Clock {
- public:
-  FixedClock(std::string date, std::string time) : date_(std::move(date)), time_(std::move(time)) {}
-  std::string Date() const override { return date_; }
-  std::string Time() const override { return time_; }
-  void Set(std::string date, std::string time) {
-    date_ = std::move(date);
-    time_ = std::move(time);
-  }
-
- private:
-  std::string date_;
-  std::string time_;
-};
-
 }  // namespace varnolix

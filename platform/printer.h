@@ -30,20 +30,4 @@ class FilePrinter : public Printer {
   std::filesystem::path path_;
 };
 
-// Keeps what was printed (tests).
-class RecordingPrinter : public Printer {
- public:
-  bool PrintLine(std::string_view line) override;
-  bool FormFeed() override;
-  // Every line printed; a form feed is recorded as a line holding "\f".
-  const std::vector<std::string>& Lines() const { return lines_; }
-  int FormFeeds() const;
-  void SetFailing(bool failing) { failing_ = failing; }
-  void Clear() { lines_.clear(); }
-
- private:
-  std::vector<std::string> lines_;
-  bool failing_ = false;
-};
-
 }  // namespace varnolix

@@ -14,6 +14,7 @@
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "support/e2e_helpers.h"
+#include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 #include "support/tmux_driver.h"
 

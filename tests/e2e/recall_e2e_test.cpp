@@ -15,7 +15,11 @@
 #include "platform/screen.h"
 #include "session/session.h"
 #include "support/e2e_helpers.h"
+#include "support/fixed_clock.h"
+#include "support/headless_display.h"
 #include "support/index_agreement.h"
+#include "support/recording_printer.h"
+#include "support/scripted_keyboard.h"
 #include "support/tmux_driver.h"
 
 namespace varnolix {

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "screen/format.h"
 #include "support/e2e_helpers.h"
+#include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 #include "support/tmux_driver.h"
 

@@ -14,7 +14,11 @@
 #include "platform/screen.h"
 #include "screen/key_script.h"
 #include "session/session.h"
+#include "support/fixed_clock.h"
+#include "support/headless_display.h"
+#include "support/recording_printer.h"
 #include "support/screen_compare.h"
+#include "support/scripted_keyboard.h"
 #include "support/temp_dir.h"
 
 namespace varnolix::testing {

@@ -22,6 +22,7 @@
 #include "index/index_node.h"
 #include "index/index_request.h"
 #include "platform/clock.h"
+#include "support/fixed_clock.h"
 
 namespace varnolix::index_test {
 

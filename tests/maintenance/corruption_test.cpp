@@ -13,6 +13,7 @@
 #include "maintenance/index_repair.h"
 #include "maintenance/integrity_check.h"
 #include "platform/fatal_error.h"
+#include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 
 namespace varnolix {

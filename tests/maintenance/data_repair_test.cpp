@@ -15,6 +15,7 @@
 #include "maintenance/tool_cli.h"
 #include "platform/fatal_error.h"
 #include "support/temp_dir.h"
+#include "support/fixed_clock.h"
 
 namespace varnolix {
 namespace {

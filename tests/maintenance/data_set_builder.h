@@ -13,6 +13,7 @@
 #include "records/history_record.h"
 #include "records/photo_facts_record.h"
 #include "records/slide_record.h"
+#include "support/fixed_clock.h"
 
 namespace varnolix::testing {
 

@@ -13,6 +13,7 @@
 #include "maintenance/index_repair.h"
 #include "maintenance/repair_mark.h"
 #include "platform/bytes.h"
+#include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 
 namespace varnolix {

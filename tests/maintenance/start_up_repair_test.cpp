@@ -19,7 +19,10 @@
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "session/session.h"
+#include "support/fixed_clock.h"
+#include "support/recording_printer.h"
 #include "support/screen_compare.h"
+#include "support/scripted_keyboard.h"
 #include "support/temp_dir.h"
 
 namespace varnolix {

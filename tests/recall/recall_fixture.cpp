@@ -6,6 +6,7 @@
 #include "records/lists.h"
 #include "screen/format.h"
 #include "slides/slide_file_ops.h"
+#include "support/recording_printer.h"
 
 namespace varnolix::testing {
 namespace {

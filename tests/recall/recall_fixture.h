@@ -11,7 +11,10 @@
 #include "platform/printer.h"
 #include "platform/screen.h"
 #include "session/session.h"
+#include "support/fixed_clock.h"
+#include "support/recording_printer.h"
 #include "support/screen_compare.h"
+#include "support/scripted_keyboard.h"
 #include "support/temp_dir.h"
 
 namespace varnolix::testing {

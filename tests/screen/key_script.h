@@ -10,6 +10,8 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "screen/ui.h"
+#include "support/headless_display.h"
+#include "support/scripted_keyboard.h"
 
 namespace varnolix::testing {
 

@@ -6,6 +6,7 @@
 
 #include "screen/field_editor.h"
 #include "screen/key_script.h"
+#include "support/scripted_keyboard.h"
 #include "support/ui_fixture.h"
 
 namespace varnolix {

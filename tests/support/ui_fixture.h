@@ -8,6 +8,8 @@
 #include "platform/screen.h"
 #include "screen/format.h"
 #include "screen/ui.h"
+#include "support/headless_display.h"
+#include "support/scripted_keyboard.h"
 
 namespace varnolix::testing {
 

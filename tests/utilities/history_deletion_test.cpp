@@ -9,6 +9,7 @@
 #include "platform/fatal_error.h"
 #include "recall/recall.h"
 #include "support/index_agreement.h"
+#include "support/scripted_keyboard.h"
 #include "support/session_fixture.h"
 #include "utilities/utility_menu.h"
 #include "utility_test_support.h"

@@ -7,6 +7,7 @@
 #include "deletion_test_data.h"
 #include "recall/recall.h"
 #include "shell/main_loop.h"
+#include "support/scripted_keyboard.h"
 #include "support/session_fixture.h"
 #include "utility_test_support.h"
 

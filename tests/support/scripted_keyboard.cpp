@@ -1,4 +1,4 @@
-#include "platform/keyboard.h"
+#include "support/scripted_keyboard.h"
 
 namespace varnolix {
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "platform/clock.h"
+
+namespace varnolix {
+
+// A clock that always tells the same moment.
+class FixedClock : public Clock {
+ public:
+  FixedClock(std::string date, std::string time) : date_(std::move(date)), time_(std::move(time)) {}
+  std::string Date() const override { return date_; }
+  std::string Time() const override { return time_; }
+  void Set(std::string date, std::string time) {
+    date_ = std::move(date);
+    time_ = std::move(time);
+  }
+
+ private:
+  std::string date_;
+  std::string time_;
+};
+
+}  // namespace varnolix
