@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/bytes.h"
+
 namespace varnolix {
 
 // Record 1 of each data file.
@@ -15,6 +17,11 @@ namespace varnolix {
 // The history and photo-facts headers hold only NextRecordNumber; their bytes
 // 4 onwards are never read.
 struct DataFileHeader {
+  struct Layout {
+    static constexpr Field kNextRecordNumber{0, 4};
+    static constexpr Field kNextSlideSequence{4, 4};
+  };
+
   std::int32_t NextRecordNumber = 2;
   std::int32_t NextSlideSequence = 1;
 

@@ -1,46 +1,48 @@
 #include "records/history_record.h"
 
-#include "platform/bytes.h"
-
 namespace varnolix {
+
+namespace {
+using L = HistoryRecord::Layout;
+}  // namespace
 
 HistoryRecord HistoryRecord::DecodeFrom(std::span<const std::uint8_t> r) {
   HistoryRecord h;
-  h.RecordNumber = GetInt32(r, 0);
-  h.SlideRecordNumber = GetInt32(r, 4);
-  h.Kind = GetInt16(r, 8);
-  h.SlideNumber = GetText(r, 10, 11);
-  h.Subject = GetInt16(r, 21);
-  h.Media = GetInt16(r, 23);
-  h.Place = GetText(r, 25, 38);
-  h.Street = GetText(r, 63, 26);
-  h.City = GetText(r, 89, 19);
-  h.State = GetText(r, 108, 13);
-  h.Zip = GetText(r, 121, 5);
-  h.EventDate = GetText(r, 126, 8);
-  h.FollowUpDate = GetText(r, 134, 8);
-  h.Amount = GetText(r, 142, 8);
-  h.Occasion = GetText(r, 150, 38);
+  h.RecordNumber = GetInt32(r, L::kRecordNumber);
+  h.SlideRecordNumber = GetInt32(r, L::kSlideRecordNumber);
+  h.Kind = GetInt16(r, L::kKind);
+  h.SlideNumber = GetText(r, L::kSlideNumber);
+  h.Subject = GetInt16(r, L::kSubject);
+  h.Media = GetInt16(r, L::kMedia);
+  h.Place = GetText(r, L::kPlace);
+  h.Street = GetText(r, L::kStreet);
+  h.City = GetText(r, L::kCity);
+  h.State = GetText(r, L::kState);
+  h.Zip = GetText(r, L::kZip);
+  h.EventDate = GetText(r, L::kEventDate);
+  h.FollowUpDate = GetText(r, L::kFollowUpDate);
+  h.Amount = GetText(r, L::kAmount);
+  h.Occasion = GetText(r, L::kOccasion);
   return h;
 }
 
 HistoryRecord::Bytes HistoryRecord::Encode() const {
   Bytes r{};
-  PutInt32(r, 0, RecordNumber);
-  PutInt32(r, 4, SlideRecordNumber);
-  PutInt16(r, 8, Kind);
-  PutText(r, 10, 11, SlideNumber);
-  PutInt16(r, 21, Subject);
-  PutInt16(r, 23, Media);
-  PutText(r, 25, 38, Place);
-  PutText(r, 63, 26, Street);
-  PutText(r, 89, 19, City);
-  PutText(r, 108, 13, State);
-  PutText(r, 121, 5, Zip);
-  PutText(r, 126, 8, EventDate);
-  PutText(r, 134, 8, FollowUpDate);
-  PutText(r, 142, 8, Amount);
-  PutText(r, 150, 38, Occasion);
+  PutInt32(r, L::kRecordNumber, RecordNumber);
+  PutInt32(r, L::kSlideRecordNumber, SlideRecordNumber);
+  PutInt16(r, L::kKind, Kind);
+  PutText(r, L::kSlideNumber, SlideNumber);
+  PutInt16(r, L::kSubject, Subject);
+  PutInt16(r, L::kMedia, Media);
+  PutText(r, L::kPlace, Place);
+  PutText(r, L::kStreet, Street);
+  PutText(r, L::kCity, City);
+  PutText(r, L::kState, State);
+  PutText(r, L::kZip, Zip);
+  PutText(r, L::kEventDate, EventDate);
+  PutText(r, L::kFollowUpDate, FollowUpDate);
+  PutText(r, L::kAmount, Amount);
+  PutText(r, L::kOccasion, Occasion);
   return r;
 }
 

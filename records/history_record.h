@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "platform/bytes.h"
+
 namespace varnolix {
 
 // One history of VRNXLOG.DAT (records 2 and up), 188 bytes: a submission,
@@ -31,6 +33,28 @@ struct HistoryRecord {
   static constexpr std::size_t kLength = 188;
   using Bytes = std::array<std::uint8_t, kLength>;
 
+  // The layout above, field by field; decode and encode both follow it.
+  struct Layout {
+    static constexpr Field kRecordNumber{0, 4};
+    static constexpr Field kSlideRecordNumber{4, 4};
+    static constexpr Field kKind{8, 2};
+    static constexpr Field kSlideNumber{10, 11};
+    static constexpr Field kSubject{21, 2};
+    static constexpr Field kMedia{23, 2};
+    static constexpr Field kPlace{25, 38};
+    static constexpr Field kStreet{63, 26};
+    static constexpr Field kCity{89, 19};
+    static constexpr Field kState{108, 13};
+    static constexpr Field kZip{121, 5};
+    static constexpr Field kEventDate{126, 8};
+    static constexpr Field kFollowUpDate{134, 8};
+    static constexpr Field kAmount{142, 8};
+    static constexpr Field kOccasion{150, 38};
+    static constexpr std::array<Field, 15> kAll{
+        {kRecordNumber, kSlideRecordNumber, kKind, kSlideNumber, kSubject, kMedia, kPlace, kStreet,
+         kCity, kState, kZip, kEventDate, kFollowUpDate, kAmount, kOccasion}};
+  };
+
   std::int32_t RecordNumber = 0;
   std::int32_t SlideRecordNumber = 0;
   std::int16_t Kind = 0;
@@ -51,5 +75,8 @@ struct HistoryRecord {
   static HistoryRecord DecodeFrom(std::span<const std::uint8_t> record);
   Bytes Encode() const;
 };
+
+static_assert(FillsRecord(HistoryRecord::Layout::kAll, HistoryRecord::kLength),
+              "the HistoryRecord fields must fill the record exactly");
 
 }  // namespace varnolix

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "platform/bytes.h"
+
 namespace varnolix {
 
 // The photographic facts of one slide in VRNXCAMR.DAT (records 2 and up),
@@ -37,12 +39,14 @@ struct PhotoFactsRecord {
   static constexpr int kFactCount = 17;
   using Bytes = std::array<std::uint8_t, kLength>;
 
-  // Offset and width of each of the 17 facts, in form order.
-  struct FactField {
-    std::size_t offset;
-    std::size_t width;
+  // The layout above, field by field; decode and encode both follow it.
+  struct Layout {
+    static constexpr Field kRecordNumber{0, 4};
+    static constexpr Field kSlideRecordNumber{4, 4};
+    static constexpr Field kSlideNumber{8, 11};
   };
-  static constexpr std::array<FactField, kFactCount> kFacts{{
+  // Offset and width of each of the 17 facts, in form order.
+  static constexpr std::array<Field, kFactCount> kFacts{{
       {19, 21},
       {40, 17},
       {57, 14},
@@ -95,5 +99,18 @@ struct PhotoFactsRecord {
 
 // The 17 facts of one record, in record order.
 using PhotoFacts = std::array<std::string, PhotoFactsRecord::kFactCount>;
+
+namespace detail {
+constexpr std::array<Field, 3 + PhotoFactsRecord::kFactCount> PhotoFactsFields() {
+  std::array<Field, 3 + PhotoFactsRecord::kFactCount> all{};
+  all[0] = PhotoFactsRecord::Layout::kRecordNumber;
+  all[1] = PhotoFactsRecord::Layout::kSlideRecordNumber;
+  all[2] = PhotoFactsRecord::Layout::kSlideNumber;
+  for (int i = 0; i < PhotoFactsRecord::kFactCount; ++i) all[3 + i] = PhotoFactsRecord::kFacts[i];
+  return all;
+}
+}  // namespace detail
+static_assert(FillsRecord(detail::PhotoFactsFields(), PhotoFactsRecord::kLength),
+              "the PhotoFactsRecord fields must fill the record exactly");
 
 }  // namespace varnolix

@@ -1,36 +1,38 @@
 #include "records/slide_record.h"
 
-#include "platform/bytes.h"
-
 namespace varnolix {
+
+namespace {
+using L = SlideRecord::Layout;
+}  // namespace
 
 SlideRecord SlideRecord::DecodeFrom(std::span<const std::uint8_t> r) {
   SlideRecord s;
-  s.RecordNumber = GetInt32(r, 0);
-  s.SlideNumber = GetText(r, 4, 11);
-  s.PhotoRecordNumber = GetInt32(r, 15);
-  s.DateCreated = GetText(r, 19, 5);
-  s.Height = GetText(r, 24, 4);
-  s.Width = GetText(r, 28, 4);
-  s.Subject = GetInt16(r, 32);
-  s.KeyWords = GetText(r, 34, 50);
-  s.Title = GetText(r, 84, 50);
-  s.Media = GetInt16(r, 134);
+  s.RecordNumber = GetInt32(r, L::kRecordNumber);
+  s.SlideNumber = GetText(r, L::kSlideNumber);
+  s.PhotoRecordNumber = GetInt32(r, L::kPhotoRecordNumber);
+  s.DateCreated = GetText(r, L::kDateCreated);
+  s.Height = GetText(r, L::kHeight);
+  s.Width = GetText(r, L::kWidth);
+  s.Subject = GetInt16(r, L::kSubject);
+  s.KeyWords = GetText(r, L::kKeyWords);
+  s.Title = GetText(r, L::kTitle);
+  s.Media = GetInt16(r, L::kMedia);
   return s;
 }
 
 SlideRecord::Bytes SlideRecord::Encode() const {
   Bytes r{};
-  PutInt32(r, 0, RecordNumber);
-  PutText(r, 4, 11, SlideNumber);
-  PutInt32(r, 15, PhotoRecordNumber);
-  PutText(r, 19, 5, DateCreated);
-  PutText(r, 24, 4, Height);
-  PutText(r, 28, 4, Width);
-  PutInt16(r, 32, Subject);
-  PutText(r, 34, 50, KeyWords);
-  PutText(r, 84, 50, Title);
-  PutInt16(r, 134, Media);
+  PutInt32(r, L::kRecordNumber, RecordNumber);
+  PutText(r, L::kSlideNumber, SlideNumber);
+  PutInt32(r, L::kPhotoRecordNumber, PhotoRecordNumber);
+  PutText(r, L::kDateCreated, DateCreated);
+  PutText(r, L::kHeight, Height);
+  PutText(r, L::kWidth, Width);
+  PutInt16(r, L::kSubject, Subject);
+  PutText(r, L::kKeyWords, KeyWords);
+  PutText(r, L::kTitle, Title);
+  PutInt16(r, L::kMedia, Media);
   return r;
 }
 

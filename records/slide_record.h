@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "platform/bytes.h"
+
 namespace varnolix {
 
 // One slide of VRNXMAIN.DAT (records 2 and up), 136 bytes. Integers are
@@ -25,6 +27,23 @@ struct SlideRecord {
   static constexpr std::size_t kLength = 136;
   using Bytes = std::array<std::uint8_t, kLength>;
 
+  // The layout above, field by field; decode and encode both follow it.
+  struct Layout {
+    static constexpr Field kRecordNumber{0, 4};
+    static constexpr Field kSlideNumber{4, 11};
+    static constexpr Field kPhotoRecordNumber{15, 4};
+    static constexpr Field kDateCreated{19, 5};
+    static constexpr Field kHeight{24, 4};
+    static constexpr Field kWidth{28, 4};
+    static constexpr Field kSubject{32, 2};
+    static constexpr Field kKeyWords{34, 50};
+    static constexpr Field kTitle{84, 50};
+    static constexpr Field kMedia{134, 2};
+    static constexpr std::array<Field, 10> kAll{{kRecordNumber, kSlideNumber, kPhotoRecordNumber,
+                                                 kDateCreated, kHeight, kWidth, kSubject, kKeyWords,
+                                                 kTitle, kMedia}};
+  };
+
   std::int32_t RecordNumber = 0;
   std::string SlideNumber;
   std::int32_t PhotoRecordNumber = 0;
@@ -40,5 +59,8 @@ struct SlideRecord {
   static SlideRecord DecodeFrom(std::span<const std::uint8_t> record);
   Bytes Encode() const;
 };
+
+static_assert(FillsRecord(SlideRecord::Layout::kAll, SlideRecord::kLength),
+              "the SlideRecord fields must fill the record exactly");
 
 }  // namespace varnolix
