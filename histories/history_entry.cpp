@@ -264,4 +264,15 @@ void EnterHistories(Session& session) {
   flags.DittoAllowed = dittoAllowed;
 }
 
+const MenuTable& HistoryEntryMenu() {
+  static const MenuTable table{"HISTORY ENTRY MENU",
+                               "SLIDES SUBMITTED",
+                               "SHOWS/PLACES EXHIBITED",
+                               "SALES",
+                               "GIFTS",
+                               "AWARDS",
+                               "RETURN TO MAIN MENU"};
+  return table;
+}
+
 }  // namespace varnolix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screen/menu_screen.h"
+
 namespace varnolix {
 
 class Session;
@@ -8,5 +10,8 @@ class Session;
 // main menu, or from new-slide entry with the slide just filed (SlideEntryMode on, SlideNumberText
 // set); CurrentHistoryKind 6 afterwards means the user left to the main menu.
 void EnterHistories(Session& session);
+
+// The history kinds 1 to 5 and the way back to the main menu.
+const MenuTable& HistoryEntryMenu();
 
 }  // namespace varnolix

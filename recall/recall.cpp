@@ -140,4 +140,35 @@ bool WalkInCenturyOrder(Session& session, IndexWalk& walk, const std::string& pr
   return true;
 }
 
+const MenuTable& SlideRecallMenu() {
+  static const MenuTable table{"SLIDE RECALL/PRINT MENU",
+                               "ALL, start with MOST RECENT YEAR ",
+                               "ALL, start with OLDEST YEAR",
+                               "ALL, for a specific YEAR",
+                               "ALL, of a specific SUBJECT",
+                               "ALL, of a specific MEDIA",
+                               "ALL with KEY WORD in key-word index",
+                               "ALL, with KEY WORD in KEYWORDS or TITLE",
+                               "SINGLE SLIDE, requested by SLIDE NUMBER",
+                               "SINGLE SLIDE, requested by TITLE",
+                               "RETURN TO MAIN MENU"};
+  return table;
+}
+
+const MenuTable& HistoryRecallMenu() {
+  static const MenuTable table{"HISTORY RECALL/PRINT MENU",
+                               "HISTORIES of a specific SLIDE NUMBER",
+                               "ALL SUBMISSIONS/SHOWS/SALES/GIFTS/AWARDS",
+                               "ALL of the above, for specific YEAR",
+                               "SUBMISSIONS, ALL or for specific YEAR",
+                               "SUBMISSIONS, KEY WORD in PLACE or COMPETITION",
+                               "SHOWS, ALL or for specific YEAR",
+                               "SHOWS, KEY WORD in PLACE or SHOW NAME",
+                               "SALES, ALL or for specific YEAR",
+                               "GIFTS, ALL or for specific YEAR",
+                               "AWARDS, ALL or for specific YEAR",
+                               "RETURN TO MAIN MENU"};
+  return table;
+}
+
 }  // namespace varnolix

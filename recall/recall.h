@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "histories/history_display.h"
+#include "screen/menu_screen.h"
 
 namespace varnolix {
 
@@ -29,5 +30,9 @@ void PresentSlide(Session& session, std::int16_t r);
 // Hands history record r and its slide to the history display; a deleted
 // history is passed over. r = 0 sets EditExitCode 1.
 void PresentHistory(Session& session, std::int16_t r);
+
+// The items of the two recall menus, numbered as the recall acts on them.
+const MenuTable& SlideRecallMenu();
+const MenuTable& HistoryRecallMenu();
 
 }  // namespace varnolix

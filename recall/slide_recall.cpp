@@ -7,6 +7,7 @@
 #include "index/key_catalogue.h"
 #include "recall/century_window.h"
 #include "index/index_walk.h"
+#include "recall/recall.h"
 #include "recall/search_run.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"

@@ -20,68 +20,6 @@ bool IsSubMenu(const MenuTable& table) {
 
 }  // namespace
 
-const MenuTable& MainMenu() {
-  static const MenuTable table{"MAIN MENU",
-                               "ENTER NEW SLIDES",
-                               "ENTER SUBMISSIONS/SHOWS/SALES/GIFTS/AWARDS",
-                               "ENTER/EDIT PHOTO INFORMATION",
-                               "RECALL SLIDES (OPTIONAL PRINT-OUT)",
-                               "RECALL HISTORIES (OPTIONAL PRINT-OUT)",
-                               "PRINT-OUT SLIDES MENU",
-                               "PRINT-OUT HISTORIES MENU",
-                               "UTILITY PROGRAMS",
-                               "QUIT THIS PROGRAM"};
-  return table;
-}
-
-const MenuTable& HistoryEntryMenu() {
-  static const MenuTable table{"HISTORY ENTRY MENU",
-                               "SLIDES SUBMITTED",
-                               "SHOWS/PLACES EXHIBITED",
-                               "SALES",
-                               "GIFTS",
-                               "AWARDS",
-                               "RETURN TO MAIN MENU"};
-  return table;
-}
-
-const MenuTable& SlideRecallMenu() {
-  static const MenuTable table{"SLIDE RECALL/PRINT MENU",
-                               "ALL, start with MOST RECENT YEAR ",
-                               "ALL, start with OLDEST YEAR",
-                               "ALL, for a specific YEAR",
-                               "ALL, of a specific SUBJECT",
-                               "ALL, of a specific MEDIA",
-                               "ALL with KEY WORD in key-word index",
-                               "ALL, with KEY WORD in KEYWORDS or TITLE",
-                               "SINGLE SLIDE, requested by SLIDE NUMBER",
-                               "SINGLE SLIDE, requested by TITLE",
-                               "RETURN TO MAIN MENU"};
-  return table;
-}
-
-const MenuTable& HistoryRecallMenu() {
-  static const MenuTable table{"HISTORY RECALL/PRINT MENU",
-                               "HISTORIES of a specific SLIDE NUMBER",
-                               "ALL SUBMISSIONS/SHOWS/SALES/GIFTS/AWARDS",
-                               "ALL of the above, for specific YEAR",
-                               "SUBMISSIONS, ALL or for specific YEAR",
-                               "SUBMISSIONS, KEY WORD in PLACE or COMPETITION",
-                               "SHOWS, ALL or for specific YEAR",
-                               "SHOWS, KEY WORD in PLACE or SHOW NAME",
-                               "SALES, ALL or for specific YEAR",
-                               "GIFTS, ALL or for specific YEAR",
-                               "AWARDS, ALL or for specific YEAR",
-                               "RETURN TO MAIN MENU"};
-  return table;
-}
-
-const MenuTable& UtilityMenu() {
-  static const MenuTable table{"UTILITY MENU", "DELETE a SLIDE", "DELETE a HISTORY",
-                               "RETURN TO MAIN MENU"};
-  return table;
-}
-
 MenuLayout LayOutMenu(const MenuTable& table) {
   MenuLayout layout;
   const int n = static_cast<int>(table.size()) - 1;

@@ -12,12 +12,6 @@ namespace varnolix {
 // chosen with Esc; any other menu's last item is chosen with "Q".
 using MenuTable = std::vector<std::string>;
 
-const MenuTable& MainMenu();
-const MenuTable& HistoryEntryMenu();
-const MenuTable& SlideRecallMenu();
-const MenuTable& HistoryRecallMenu();
-const MenuTable& UtilityMenu();
-
 // Where MenuScreen draws a menu; computed from the table alone.
 struct MenuLayout {
   int width = 0;  // w

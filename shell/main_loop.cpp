@@ -75,4 +75,18 @@ void RunMainLoop(Session& session) {
   }
 }
 
+const MenuTable& MainMenu() {
+  static const MenuTable table{"MAIN MENU",
+                               "ENTER NEW SLIDES",
+                               "ENTER SUBMISSIONS/SHOWS/SALES/GIFTS/AWARDS",
+                               "ENTER/EDIT PHOTO INFORMATION",
+                               "RECALL SLIDES (OPTIONAL PRINT-OUT)",
+                               "RECALL HISTORIES (OPTIONAL PRINT-OUT)",
+                               "PRINT-OUT SLIDES MENU",
+                               "PRINT-OUT HISTORIES MENU",
+                               "UTILITY PROGRAMS",
+                               "QUIT THIS PROGRAM"};
+  return table;
+}
+
 }  // namespace varnolix

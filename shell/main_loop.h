@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screen/menu_screen.h"
 #include "slides/slide_companions.h"
 
 namespace varnolix {
@@ -16,5 +17,8 @@ void ClearMainMenuFlags(Session& session);
 // The photo-facts and history flows wired to the slide flows, as the main menu
 // runs them.
 SlideCompanions ProgramSlideCompanions();
+
+// The main menu's items, in the order of the choices RunMainLoop acts on.
+const MenuTable& MainMenu();
 
 }  // namespace varnolix

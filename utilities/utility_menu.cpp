@@ -30,4 +30,10 @@ void RunUtilities(Session& session, const HistoryRecall& recall) {
   }
 }
 
+const MenuTable& UtilityMenu() {
+  static const MenuTable table{"UTILITY MENU", "DELETE a SLIDE", "DELETE a HISTORY",
+                               "RETURN TO MAIN MENU"};
+  return table;
+}
+
 }  // namespace varnolix

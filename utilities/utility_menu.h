@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screen/menu_screen.h"
 #include "utilities/history_deletion.h"
 
 namespace varnolix {
@@ -10,5 +11,8 @@ class Session;
 // history deletion (completed or abandoned) until RETURN TO MAIN MENU is
 // chosen with Esc. Leaves UtilityMode off and EditExitCode 0.
 void RunUtilities(Session& session, const HistoryRecall& recall);
+
+// The utility menu's items.
+const MenuTable& UtilityMenu();
 
 }  // namespace varnolix

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "histories/history_entry.h"
+#include "recall/recall.h"
 #include "screen/screen_kit.h"
+#include "shell/main_loop.h"
 #include "support/ui_fixture.h"
+#include "utilities/utility_menu.h"
 
 namespace varnolix {
 namespace {
