@@ -62,7 +62,7 @@
 #include "maintenance/integrity_check.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
-#include "shell/lists.h"
+#include "records/lists.h"
 // The same writer the tests prepare their data sets with: records through
 // the codecs, keys through the index engine and the key catalogue.
 #include "support/fixed_clock.h"

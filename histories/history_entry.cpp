@@ -6,15 +6,15 @@
 #include "histories/history_checks.h"
 #include "histories/history_file_ops.h"
 #include "histories/history_form.h"
-#include "histories/whereabouts.h"
+#include "index/index_walk.h"
 #include "index/key_catalogue.h"
 #include "platform/keyboard.h"
-#include "index/index_walk.h"
+#include "records/whereabouts.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
+#include "screen/menu_screen.h"
 #include "screen/prompt_line.h"
 #include "screen/screen_kit.h"
-#include "screen/menu_screen.h"
 #include "session/session.h"
 
 namespace varnolix {

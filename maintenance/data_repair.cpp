@@ -6,9 +6,9 @@
 
 #include "maintenance/record_rules.h"
 #include "platform/fatal_error.h"
-#include "records/lists.h"
 #include "records/data_file.h"
-#include "slides/slide_file_ops.h"
+#include "records/lists.h"
+#include "records/slide_record.h"
 
 namespace varnolix {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "histories/whereabouts.h"
 #include "maintenance/record_rules.h"
 #include "maintenance/where_report.h"
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
 #include "records/lists.h"
+#include "records/whereabouts.h"
 
 namespace varnolix {
 

@@ -10,7 +10,7 @@
 #include "maintenance/repair_mark.h"
 #include "platform/cp437.h"
 #include "records/lists.h"
-#include "slides/slide_file_ops.h"
+#include "records/slide_record.h"
 
 namespace varnolix {
 

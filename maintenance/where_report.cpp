@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "platform/cp437.h"
-#include "shell/lists.h"
+#include "records/lists.h"
 
 namespace varnolix {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "histories/whereabouts.h"
 #include "maintenance/data_set.h"
+#include "records/whereabouts.h"
 
 namespace varnolix {
 

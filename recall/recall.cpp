@@ -2,8 +2,8 @@
 
 #include "histories/history_display.h"
 #include "photofacts/photo_display.h"
-#include "recall/century_window.h"
 #include "recall/search_run.h"
+#include "records/century_window.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
 #include "screen/prompt_line.h"

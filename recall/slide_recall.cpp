@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <string>
 
-#include "index/key_catalogue.h"
-#include "recall/century_window.h"
 #include "index/index_walk.h"
+#include "index/key_catalogue.h"
 #include "recall/recall.h"
 #include "recall/search_run.h"
+#include "records/century_window.h"
+#include "records/lists.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
-#include "screen/prompt_line.h"
-#include "records/lists.h"
 #include "screen/menu_screen.h"
+#include "screen/prompt_line.h"
 #include "session/session.h"
 
 namespace varnolix {

@@ -23,6 +23,11 @@ namespace varnolix {
 //   34      50    KeyWords           comma-separated, upper case
 //   84      50    Title              upper case
 //   134     2     Media              int16: 1..20 (17..20 photographic)
+// The highest record number the index can carry for a slide, and the highest
+// sequence the five digits of a slide number can hold.
+constexpr std::int32_t kLastSlideRecord = 32767;
+constexpr std::int32_t kLastSlideSequence = 99999;
+
 struct SlideRecord {
   static constexpr std::size_t kLength = 136;
   using Bytes = std::array<std::uint8_t, kLength>;

@@ -4,14 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "records/slide_record.h"
+
 namespace varnolix {
 
 class Session;
-
-// The highest record number the index can carry for a slide, and the highest
-// sequence the five digits of a slide number can hold.
-constexpr std::int32_t kLastSlideRecord = 32767;
-constexpr std::int32_t kLastSlideSequence = 99999;
 
 // Why no new slide can be filed at CurrentSlideRecord with sequence
 // SlideSequenceCounter, as one line for the prompt line, or nothing when it

@@ -14,8 +14,8 @@
 #include "maintenance/integrity_check.h"
 #include "maintenance/tool_cli.h"
 #include "platform/fatal_error.h"
-#include "support/temp_dir.h"
 #include "support/fixed_clock.h"
+#include "support/temp_dir.h"
 
 namespace varnolix {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "recall/recall_fixture.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 namespace varnolix {
 namespace {

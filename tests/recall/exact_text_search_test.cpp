@@ -15,7 +15,7 @@
 #include "index/key_catalogue.h"
 #include "recall/recall_fixture.h"
 #include "screen/format.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "slides/slide_file_ops.h"
 
 namespace varnolix {

@@ -105,7 +105,7 @@ TEST(SlideDeletion, EscapeWhereNoHistoryOrNoSlideWasFiledChangesNoByte) {
     for (const std::string& key : c.keys) f.keyboard.Press(key);
     f.keyboard.Press(keys::kEsc);  // leaves the utility menu shown again
     f.ui().flags.UtilityMode = true;
-    RunUtilities(f.session());
+    RunUtilities(f.session(), Recall);
 
     EXPECT_TRUE(f.keyboard.Empty());
     EXPECT_FALSE(f.ui().flags.DeleteMode);

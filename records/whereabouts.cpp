@@ -1,6 +1,6 @@
-#include "histories/whereabouts.h"
+#include "records/whereabouts.h"
 
-#include "recall/century_window.h"
+#include "records/century_window.h"
 
 namespace varnolix {
 

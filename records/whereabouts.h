@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "histories/history_record.h"
+#include "records/history_record.h"
 
 namespace varnolix {
 

@@ -1,4 +1,4 @@
-#include "recall/century_window.h"
+#include "records/century_window.h"
 
 namespace varnolix {
 

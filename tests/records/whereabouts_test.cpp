@@ -1,4 +1,4 @@
-#include "histories/whereabouts.h"
+#include "records/whereabouts.h"
 
 #include <gtest/gtest.h>
 
