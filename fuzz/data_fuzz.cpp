@@ -37,6 +37,7 @@
 #include "maintenance/integrity_check.h"
 #include "platform/clock.h"
 #include "platform/fatal_error.h"
+#include "support/fixed_clock.h"
 
 namespace {
 
@@ -97,8 +98,8 @@ State* TheState() {
     // Every repair flushes its files: in memory (tmpfs) a flush costs
     // nothing, on a disk it would be most of the run.
     std::error_code error;
-    const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm")
-                                                               : fs::temp_directory_path();
+    const fs::path base =
+        fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::string pattern = (base / "varnolix-data-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     s->work = pattern;

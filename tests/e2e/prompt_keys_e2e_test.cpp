@@ -22,9 +22,13 @@
 #include "platform/printer.h"
 #include "platform/screen.h"
 #include "screen/format.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "support/e2e_helpers.h"
+#include "support/fixed_clock.h"
+#include "support/headless_display.h"
 #include "support/index_agreement.h"
+#include "support/recording_printer.h"
+#include "support/scripted_keyboard.h"
 #include "support/tmux_driver.h"
 
 namespace varnolix {
