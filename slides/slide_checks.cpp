@@ -197,6 +197,27 @@ void CheckCommand(Session& session) {
 
 }  // namespace
 
+std::optional<std::string> AcceptedSlideValue(int field, const std::string& value) {
+  switch (field) {
+    case kDate: return NormalisedDate(value);
+    case kHeight:
+    case kWidth:
+      if (!value.empty() && NumericValue(value) == 0) return std::nullopt;
+      return value;
+    case kSubject:
+      if (!InRange(value, 1, kSubjectCount)) return std::nullopt;
+      return value;
+    case kMedia:
+      if (!InRange(value, 1, kMediaCount)) return std::nullopt;
+      return value;
+    case kKeyWords:
+    case kTitle:
+      if (value.empty()) return std::nullopt;
+      return UpperCase(value);
+    default: return std::nullopt;
+  }
+}
+
 void CheckSlideField(Session& session) {
   switch (session.ui.form.CurField) {
     case kDate: return CheckDate(session);
