@@ -51,9 +51,13 @@ std::optional<std::string> NormalisedDate(const std::string& value) {
 
 // A month outside 1 to 12 is refused; a slide filed with one before keeps
 // it through an edit that leaves the date as it was.
-bool MonthAccepted(const Session& session, const std::string& value) {
+bool MonthInRange(const std::string& value) {
   const double month = NumericValue(WithoutBlanks(value.substr(0, value.find('/'))));
-  if (month >= 1 && month <= 12) return true;
+  return month >= 1 && month <= 12;
+}
+
+bool MonthAccepted(const Session& session, const std::string& value) {
+  if (MonthInRange(value)) return true;
   return session.ui.flags.SlideEditMode && value == Trim(session.slide.DateCreated);
 }
 
@@ -199,7 +203,9 @@ void CheckCommand(Session& session) {
 
 std::optional<std::string> AcceptedSlideValue(int field, const std::string& value) {
   switch (field) {
-    case kDate: return NormalisedDate(value);
+    case kDate:
+      if (!MonthInRange(value)) return std::nullopt;
+      return NormalisedDate(value);
     case kHeight:
     case kWidth:
       if (!value.empty() && NumericValue(value) == 0) return std::nullopt;
