@@ -92,14 +92,9 @@ void CheckAddressField(Ui& ui, int f) {
 void CheckZip(Ui& ui) {
   std::string& zip = ui.form.FieldValue[hf::kZip];
   if (zip.empty()) return;
-  if (NumericValue(zip) == 0) {
-    zip.clear();
-    return ShowFieldHighlighted(ui);
-  }
-  if (zip.size() < 5) {
-    zip.clear();
-    return Refuse(ui);
-  }
+  HistoryValue checked = AcceptedHistoryValue(hf::kZip, zip);
+  zip = std::move(checked.value);
+  if (checked.refused) return Refuse(ui);
   ShowFieldHighlighted(ui);
 }
 
@@ -115,7 +110,7 @@ void CheckDate(Session& session, int f, bool required) {
   const std::string& stored =
       f == hf::kEventDate ? session.history.EventDate : session.history.FollowUpDate;
   const bool asStored = ui.flags.HistoryEditMode && date == Trim(stored);
-  const std::string formatted = FormatDate(date);
+  const std::string formatted = AcceptedHistoryValue(f, date).value;
   if (!formatted.empty() || !asStored) date = formatted;
   if (date.empty()) return Refuse(ui);
   ShowFieldHighlighted(ui);
@@ -123,11 +118,38 @@ void CheckDate(Session& session, int f, bool required) {
 
 void CheckAmount(Ui& ui) {
   std::string& amount = ui.form.FieldValue[hf::kAmount];
-  if (NumericValue(amount) == 0) amount.clear();
+  amount = AcceptedHistoryValue(hf::kAmount, amount).value;
   ShowFieldHighlighted(ui);
 }
 
 }  // namespace
+
+HistoryValue AcceptedHistoryValue(int field, std::string value) {
+  switch (field) {
+    case hf::kPlace:
+    case hf::kStreet:
+    case hf::kCity:
+    case hf::kState: return {value, value.empty()};
+    case hf::kZip:
+      // A zip of zeros means none; a short one is no zip.
+      if (value.empty() || NumericValue(value) == 0) return {"", false};
+      if (value.size() < 5) return {"", true};
+      return {value, false};
+    case hf::kEventDate:
+    case hf::kFollowUpDate: {
+      // The event date is required; the follow-up date may stay empty.
+      if (value.empty()) return {"", field == hf::kEventDate};
+      std::string date = FormatDate(value);
+      const bool refused = date.empty();
+      return {std::move(date), refused};
+    }
+    case hf::kAmount:
+      if (NumericValue(value) == 0) return {"", false};
+      return {value, false};
+    case hf::kOccasion: return {value, false};
+    default: return {value, true};
+  }
+}
 
 void CheckHistoryField(Session& session) {
   Ui& ui = session.ui;

@@ -1,10 +1,22 @@
 #pragma once
 
+#include <string>
+
 namespace varnolix {
 
 class Session;
 
 // The checks of the history form, for the field just edited (CurField).
 void CheckHistoryField(Session& session);
+
+// What the history form's checks make of a trimmed value of fields 2 to 10:
+// the value as the form keeps it (a zip of zeros and a zero amount emptied,
+// dates as mm/dd/yy), and whether it is refused. The form and an import
+// (histories that come from elsewhere) share these rules.
+struct HistoryValue {
+  std::string value;
+  bool refused = false;
+};
+HistoryValue AcceptedHistoryValue(int field, std::string value);
 
 }  // namespace varnolix

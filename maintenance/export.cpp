@@ -276,6 +276,15 @@ ExportedFile ExportFile(const DataFileImage<Record>& file, const ExportOptions& 
 
 }  // namespace
 
+const std::vector<std::string>& PhotoFactColumns() {
+  static const std::vector<std::string> kColumns = {
+      "camera",         "lens",      "filter",          "film",           "f_stop",
+      "exposure",       "zone_info", "lights",          "film_developer", "developer_temp",
+      "developer_time", "paper",     "paper_developer", "enlarger",       "enlarger_f_stop",
+      "enlarger_time",  "comment"};
+  return kColumns;
+}
+
 std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions& options) {
   std::filesystem::create_directories(options.outDir);
   const Utf8Table utf8;
@@ -363,10 +372,11 @@ std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions
 
   files.push_back(ExportFile(
       data.photos, options, utf8, "photo_facts",
-      {"record",          "slide_record",   "slide_number",    "camera",         "lens",
-       "filter",          "film",           "f_stop",          "exposure",       "zone_info",
-       "lights",          "film_developer", "developer_temp",  "developer_time", "paper",
-       "paper_developer", "enlarger",       "enlarger_f_stop", "enlarger_time",  "comment"},
+      [] {
+        std::vector<std::string> columns = {"record", "slide_record", "slide_number"};
+        for (const std::string& c : PhotoFactColumns()) columns.push_back(c);
+        return columns;
+      }(),
       [&](Writer& w, const PhotoFactsRecord& p, std::int64_t n) {
         w.Number(n);
         w.Number(p.SlideRecordNumber);

@@ -25,6 +25,9 @@ struct ExportOptions {
   std::string today = "01-01-2000";
 };
 
+// The names of the 17 photo fact columns, in record order.
+const std::vector<std::string>& PhotoFactColumns();
+
 struct ExportedFile {
   std::filesystem::path path;
   std::size_t records = 0;

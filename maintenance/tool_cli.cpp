@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "maintenance/export.h"
+#include "maintenance/import.h"
 #include "maintenance/index_repair.h"
 #include "maintenance/integrity_check.h"
 #include "maintenance/where_report.h"
@@ -28,6 +29,7 @@ constexpr const char* kUsage =
     "  export         write the records as CSV or JSON Lines files\n"
     "  where          list where every work is: in the studio, out or gone\n"
     "  show SLIDE     print one work's record, whereabouts and whole history\n"
+    "  import         file slides, histories and photo facts from CSV files\n"
     "\n"
     "  --dir DIR      work on the files in DIR (before or after the command)\n"
     "  --help         show this text; COMMAND --help shows the options of a command\n"
@@ -114,6 +116,31 @@ constexpr const char* kShowUsage =
     "number (91-00001-CA) or its sequence (1 or 00001).\n"
     "\n"
     "Exit status 1 when no live slide has that number.\n";
+constexpr const char* kImportUsage =
+    "Usage: varnolix-tool import [--dir DIR] SLIDES.csv [--histories HISTORIES.csv]\n"
+    "                            [--photo-facts PHOTO_FACTS.csv] [--apply]\n"
+    "\n"
+    "Files the rows of CSV files (UTF-8 or code page 437, a header row naming the\n"
+    "columns) as the entry forms would: each value is checked by the form's\n"
+    "rules and converted as the form does (upper case, dates, the slide number\n"
+    "made from the date, subject, media and the next sequence). The files an\n"
+    "export writes import as they are.\n"
+    "\n"
+    "Slides: date (mm/yy, mm/yyyy or yyyy; or date_created), subject and media\n"
+    "(number or name), key_words, title, and optionally height, width and\n"
+    "slide_number: a slide number keeps its sequence, which no slide of the\n"
+    "directory may have; the next sequence goes on after the highest filed.\n"
+    "Histories: slide (slide number or sequence; or slide_number), kind (name\n"
+    "or 1 to 5), place, street, city, state, zip, event_date, follow_up_date,\n"
+    "amount, occasion. Photo facts: slide and the fact columns of the export,\n"
+    "for slides of a photographic medium.\n"
+    "\n"
+    "Without --apply nothing is written: it lists what it would file and every\n"
+    "refused row with its line and the reason. With --apply the rows are filed,\n"
+    "all or nothing: one refused row and nothing is filed.\n"
+    "\n"
+    "Exit status 0 when every row is (or would be) filed, 1 when a row is\n"
+    "refused or the files cannot be read.\n";
 
 struct Arguments {
   std::string command;
@@ -128,8 +155,12 @@ struct Arguments {
   std::optional<std::string> on;
   bool outOnly = false;
   bool available = false;
-  // What follows the command: the slide of show.
+  // What follows the command: the slide of show, the slides file of import.
   std::vector<std::string> operands;
+  // import (its slides file is the operand)
+  std::optional<std::filesystem::path> histories;
+  std::optional<std::filesystem::path> photoFacts;
+  bool apply = false;
 };
 
 // Takes "--name value" and "--name=value".
@@ -175,6 +206,12 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
       a.all = true;
     } else if (arg == "--bom") {
       a.bom = true;
+    } else if (TakeValue(args, i, "--histories", value, error)) {
+      a.histories = value;
+    } else if (TakeValue(args, i, "--photo-facts", value, error)) {
+      a.photoFacts = value;
+    } else if (arg == "--apply") {
+      a.apply = true;
     } else if (!arg.empty() && arg[0] == '-') {
       error = "unknown option '" + arg + "'";
     } else if (a.command.empty()) {
@@ -184,13 +221,17 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
     }
   }
   if (!error.empty()) return std::nullopt;
-  const std::size_t operands = a.command == "show" ? 1 : 0;
+  const std::size_t operands = a.command == "show" || a.command == "import" ? 1 : 0;
   if (a.operands.size() > operands) {
     error = "unexpected argument '" + a.operands[operands] + "'";
     return std::nullopt;
   }
   if (a.operands.size() < operands && !a.help) {
-    error = "show needs a slide number";
+    error = a.command == "show" ? "show needs a slide number" : "import needs the slides CSV file";
+    return std::nullopt;
+  }
+  if (a.command != "import" && (a.histories || a.photoFacts || a.apply)) {
+    error = "--histories, --photo-facts and --apply belong to import";
     return std::nullopt;
   }
   if (a.command != "where" && (a.on || a.outOnly || a.available)) {
@@ -344,6 +385,38 @@ int Where(const Arguments& a, std::ostream& out, std::ostream& err) {
   return kToolOk;
 }
 
+int Import(const Arguments& a, std::ostream& out) {
+  ImportOptions options;
+  options.dir = a.dir;
+  options.slides = a.operands.front();
+  options.histories = a.histories;
+  options.photoFacts = a.photoFacts;
+  options.apply = a.apply;
+  SystemClock clock;
+  const ImportResult result = ImportSpreadsheet(options, clock);
+  const char* verb = result.applied ? "filed" : "would file";
+  for (const ImportLine& line : result.rows) {
+    out << line.file << " line " << line.line << ": " << (line.refused ? "refused:" : verb) << " "
+        << line.text << "\n";
+  }
+  const std::string counts =
+      Counted(static_cast<std::int64_t>(result.slides), "slide", "slides") + ", " +
+      Counted(static_cast<std::int64_t>(result.histories), "history", "histories") + ", " +
+      Counted(static_cast<std::int64_t>(result.photoFacts), "photo facts record",
+              "photo facts records");
+  if (result.refused > 0) {
+    out << "import: " << Counted(static_cast<std::int64_t>(result.refused), "row", "rows")
+        << " refused; nothing is filed\n";
+    return kToolProblems;
+  }
+  if (result.applied) {
+    out << "import: filed " << counts << " in " << a.dir.string() << "\n";
+  } else {
+    out << "import: would file " << counts << "; nothing is written without --apply\n";
+  }
+  return kToolOk;
+}
+
 int Show(const Arguments& a, std::ostream& out, std::ostream& err) {
   std::error_code error;
   if (!std::filesystem::exists(a.dir / kSlideFileName, error)) {
@@ -380,6 +453,7 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                       : a.command == "export"        ? kExportUsage
                       : a.command == "where"         ? kWhereUsage
                       : a.command == "show"          ? kShowUsage
+                      : a.command == "import"        ? kImportUsage
                       : a.command.empty()            ? kUsage
                                                      : nullptr;
   if (usage == nullptr) {
@@ -410,6 +484,7 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (a.command == "rebuild-index") return Rebuild(a, out, err);
     if (a.command == "where") return Where(a, out, err);
     if (a.command == "show") return Show(a, out, err);
+    if (a.command == "import") return Import(a, out);
     return Export(a, out, err);
   } catch (const FatalError& e) {
     err << "varnolix-tool: " << e.what() << "\n";

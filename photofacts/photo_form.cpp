@@ -1,6 +1,7 @@
 #include "photofacts/photo_form.h"
 
 #include <string>
+#include <string_view>
 
 #include "screen/format.h"
 #include "screen/screen_kit.h"
@@ -126,6 +127,10 @@ void DrawPhotoForm(Session& session) {
   } else {
     for (int f = 0; f <= photo_form::kFieldCount; ++f) ui.form.FieldValue[f].clear();
   }
+}
+
+bool PhotoFactUpperCase(int fact) {
+  return std::string_view(kFields[photo_form::kFirstFact + fact].type) == "U";
 }
 
 PhotoFacts FactsFromForm(const Ui& ui) {

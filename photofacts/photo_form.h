@@ -29,6 +29,10 @@ inline constexpr const char* kCommandLetters = "FP";
 // another form can end up in the photo facts.
 void DrawPhotoForm(Session& session);
 
+// Whether the form takes fact i (0 to 16, record order) in upper case; the
+// others keep what is typed (a lens of 50mm f/1.4).
+bool PhotoFactUpperCase(int fact);
+
 // The 17 facts as the form holds them in fields 2 to 18, each fitted to its
 // width in the record.
 PhotoFacts FactsFromForm(const Ui& ui);

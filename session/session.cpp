@@ -37,6 +37,7 @@ void Session::FailBrokenIndex(const std::string& line) {
 }
 
 void Session::SyncAll() {
+  if (syncDeferred) return;
   slides.Sync();
   histories.Sync();
   photos.Sync();

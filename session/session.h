@@ -47,7 +47,8 @@ class Session {
   [[noreturn]] void FailBrokenIndex(const std::string& line);
 
   // Flushes the three data files and the index file to the disk; called at
-  // the end of every completed filing, edit and deletion.
+  // the end of every completed filing, edit and deletion. Does nothing while
+  // syncDeferred is set.
   void SyncAll();
 
   // Shows a message in reverse video at a position, then normal colour.
@@ -104,6 +105,9 @@ class Session {
   int HistoryRecallChoice = 0;
 
   int MenuChoice = 0;
+  // Set by a batch of filings that ends with one flush of its own (an
+  // import into a scratch copy of the files); never set by the program.
+  bool syncDeferred = false;
   // Lines on the current printer page, shared by all print-outs.
   int PrinterLineCount = 0;
 };

@@ -51,9 +51,13 @@ std::optional<std::string> NormalisedDate(const std::string& value) {
 
 // A month outside 1 to 12 is refused; a slide filed with one before keeps
 // it through an edit that leaves the date as it was.
-bool MonthAccepted(const Session& session, const std::string& value) {
+bool MonthInRange(const std::string& value) {
   const double month = NumericValue(WithoutBlanks(value.substr(0, value.find('/'))));
-  if (month >= 1 && month <= 12) return true;
+  return month >= 1 && month <= 12;
+}
+
+bool MonthAccepted(const Session& session, const std::string& value) {
+  if (MonthInRange(value)) return true;
   return session.ui.flags.SlideEditMode && value == Trim(session.slide.DateCreated);
 }
 
@@ -196,6 +200,29 @@ void CheckCommand(Session& session) {
 }
 
 }  // namespace
+
+std::optional<std::string> AcceptedSlideValue(int field, const std::string& value) {
+  switch (field) {
+    case kDate:
+      if (!MonthInRange(value)) return std::nullopt;
+      return NormalisedDate(value);
+    case kHeight:
+    case kWidth:
+      if (!value.empty() && NumericValue(value) == 0) return std::nullopt;
+      return value;
+    case kSubject:
+      if (!InRange(value, 1, kSubjectCount)) return std::nullopt;
+      return value;
+    case kMedia:
+      if (!InRange(value, 1, kMediaCount)) return std::nullopt;
+      return value;
+    case kKeyWords:
+    case kTitle:
+      if (value.empty()) return std::nullopt;
+      return UpperCase(value);
+    default: return std::nullopt;
+  }
+}
 
 void CheckSlideField(Session& session) {
   switch (session.ui.form.CurField) {

@@ -168,6 +168,14 @@ TEST(ToolEndToEnd, TheProgramRebuildsALostIndexBeforeItsMainMenu) {
 // instead of reading it into memory until the allocation fails (an abort,
 // exit 134), and nothing is changed.
 TEST(ToolEndToEnd, AFileLongerThanAnyVarnolixFileIsDamageFoundBeforeItIsRead) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer reserves more address space than any such limit: the
+  // programs run without one (an attempt to read the file still fails the
+  // test: the sanitizer reports the allocation).
+  constexpr const char* kAddressLimit = "--as=unlimited";
+#else
+  constexpr const char* kAddressLimit = "--as=1000000000";
+#endif
   constexpr std::uintmax_t kHuge = 2'700'000'000;
   for (const char* name : {"VRNXMAIN.DAT", "VRNXLOG.DAT", "VRNXCAMR.DAT"}) {
     SCOPED_TRACE(name);
@@ -181,8 +189,8 @@ TEST(ToolEndToEnd, AFileLongerThanAnyVarnolixFileIsDamageFoundBeforeItIsRead) {
     const std::string expected = std::string(name) +
                                  " is 2700000000 bytes long, more than the "
                                  "32767 records";
-    const std::string limited = "prlimit --as=1000000000 '" + std::string(VARNOLIX_TOOL_BINARY) +
-                                "' --dir " + Quoted(dir.path());
+    const std::string limited = std::string("prlimit ") + kAddressLimit + " '" +
+                                VARNOLIX_TOOL_BINARY + "' --dir " + Quoted(dir.path());
     for (const char* command : {" check", " rebuild-index", " export --out export"}) {
       const Output out = Shell(limited + command);
       EXPECT_EQ(out.status, 1) << command << "\n" << out.text;
@@ -191,7 +199,7 @@ TEST(ToolEndToEnd, AFileLongerThanAnyVarnolixFileIsDamageFoundBeforeItIsRead) {
 
     TmuxSession::Options options;
     options.workingDirectory = dir.path();
-    TmuxSession program({"prlimit", "--as=1000000000", VARNOLIX_BINARY}, options);
+    TmuxSession program({"prlimit", kAddressLimit, VARNOLIX_BINARY}, options);
     EXPECT_EQ(program.WaitForExit(), 1) << program.ScreenText();
     EXPECT_NE(program.ScreenText().find(expected), std::string::npos) << program.ScreenText();
     EXPECT_EQ(program.TtyAfter(), program.TtyBefore());

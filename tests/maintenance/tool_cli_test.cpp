@@ -163,6 +163,7 @@ TEST(ToolCli, ADirectoryWithoutTheFilesIsAnErrorNotASoundSet) {
 namespace varnolix {
 namespace {
 
+#if !defined(__SANITIZE_ADDRESS__)
 // The address space the process has mapped now, in bytes.
 std::uint64_t MappedBytes() {
   std::ifstream statm("/proc/self/statm");
@@ -170,6 +171,7 @@ std::uint64_t MappedBytes() {
   statm >> pages;
   return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
+#endif
 
 // Every command on files that need more memory than the process may take
 // ends with the out-of-memory message and status 1, not an abort.

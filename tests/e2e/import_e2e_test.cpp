@@ -1,0 +1,114 @@
+// varnolix-tool import through the real binaries: spreadsheet rows filed into
+// an empty directory are what the program then finds, recalls and goes on
+// numbering from.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/e2e_helpers.h"
+#include "support/temp_dir.h"
+#include "support/tmux_driver.h"
+
+namespace varnolix {
+namespace {
+
+using testing::TempDir;
+using testing::TmuxSession;
+using testing::TypeField;
+using Key = TmuxSession::Key;
+namespace fs = std::filesystem;
+
+struct Output {
+  int status = -1;
+  std::string text;
+};
+
+Output Tool(const std::string& arguments) {
+  Output out;
+  const std::string command = std::string("'") + VARNOLIX_TOOL_BINARY + "' " + arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.text.append(buffer, got);
+  const int status = ::pclose(pipe);
+  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+::testing::AssertionResult Step(TmuxSession& tmux, const std::string& keys,
+                                const std::string& expected) {
+  tmux.SendKeys(keys);
+  if (tmux.WaitForText(expected)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "after \"" << keys << "\" no \"" << expected << "\" on the screen:\n"
+         << tmux.ScreenText();
+}
+
+TEST(ImportEndToEnd, ImportedSlidesAreRecalledAndNumberedOnByTheProgram) {
+  TempDir csv;
+  TempDir data;
+  std::ofstream(csv / "slides.csv")
+      << "slide_number,date,subject,media,key_words,title,height,width\r\n"
+         "91-00007-CR,03/1991,Portrait,18,\"barn, snow\",winter light,8,10\r\n";
+  std::ofstream(csv / "histories.csv")
+      << "slide,kind,place,street,city,state,zip,event_date,follow_up_date,amount,occasion\r\n"
+         "7,show,city gallery,1 main st,springfield,il,62701,04/15/1991,,,spring show\r\n";
+  const std::string args = "--dir '" + data.path().string() + "' '" +
+                           (csv / "slides.csv").string() + "' --histories '" +
+                           (csv / "histories.csv").string() + "'";
+
+  const Output dryRun = Tool("import " + args);
+  EXPECT_EQ(dryRun.status, 0) << dryRun.text;
+  EXPECT_TRUE(fs::is_empty(data.path())) << dryRun.text;
+  const Output applied = Tool("import " + args + " --apply");
+  ASSERT_EQ(applied.status, 0) << applied.text;
+  EXPECT_NE(applied.text.find("slides.csv line 2: filed slide 91-00007-CR \"WINTER LIGHT\""),
+            std::string::npos)
+      << applied.text;
+
+  TmuxSession::Options options;
+  options.workingDirectory = data.path();
+  TmuxSession tmux({VARNOLIX_BINARY}, options);
+  // No repair report comes first: the files are as the program files them.
+  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+
+  ASSERT_TRUE(Step(tmux, "d", "SLIDE RECALL/PRINT MENU"));
+  ASSERT_TRUE(Step(tmux, "h", "Type in the slide #"));
+  TypeField(tmux, "7", 11);
+  ASSERT_TRUE(tmux.WaitForText("91-00007-CR")) << tmux.ScreenText();
+  EXPECT_TRUE(tmux.WaitForText("WINTER LIGHT")) << tmux.ScreenText();
+  EXPECT_TRUE(tmux.WaitForText("BARN, SNOW")) << tmux.ScreenText();
+  tmux.SendKey(Key::kEscape);
+  ASSERT_TRUE(tmux.WaitForText("SLIDE RECALL/PRINT MENU")) << tmux.ScreenText();
+  tmux.SendKey(Key::kEscape);
+  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+
+  // The next slide typed in gets the sequence after the imported one.
+  ASSERT_TRUE(Step(tmux, "a", "Select Option ==>"));
+  tmux.SendKeys("0592");
+  TypeField(tmux, "", 4);
+  TypeField(tmux, "", 4);
+  TypeField(tmux, "2", 2);
+  TypeField(tmux, "tree", 50);
+  TypeField(tmux, "oak", 50);
+  TypeField(tmux, "1", 2);
+  ASSERT_TRUE(tmux.WaitForText("92-00008-BA")) << tmux.ScreenText();
+  tmux.SendKey(Key::kEscape);
+  ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
+  tmux.SendKeys("q");
+  ASSERT_EQ(tmux.WaitForExit(), 0);
+
+  const Output check = Tool("check --dir '" + data.path().string() + "'");
+  EXPECT_EQ(check.status, 0) << check.text;
+  EXPECT_NE(check.text.find("1 live slide and 0 deleted, 1 history"), std::string::npos)
+      << check.text;
+}
+
+}  // namespace
+}  // namespace varnolix
