@@ -229,8 +229,7 @@ void EnterHistories(Session& session) {
   Ui& ui = session.ui;
   RunFlags& flags = ui.flags;
   if (session.slides.ReadHeader().NextRecordNumber < 3) {
-    std::string ignored;
-    PromptLine(ui, prompt_kind::kNoRecords, prompt_subject::kSlide, ignored);
+    PromptLine(ui, prompt_kind::kNoRecords, prompt_subject::kSlide);
     return;
   }
 

@@ -162,8 +162,7 @@ void EnterPhotoFacts(Session& session) {
   Ui& ui = session.ui;
   RunFlags& flags = ui.flags;
   if (session.NextSlideRecord < 3) {
-    std::string answer;
-    PromptLine(ui, prompt_kind::kNoRecords, prompt_subject::kSlide, answer);
+    PromptLine(ui, prompt_kind::kNoRecords, prompt_subject::kSlide);
     flags.PhotoEntryMode = false;
     return;
   }

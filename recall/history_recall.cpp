@@ -51,11 +51,10 @@ int KindSubject(char kindDigit) {
 
 // Item 1: the histories of one slide, in filing order.
 void OneSlide(Session& s) {
-  std::string typed;
-  Ask(s, prompt_kind::kTypeIn, prompt_subject::kSlideNumber, typed);
-  if (Escaped(s)) return;
+  const PromptResult typed = Ask(s, prompt_kind::kTypeIn, prompt_subject::kSlideNumber);
+  if (typed.Escaped()) return;
   IndexWalk walk(s.index, s.ir, kHistorySlideIndex);
-  std::string serial = SlideSerial(typed);
+  std::string serial = SlideSerial(typed.text);
   std::optional<WalkEntry> e = AskForSlideNumber(s, walk, serial);
   if (!e) return;
   SearchRun run(s);
@@ -86,16 +85,15 @@ void All(Session& s) {
 
 // Item 3: every history of one year, submissions first.
 void OneYear(Session& s) {
-  std::string typed;
-  Ask(s, prompt_kind::kTypeIn, prompt_subject::kYear, typed);
-  if (Escaped(s)) return;
+  PromptResult typed = Ask(s, prompt_kind::kTypeIn, prompt_subject::kYear);
+  if (typed.Escaped()) return;
   IndexWalk walk(s.index, s.ir, kHistoryYearKindIndex);
-  std::string year = YearSearchText(typed);
+  std::string year = YearSearchText(typed.text);
   std::optional<WalkEntry> e = walk.Seek(year);
   while (!e || Prefix(e->key, 2) != year) {
-    Ask(s, prompt_kind::kNoRecordFound, prompt_subject::kYear, typed);
-    if (Escaped(s)) return;
-    year = YearSearchText(typed);
+    typed = Ask(s, prompt_kind::kNoRecordFound, prompt_subject::kYear);
+    if (typed.Escaped()) return;
+    year = YearSearchText(typed.text);
     e = walk.Seek(year);
   }
   SearchRun run(s);
@@ -109,11 +107,10 @@ void OneYear(Session& s) {
 // order, or of one year.
 void OneKind(Session& s, int item) {
   const char kindDigit = KindDigit(item);
-  std::string typed;
-  Ask(s, prompt_kind::kChoice, prompt_subject::kAllOrYear, typed);
+  PromptResult typed = Ask(s, prompt_kind::kChoice, prompt_subject::kAllOrYear);
   for (;;) {
-    if (Escaped(s)) return;
-    std::string text = typed;
+    if (typed.Escaped()) return;
+    std::string text = typed.text;
     // 00 is the year 2000; anything else whose value is 0 (A, other letters,
     // nothing, a single 0) means all years.
     if (NumericValue(text) == 0 && text != "00") {
@@ -141,11 +138,10 @@ void OneKind(Session& s, int item) {
       return;
     }
     if (allYears) {
-      std::string ignored;
-      Ask(s, prompt_kind::kNoRecords, KindSubject(kindDigit), ignored);
+      Ask(s, prompt_kind::kNoRecords, KindSubject(kindDigit));
       return;
     }
-    Ask(s, prompt_kind::kNoRecordsForYear, KindSubject(kindDigit), typed);
+    typed = Ask(s, prompt_kind::kNoRecordsForYear, KindSubject(kindDigit));
   }
 }
 
@@ -154,10 +150,9 @@ void OneKind(Session& s, int item) {
 void KindWithWord(Session& s, int item) {
   const char kindDigit = KindDigit(item);
   const std::string kind(1, kindDigit);
-  std::string value;
-  Ask(s, prompt_kind::kTypeIn, prompt_subject::kKeyWord, value);
+  PromptResult value = Ask(s, prompt_kind::kTypeIn, prompt_subject::kKeyWord);
   for (;;) {
-    if (Escaped(s)) return;
+    if (value.Escaped()) return;
     SearchRun run(s);
     bool kindSeen = false;
     IndexWalk walk(s.index, s.ir, kHistoryKindYearIndex);
@@ -166,16 +161,16 @@ void KindWithWord(Session& s, int item) {
       kindSeen = true;
       const HistoryRecord history = s.histories.Read(e->record);
       if (history.RecordNumber == 0) continue;
-      if (!Occurs(Trim(history.Place), value) && !Occurs(Trim(history.Occasion), value)) continue;
+      if (!Occurs(Trim(history.Place), value.text) && !Occurs(Trim(history.Occasion), value.text))
+        continue;
       if (!run.History(e->record)) return;
     }
     if (!kindSeen) {
-      std::string ignored;
-      Ask(s, prompt_kind::kNoRecords, KindSubject(kindDigit), ignored);
+      Ask(s, prompt_kind::kNoRecords, KindSubject(kindDigit));
       return;
     }
     if (run.AnyPresented()) return;
-    Ask(s, prompt_kind::kNoMatch, prompt_subject::kKeyWord, value);
+    value = Ask(s, prompt_kind::kNoMatch, prompt_subject::kKeyWord);
   }
 }
 
@@ -185,8 +180,7 @@ void RecallHistories(Session& s) {
   RunFlags& flags = s.ui.flags;
   int& code = s.ui.kit.EditExitCode;
   if (s.NextHistoryRecord < 3) {
-    std::string ignored;
-    Ask(s, prompt_kind::kNoRecords, prompt_subject::kHistory, ignored);
+    Ask(s, prompt_kind::kNoRecords, prompt_subject::kHistory);
     flags.RecallHistoriesMode = false;
     return;
   }

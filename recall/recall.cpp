@@ -92,12 +92,8 @@ bool SearchRun::History(std::int16_t r) {
   return code != exit_code::kEsc && code != kHistoryChosenForDeletion;
 }
 
-bool Escaped(const Session& session) {
-  return session.ui.kit.EditExitCode == exit_code::kEsc;
-}
-
-void Ask(Session& session, int kind, int subject, std::string& value) {
-  PromptLine(session.ui, kind, subject, value);
+PromptResult Ask(Session& session, int kind, int subject) {
+  return PromptLine(session.ui, kind, subject);
 }
 
 std::string YearSearchText(const std::string& typed) {
@@ -115,10 +111,10 @@ bool Occurs(const std::string& text, const std::string& value) {
 std::optional<WalkEntry> AskForSlideNumber(Session& session, IndexWalk& walk, std::string& serial) {
   std::optional<WalkEntry> e = walk.Seek(serial);
   while (!e || e->key != serial) {
-    std::string typed;
-    Ask(session, prompt_kind::kNoRecordFound, prompt_subject::kSlideNumber, typed);
-    if (Escaped(session)) return std::nullopt;
-    serial = SlideSerial(typed);
+    const PromptResult typed =
+        Ask(session, prompt_kind::kNoRecordFound, prompt_subject::kSlideNumber);
+    if (typed.Escaped()) return std::nullopt;
+    serial = SlideSerial(typed.text);
     e = walk.Seek(serial);
   }
   return e;

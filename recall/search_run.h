@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "index/index_walk.h"
+#include "screen/prompt_line.h"
 
 namespace varnolix {
 
@@ -46,10 +47,8 @@ class SearchRun {
   std::vector<bool> seen_;
 };
 
-// Whether the last prompt or display ended with Esc.
-bool Escaped(const Session& session);
-// Asks on the prompt line (kind, subject) into value.
-void Ask(Session& session, int kind, int subject, std::string& value);
+// Asks on the prompt line (kind, subject).
+PromptResult Ask(Session& session, int kind, int subject);
 // A year typed as 1989 or 89 searches 89; one typed as 9 searches 09.
 std::string YearSearchText(const std::string& typed);
 // Whether value occurs in a non-empty text.

@@ -100,16 +100,15 @@ void AllOfOne(Session& s, int item) {
   };
   if (item != kItemOneYear) ListNames(s, item);
 
-  std::string typed;
-  Ask(s, prompt_kind::kTypeIn, item, typed);
-  if (Escaped(s)) return;
+  PromptResult typed = Ask(s, prompt_kind::kTypeIn, item);
+  if (typed.Escaped()) return;
   IndexWalk walk(s.index, s.ir, ain);
-  std::string value = normalise(typed);
+  std::string value = normalise(typed.text);
   std::optional<WalkEntry> e = walk.Seek(value);
   while (!e || Prefix(e->key, 2) != value) {
-    Ask(s, prompt_kind::kNoRecordFound, item, typed);
-    if (Escaped(s)) return;
-    value = normalise(typed);
+    typed = Ask(s, prompt_kind::kNoRecordFound, item);
+    if (typed.Escaped()) return;
+    value = normalise(typed.text);
     e = walk.Seek(value);
   }
   SearchRun run(s);
@@ -126,15 +125,14 @@ void AllOfOne(Session& s, int item) {
 
 // Item 6: the slides filed under one key word (the deleted slides under *D*).
 void ByKeyWord(Session& s) {
-  std::string value;
-  Ask(s, prompt_kind::kTypeIn, prompt_subject::kKeyWord, value);
-  if (Escaped(s)) return;
+  PromptResult value = Ask(s, prompt_kind::kTypeIn, prompt_subject::kKeyWord);
+  if (value.Escaped()) return;
   IndexWalk walk(s.index, s.ir, kKeyWordIndex);
-  std::optional<WalkEntry> e = walk.SeekExact(value);
+  std::optional<WalkEntry> e = walk.SeekExact(value.text);
   while (!e) {
-    Ask(s, prompt_kind::kNoMatch, prompt_subject::kKeyWord, value);
-    if (Escaped(s)) return;
-    e = walk.SeekExact(value);
+    value = Ask(s, prompt_kind::kNoMatch, prompt_subject::kKeyWord);
+    if (value.Escaped()) return;
+    e = walk.SeekExact(value.text);
   }
   SearchRun run(s);
   const std::string word = e->key;
@@ -146,9 +144,8 @@ void ByKeyWord(Session& s) {
 // Item 7: every live slide whose key words or title contain the text, by a
 // scan of the slide file in record order.
 void ByTextScan(Session& s) {
-  std::string value;
-  Ask(s, prompt_kind::kTypeIn, prompt_subject::kKeyWordText, value);
-  if (Escaped(s)) return;
+  PromptResult value = Ask(s, prompt_kind::kTypeIn, prompt_subject::kKeyWordText);
+  if (value.Escaped()) return;
   for (;;) {
     SearchRun run(s);
     // Records the header counts but the file does not hold were never
@@ -166,22 +163,22 @@ void ByTextScan(Session& s) {
       // The terminal is otherwise brought up to date only at key waits; every
       // kProgressStep records is often enough to see the scan move.
       if (r % kProgressStep == 0 || r == last) s.ui.console.Refresh();
-      if (!Occurs(Trim(slide.KeyWords), value) && !Occurs(Trim(slide.Title), value)) continue;
+      if (!Occurs(Trim(slide.KeyWords), value.text) && !Occurs(Trim(slide.Title), value.text))
+        continue;
       if (!run.Slide(static_cast<std::int16_t>(r))) return;
     }
     if (run.AnyPresented()) return;
-    Ask(s, prompt_kind::kNoMatch, prompt_subject::kKeyWordText, value);
-    if (Escaped(s)) return;
+    value = Ask(s, prompt_kind::kNoMatch, prompt_subject::kKeyWordText);
+    if (value.Escaped()) return;
   }
 }
 
 // Item 8: one slide by its number, typed whole or as its sequence.
 void BySlideNumber(Session& s) {
-  std::string typed;
-  Ask(s, prompt_kind::kTypeIn, prompt_subject::kSlideNumber, typed);
-  if (Escaped(s)) return;
+  const PromptResult typed = Ask(s, prompt_kind::kTypeIn, prompt_subject::kSlideNumber);
+  if (typed.Escaped()) return;
   IndexWalk walk(s.index, s.ir, kSlideSequenceIndex);
-  std::string serial = SlideSerial(typed);
+  std::string serial = SlideSerial(typed.text);
   std::optional<WalkEntry> e = AskForSlideNumber(s, walk, serial);
   if (!e) return;
   SearchRun run(s);
@@ -190,15 +187,14 @@ void BySlideNumber(Session& s) {
 
 // Item 9: the slides with exactly the title typed, one after the other.
 void ByTitle(Session& s) {
-  std::string value;
-  Ask(s, prompt_kind::kTypeIn, prompt_subject::kTitle, value);
-  if (Escaped(s)) return;
+  PromptResult value = Ask(s, prompt_kind::kTypeIn, prompt_subject::kTitle);
+  if (value.Escaped()) return;
   IndexWalk walk(s.index, s.ir, kTitleIndex);
-  std::optional<WalkEntry> e = walk.SeekExact(value);
+  std::optional<WalkEntry> e = walk.SeekExact(value.text);
   while (!e) {
-    Ask(s, prompt_kind::kNoRecordFound, prompt_subject::kTitle, value);
-    if (Escaped(s)) return;
-    e = walk.SeekExact(value);
+    value = Ask(s, prompt_kind::kNoRecordFound, prompt_subject::kTitle);
+    if (value.Escaped()) return;
+    e = walk.SeekExact(value.text);
   }
   SearchRun run(s);
   const std::string title = e->key;
@@ -214,8 +210,7 @@ void ByTitle(Session& s) {
 void RecallSlides(Session& s) {
   RunFlags& flags = s.ui.flags;
   if (s.NextSlideRecord < 3) {
-    std::string ignored;
-    Ask(s, prompt_kind::kNoRecords, prompt_subject::kSlide, ignored);
+    Ask(s, prompt_kind::kNoRecords, prompt_subject::kSlide);
     flags.RecallSlidesMode = false;
     return;
   }

@@ -136,12 +136,8 @@ class PromptWindow {
 
 }  // namespace
 
-void PromptLine(Ui& ui, int kind, int subject, std::string& result) {
-  result.clear();
-  if (kind < prompt_kind::kTypeIn || kind > prompt_kind::kNoMatch) {
-    ui.kit.EditExitCode = exit_code::kEsc;
-    return;
-  }
+PromptResult PromptLine(Ui& ui, int kind, int subject) {
+  if (kind < prompt_kind::kTypeIn || kind > prompt_kind::kNoMatch) return {PromptEnd::kEsc, "", 0};
   for (int s = 1; s <= 12; ++s) {
     if (s == 2) continue;
     ui.form.FieldWidth[s] = kPhrases[static_cast<std::size_t>(s)].width;
@@ -170,14 +166,13 @@ void PromptLine(Ui& ui, int kind, int subject, std::string& result) {
     kit.EditExitCode = exit_code::kNext;
     EditField(ui, full);
 
-    if (kit.EditExitCode == exit_code::kEsc) return;
+    if (kit.EditExitCode == exit_code::kEsc) return {PromptEnd::kEsc, "", 0};
     if (kit.EditText.empty()) continue;
-    if (kit.EditExitCode != exit_code::kNext) return;
+    if (kit.EditExitCode != exit_code::kNext) return {PromptEnd::kKey, "", kit.EditExitCode};
     std::string answer = Trim(kit.EditText);
     if (answer.empty()) continue;
     ui.LastPromptEntry = answer;
-    result = std::move(answer);
-    return;
+    return {PromptEnd::kEntered, std::move(answer), 0};
   }
 }
 

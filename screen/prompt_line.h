@@ -40,20 +40,34 @@ constexpr int kPlaceOrCompetition = 18;
 constexpr int kPlaceOrShowName = 19;
 }  // namespace prompt_subject
 
+// How a question on the prompt line ended.
+enum class PromptEnd {
+  kEntered,  // Enter on an answer that is not blank (the one-key kNoRecords: its key)
+  kEsc,
+  kKey,  // a cursor or page key after typing
+};
+
+struct PromptResult {
+  PromptEnd end = PromptEnd::kEsc;
+  // The answer trimmed after kEntered; empty otherwise.
+  std::string text;
+  // After kKey, the exit_code of the key that ended the answer.
+  int key = 0;
+
+  bool Escaped() const { return end == PromptEnd::kEsc; }
+};
+
 // Asks for one value in rows 21 to 24 (cleared first; rows 1 to 20 are never
 // touched): the message of `kind` for `subject` on rows 21 and 22, the input
 // field at row 23, column 1. An empty answer, or one of blanks only, is asked
-// again. Returns with:
-//   Esc                         result "", EditExitCode 1;
-//   Enter                       result trimmed, also kept in LastPromptEntry
-//                               (a full field waits for Enter; only the
-//                               one-key kNoRecords ends at its key);
-//   a cursor or page key after
-//   typing                      result "", EditExitCode the key's code.
+// again. A full field waits for the key that ends it; only the one-key
+// kNoRecords ends at its key. An entered answer is also kept in
+// LastPromptEntry, the value the next message quotes.
+//
 // The whole screen is the text window again on return. Writes the widths and
 // types of subjects 1 and 3 to 12 into rows 1 and 3 to 12 of the form table,
 // so a form in use must be set up again afterwards. An unknown kind returns
 // at once as if Esc had been pressed.
-void PromptLine(Ui& ui, int kind, int subject, std::string& result);
+PromptResult PromptLine(Ui& ui, int kind, int subject);
 
 }  // namespace varnolix

@@ -82,11 +82,10 @@ bool HasEntries(Session& session, std::int16_t ain) {
 std::optional<std::int16_t> AskForSlide(Session& session) {
   Ui& ui = session.ui;
   IndexRequest& ir = session.ir;
-  std::string entry;
-  PromptLine(ui, prompt_kind::kTypeIn, prompt_subject::kSlideNumber, entry);
+  PromptResult entry = PromptLine(ui, prompt_kind::kTypeIn, prompt_subject::kSlideNumber);
   for (;;) {
-    if (ui.kit.EditExitCode == 1) return std::nullopt;
-    const std::string sequence = SlideSerial(entry);
+    if (entry.Escaped()) return std::nullopt;
+    const std::string sequence = SlideSerial(entry.text);
     ir.KEY.clear();
     if (HasEntries(session, kSlideSequenceIndex)) {
       ir.IndexMode = "G";
@@ -101,7 +100,7 @@ std::optional<std::int16_t> AskForSlide(Session& session) {
       // index may still hold for it.
       if (session.slide.RecordNumber == record) return record;
     }
-    PromptLine(ui, prompt_kind::kNoRecordFound, prompt_subject::kSlideNumber, entry);
+    entry = PromptLine(ui, prompt_kind::kNoRecordFound, prompt_subject::kSlideNumber);
   }
 }
 

@@ -44,25 +44,27 @@ struct ReturnCase {
   const char* name;
   KeyScript keys;
   std::string result;
-  int code;
+  PromptEnd end;
+  int key;
   std::string lastEntry;
 };
 
 class PromptLineReturns : public ::testing::TestWithParam<ReturnCase> {};
 
-TEST_P(PromptLineReturns, ResultCodeAndLastEntry) {
+TEST_P(PromptLineReturns, HowItEndedTheAnswerAndLastEntry) {
   const ReturnCase& c = GetParam();
   UiFixture f;
   FillScreen(f.screen);
   const Screen before = f.screen;
   f.ui.LastPromptEntry = "OLD";
   Feed(f.keyboard, c.keys);
-  std::string result = "stale";
 
-  PromptLine(f.ui, prompt_kind::kTypeIn, prompt_subject::kSlideNumber, result);
+  const PromptResult r = PromptLine(f.ui, prompt_kind::kTypeIn, prompt_subject::kSlideNumber);
 
-  EXPECT_EQ(result, c.result);
-  EXPECT_EQ(f.ui.kit.EditExitCode, c.code);
+  EXPECT_EQ(r.text, c.result);
+  EXPECT_EQ(r.end, c.end);
+  EXPECT_EQ(r.key, c.key);
+  EXPECT_EQ(r.Escaped(), c.end == PromptEnd::kEsc);
   EXPECT_EQ(f.ui.LastPromptEntry, c.lastEntry);
   EXPECT_EQ(f.keyboard.Remaining(), 0u);
   ExpectRowsUnchanged(before, f.screen, 1, 20);
@@ -76,37 +78,35 @@ TEST_P(PromptLineReturns, ResultCodeAndLastEntry) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(PromptLine, PromptLineReturns, ::testing::Values(
-    //         name                          keys                                      result code last
-    ReturnCase{"EscAtOnce",                  {kEsc},                                   "",    1,   "OLD"},
-    ReturnCase{"EscAfterTyping",             {"12", kEsc},                             "",    1,   "OLD"},
-    ReturnCase{"EnterReturnsTrimmedValue",   {" 12 ", kEnter},                         "12",  0,   "12"},
-    ReturnCase{"EmptyAndBlankAreAskedAgain", {kEnter, "   ", kEnter, "9", kEnter},     "9",   0,   "9"},
-    ReturnCase{"UpAfterTypingGivesEmpty",    {"12", keys::kUp},                        "",    8,   "OLD"},
-    ReturnCase{"PgDnAfterTypingGivesEmpty",  {"12", keys::kPgDn},                      "",    3,   "OLD"},
-    ReturnCase{"BlanksThenDownGiveEmpty",    {"  ", keys::kDown},                      "",    2,   "OLD"},
-    ReturnCase{"UpWithoutTypingAsksAgain",   {keys::kUp, keys::kHome, "5", kEnter},    "5",   0,   "5"}),
+    //         name                          keys                                   result end                  key last
+    ReturnCase{"EscAtOnce",                  {kEsc},                                "",    PromptEnd::kEsc,     0,  "OLD"},
+    ReturnCase{"EscAfterTyping",             {"12", kEsc},                          "",    PromptEnd::kEsc,     0,  "OLD"},
+    ReturnCase{"EnterReturnsTrimmedValue",   {" 12 ", kEnter},                      "12",  PromptEnd::kEntered, 0,  "12"},
+    ReturnCase{"EmptyAndBlankAreAskedAgain", {kEnter, "   ", kEnter, "9", kEnter},  "9",   PromptEnd::kEntered, 0,  "9"},
+    ReturnCase{"UpAfterTypingGivesEmpty",    {"12", keys::kUp},                     "",    PromptEnd::kKey,     8,  "OLD"},
+    ReturnCase{"PgDnAfterTypingGivesEmpty",  {"12", keys::kPgDn},                   "",    PromptEnd::kKey,     3,  "OLD"},
+    ReturnCase{"BlanksThenDownGiveEmpty",    {"  ", keys::kDown},                   "",    PromptEnd::kKey,     2,  "OLD"},
+    ReturnCase{"UpWithoutTypingAsksAgain",   {keys::kUp, keys::kHome, "5", kEnter}, "5",   PromptEnd::kEntered, 0,  "5"}),
     [](const ::testing::TestParamInfo<ReturnCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
 TEST(PromptLine, EnterOnTheEmptyFieldNeverReturns) {
   UiFixture f;
   f.keyboard.Press(kEnter);
-  std::string result;
 
-  EXPECT_THROW(PromptLine(f.ui, prompt_kind::kTypeIn, prompt_subject::kTitle, result),
-               ScriptExhausted);
+  EXPECT_THROW(PromptLine(f.ui, prompt_kind::kTypeIn, prompt_subject::kTitle), ScriptExhausted);
   EXPECT_EQ(f.screen.WindowTop(), 1);
 }
 
 TEST(PromptLine, NoRecordFoundQuotesTheLastEntryOnTwoRows) {
   UiFixture f;
-  std::string result;
   Feed(f.keyboard, {"  12 ", kEnter});
-  PromptLine(f.ui, prompt_kind::kTypeIn, prompt_subject::kSlideNumber, result);
+  PromptLine(f.ui, prompt_kind::kTypeIn, prompt_subject::kSlideNumber);
   ASSERT_EQ(f.ui.LastPromptEntry, "12");
 
   f.keyboard.Press(kEsc);
-  PromptLine(f.ui, prompt_kind::kNoRecordFound, prompt_subject::kSlideNumber, result);
+  EXPECT_TRUE(
+      PromptLine(f.ui, prompt_kind::kNoRecordFound, prompt_subject::kSlideNumber).Escaped());
 
   EXPECT_EQ(f.Row(21), "No record found for 12");
   EXPECT_EQ(f.Row(22), "Enter another slide # and hit <ENTER> or <ESC> for Menu");
@@ -130,9 +130,8 @@ TEST_P(PromptLineMessages, ShowTheMessageOnRowsTwentyOneAndTwentyTwo) {
   FillScreen(f.screen);
   f.ui.LastPromptEntry = c.lastEntry;
   f.keyboard.Press(kEsc);
-  std::string result;
 
-  PromptLine(f.ui, c.kind, c.subject, result);
+  PromptLine(f.ui, c.kind, c.subject);
 
   EXPECT_EQ(f.Row(21), c.row21);
   EXPECT_EQ(f.Row(22), c.row22);
@@ -184,12 +183,11 @@ TEST_P(PromptLineField, WidthAndTypeFollowKindAndSubject) {
     f.keyboard.Type("7");
     f.keyboard.Press(kEnter);
   }
-  std::string result;
 
-  PromptLine(f.ui, c.kind, c.subject, result);
+  const PromptResult r = PromptLine(f.ui, c.kind, c.subject);
 
-  EXPECT_EQ(result, c.result);
-  EXPECT_EQ(f.ui.kit.EditExitCode, exit_code::kNext);
+  EXPECT_EQ(r.text, c.result);
+  EXPECT_EQ(r.end, PromptEnd::kEntered);
   EXPECT_EQ(f.keyboard.Remaining(), 0u);
   EXPECT_EQ(f.display.Bells(), WaitsForEnter(c) ? 1 : 0);
   EXPECT_EQ(f.Row(23), c.result);
@@ -222,9 +220,8 @@ INSTANTIATE_TEST_SUITE_P(PromptLine, PromptLineField, ::testing::Values(
 TEST(PromptLine, InputFieldIsInReverseVideoAtRowTwentyThree) {
   ProbedUi p;
   Feed(p.script, {"7", kEnter});
-  std::string result;
 
-  PromptLine(p.ui, prompt_kind::kTypeIn, prompt_subject::kYear, result);
+  const PromptResult r = PromptLine(p.ui, prompt_kind::kTypeIn, prompt_subject::kYear);
 
   ASSERT_EQ(p.seen.size(), 2u);
   const Screen& asking = p.seen[0];
@@ -235,7 +232,7 @@ TEST(PromptLine, InputFieldIsInReverseVideoAtRowTwentyThree) {
   EXPECT_TRUE(asking.CursorVisible());
   EXPECT_EQ(asking.WindowTop(), 21);
   EXPECT_EQ(CellsText(asking, 21, 1, 16), "Type in the year");
-  EXPECT_EQ(result, "7");
+  EXPECT_EQ(r.text, "7");
 }
 
 TEST(PromptLine, WritesItsWidthsAndTypesIntoTheFormTable) {
@@ -246,9 +243,8 @@ TEST(PromptLine, WritesItsWidthsAndTypesIntoTheFormTable) {
     form.FieldType[row] = "Z";
   }
   f.keyboard.Press(kEsc);
-  std::string result;
 
-  PromptLine(f.ui, prompt_kind::kNoRecords, prompt_subject::kSlide, result);
+  PromptLine(f.ui, prompt_kind::kNoRecords, prompt_subject::kSlide);
 
   const int widths[] = {0, 38, 99, 4, 2, 2, 50, 50, 11, 50, 4, 1, 1, 99};
   const char* types[] = {"", "U", "Z", "N", "N", "N", "U", "U", "U", "U", "U", "C", "C", "Z"};
@@ -262,12 +258,11 @@ TEST(PromptLine, UnknownKindReturnsAsCancelledWithoutDrawing) {
   UiFixture f;
   FillScreen(f.screen);
   const Screen before = f.screen;
-  std::string result = "stale";
 
-  PromptLine(f.ui, 7, prompt_subject::kYear, result);
+  const PromptResult r = PromptLine(f.ui, 7, prompt_subject::kYear);
 
-  EXPECT_EQ(result, "");
-  EXPECT_EQ(f.ui.kit.EditExitCode, exit_code::kEsc);
+  EXPECT_EQ(r.text, "");
+  EXPECT_EQ(r.end, PromptEnd::kEsc);
   ExpectRowsUnchanged(before, f.screen, 1, Screen::kRows);
 }
 
