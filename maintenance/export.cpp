@@ -30,6 +30,8 @@ class OutBuffer {
   void operator+=(char c) { data_[used_++] = c; }
   void operator+=(std::string_view text) { append(text.data(), text.size()); }
   void append(const char* text, std::size_t n) {
+    // An empty view may carry no pointer at all, which memcpy must not get.
+    if (n == 0) return;
     std::memcpy(data_.get() + used_, text, n);
     used_ += n;
   }
