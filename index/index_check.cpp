@@ -15,7 +15,6 @@
 #include "platform/bytes.h"
 #include "platform/fatal_error.h"
 #include "platform/record_file.h"
-#include "screen/format.h"
 
 namespace varnolix {
 
@@ -226,17 +225,9 @@ class Checker {
                " where the other leaves are at " + std::to_string(leafDepth_));
       }
       for (int i = 1; i <= n; ++i) {
-        const std::int16_t carried = node.RightPointer(i);
-        if (carried < 1) {
+        if (node.RightPointer(i) < 1) {
           Report(Where(r) + "key " + std::to_string(i) + " carries record number " +
-                 std::to_string(carried));
-        }
-        // Every index is kept with the record number appended to the text.
-        const std::string_view key = node.Key(i);
-        if (key.size() < 2 || key.substr(key.size() - 2) != std::string_view(IntKey(carried))) {
-          Report(Where(r) + "key " + std::to_string(i) + " (" + Printable(key) +
-                 ") does not end with the record number " + std::to_string(carried) +
-                 " it carries");
+                 std::to_string(node.RightPointer(i)));
         }
       }
       return;

@@ -11,7 +11,6 @@ namespace varnolix {
 // relies on: the header, and for every index that every node decodes, keys
 // ascend within a node and stay within the range their parent gives them, the
 // non-leftmost internal nodes begin with the separator that leads to them,
-// every leaf key ends with the record number it carries,
 // every UPT names the parent, all leaves are at one depth, each level is a
 // doubly linked chain in key order, and every allocated node record is
 // reached exactly once. Returns one line per problem (at most maxProblems,

@@ -12,6 +12,7 @@
 #include "index/index_engine.h"
 #include "index/index_header.h"
 #include "index_test_support.h"
+#include "maintenance/index_entries.h"
 #include "platform/fatal_error.h"
 
 namespace varnolix {
@@ -256,7 +257,11 @@ TEST_P(IndexDamageTest, RequestStopsNamingTheRecordAndWritesNothing) {
     EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
   }
   EXPECT_EQ(ReadFileBytes(f.FilePath()), before);
-  EXPECT_FALSE(CheckIndexFile(f.FilePath()).empty()) << "the checker sees the damage too";
+  // The checks of the tool and the start-up see the damage too: the
+  // structure check, or the reading of the entries (a key whose bytes name
+  // another record than its pointer).
+  EXPECT_TRUE(!CheckIndexFile(f.FilePath()).empty() ||
+              !ReadIndexEntries(f.FilePath(), false).problems.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(IndexDamage, IndexDamageTest, testing::ValuesIn(Cases()),
