@@ -1,9 +1,13 @@
 #include "index/index_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "index/index_engine.h"
 #include "index/index_header.h"
@@ -60,6 +64,15 @@ class Checker {
       Report("record 1: " + *problem);
       return;
     }
+    // Every record the header has handed out, in one read: the walk visits
+    // each once, and one read per node would be most of its time.
+    held_ = std::min<std::int64_t>(records_, header_.NextFreeNode - 1);
+    if (held_ > 1) {
+      nodes_.resize(static_cast<std::size_t>(held_) * IndexNode::kRecordLength);
+      RecordFile whole;
+      whole.OpenReadOnly(path, nodes_.size());
+      whole.Read(1, nodes_);
+    }
     owner_.assign(static_cast<std::size_t>(header_.NextFreeNode), 0);
     WalkFreeList();
     for (int ain = 1; ain <= IndexHeader::kIndexCount; ++ain) CheckIndex(ain);
@@ -83,6 +96,18 @@ class Checker {
   };
   using Bound = std::optional<std::string>;
 
+  // Record r, from the one read when it lies there. False when the file ends
+  // within it.
+  bool ReadRecord(int r, std::span<std::uint8_t> record) const {
+    if (r >= 1 && r <= held_) {
+      std::memcpy(record.data(),
+                  nodes_.data() + static_cast<std::size_t>(r - 1) * IndexNode::kRecordLength,
+                  record.size());
+      return true;
+    }
+    return file_.Read(r, record);
+  }
+
   void Report(std::string line) {
     if (problems_.size() < maxProblems_) {
       problems_.push_back(std::move(line));
@@ -97,7 +122,7 @@ class Checker {
       return false;
     }
     std::array<std::uint8_t, IndexNode::kRecordLength> record{};
-    if (!file_.Read(r, record)) {
+    if (!ReadRecord(r, record)) {
       Report(where + "record " + std::to_string(r) + " is truncated");
       return false;
     }
@@ -122,7 +147,7 @@ class Checker {
       }
       owner_[static_cast<std::size_t>(r)] = kFreeListOwner;
       std::array<std::uint8_t, IndexNode::kRecordLength> record{};
-      if (r > records_ || !file_.Read(r, record)) {
+      if (r > records_ || !ReadRecord(r, record)) {
         Report("free list: record " + std::to_string(r) + " is missing from the file");
         return;
       }
@@ -246,6 +271,8 @@ class Checker {
   std::size_t maxProblems_;
   RecordFile file_;
   std::int64_t records_ = 0;
+  std::int64_t held_ = 0;  // records 1 to held_ are in nodes_
+  std::vector<std::uint8_t> nodes_;
   IndexHeader header_;
   std::vector<int> owner_;  // per record: the index that reached it, or the free list
   int ain_ = 0;

@@ -139,8 +139,27 @@ void IndexEngine::ReadCurrentKey(IndexRequest& r) const {
     r.IndexRecNo = 0;
     return;
   }
-  r.KEY.assign(node_.Key(IKN_));
-  r.IndexRecNo = node_.RightPointer(IKN_);
+  const std::string_view key = node_.Key(IKN_);
+  const std::int16_t record = node_.RightPointer(IKN_);
+  // A stored key ends with the record number it carries. Callers go on from
+  // an entry by searching for its text and record number, so a key whose
+  // bytes name another record than its pointer would bring them back to it
+  // for ever.
+  if (r.MULTKEY == 1 && (key.size() < kSuffixLength || key.substr(key.size() - kSuffixLength) !=
+                                                           std::string_view(IntKey(record)))) {
+    file_.Damaged(IREC_, "key " + std::to_string(IKN_) + " does not end with the record number " +
+                             std::to_string(record) + " it carries");
+  }
+  r.KEY.assign(key);
+  r.IndexRecNo = record;
+}
+
+void IndexEngine::CheckStep(std::string_view from, bool forward, std::int16_t referrer) const {
+  const std::string_view to = node_.Key(IKN_);
+  if (forward ? !(from < to) : !(to < from)) {
+    file_.Damaged(referrer, std::string(forward ? "right" : "left") + " sibling pointer " +
+                                std::to_string(IREC_) + " leads back to a key the walk has passed");
+  }
 }
 
 void IndexEngine::MoveToSibling(std::int16_t sibling, int& hops) {
@@ -218,32 +237,49 @@ void IndexEngine::Last(IndexRequest& r) {
 
 void IndexEngine::Next(IndexRequest& r) {
   r.LOCATE = 1;
+  // The key the step leaves, when the step leaves the node: the key reached
+  // in a sibling must lie beyond it, or the chain runs back over keys the
+  // walk has passed (the keys within a node are checked as it is read).
+  const bool leaving = IKN_ >= 1 && IKN_ == node_.Count();
+  if (leaving) stepFrom_.assign(node_.Key(IKN_));
   ++IKN_;
   int hops = 0;
+  std::int16_t referrer = IREC_;
   while (IKN_ > node_.Count()) {
     if (node_.RPT() == 0) {
       --IKN_;
       r.LOCATE = 0;
       break;
     }
+    referrer = IREC_;
     MoveToSibling(node_.RPT(), hops);
     IKN_ = 1;
+  }
+  if (leaving && hops > 0 && IKN_ >= 1 && IKN_ <= node_.Count()) {
+    CheckStep(stepFrom_, true, referrer);
   }
   ReadCurrentKey(r);
 }
 
 void IndexEngine::Previous(IndexRequest& r) {
   r.LOCATE = 1;
+  const bool leaving = IKN_ == 1 && node_.Count() >= 1;
+  if (leaving) stepFrom_.assign(node_.Key(IKN_));
   --IKN_;
   int hops = 0;
+  std::int16_t referrer = IREC_;
   while (IKN_ <= 0) {
     if (node_.LPT() == 0) {
       ++IKN_;
       r.LOCATE = 0;
       break;
     }
+    referrer = IREC_;
     MoveToSibling(node_.LPT(), hops);
     IKN_ = node_.Count();
+  }
+  if (leaving && hops > 0 && IKN_ >= 1 && IKN_ <= node_.Count()) {
+    CheckStep(stepFrom_, false, referrer);
   }
   ReadCurrentKey(r);
 }
@@ -260,7 +296,19 @@ bool IndexEngine::Descend(std::string_view skey) {
   } else {
     file_.ReadNode(IREC_, node_, 1, "root");
   }
+  bool hasLower = false;
+  bool hasUpper = false;
   while (true) {
+    // The separators that led here bound the node's keys; a node outside
+    // them would answer for keys that live elsewhere in the tree.
+    if (HT_ > 0 && node_.Count() > 0 &&
+        ((hasLower && node_.Key(1) < lowerBound_) ||
+         (hasUpper && !(node_.Key(node_.Count()) < upperBound_)))) {
+      file_.Damaged(IREC_,
+                    "the keys lie outside the range the parent " +
+                        std::to_string(DescentPath[static_cast<std::size_t>(HT_ - 1)].record) +
+                        " gives the node");
+    }
     const IndexNode::SearchResult found = node_.Search(skey);
     IKN_ = found.ikn;
     // The separator of a split child belongs right after the key whose right
@@ -278,6 +326,16 @@ bool IndexEngine::Descend(std::string_view skey) {
         file_.Damaged(IREC_, "child pointer " + std::to_string(child) +
                                  " leads back to a node on the path from the root");
       }
+    }
+    // The child of key j holds the keys from key j up to key j + 1.
+    const int j = found.found ? found.ikn : found.ikn - 1;
+    if (j >= 1) {
+      lowerBound_.assign(node_.Key(j));
+      hasLower = true;
+    }
+    if (j + 1 <= node_.Count()) {
+      upperBound_.assign(node_.Key(j + 1));
+      hasUpper = true;
     }
     file_.ReadNode(child, node_, IREC_, "child pointer");
     ++HT_;

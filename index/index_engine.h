@@ -23,7 +23,10 @@ namespace varnolix {
 // "N" and "P" continue from the last "F", "L", "N", "P" or "G", whatever the
 // index.
 //
-// A damaged file raises FatalError before the request writes anything.
+// A damaged file raises BrokenIndexError before the request writes anything.
+// No request can loop: descents are bounded by the depth and the range each
+// separator gives, sibling hops by the node count, and every step of a walk
+// must reach a key beyond the one it left.
 class IndexEngine {
  public:
   static constexpr std::string_view kFileName = "VRNXMAIN.IDX";
@@ -84,7 +87,11 @@ class IndexEngine {
 
   // KEY and IndexRecNo from key IKN_ of the current node ("" and 0 when there
   // is no such key).
+  // The key must end with the record number it carries (duplicate-key mode).
   void ReadCurrentKey(IndexRequest& r) const;
+  // Damage unless the key at IKN_ lies beyond `from` in the walk's
+  // direction; referrer is the node whose sibling pointer led here.
+  void CheckStep(std::string_view from, bool forward, std::int16_t referrer) const;
   // Moves to a sibling of the current node, which must be a node of the same
   // kind; hops counts the moves of one request, to stop a looping chain.
   void MoveToSibling(std::int16_t sibling, int& hops);
@@ -98,6 +105,10 @@ class IndexEngine {
   int IKN_ = 0;
 
   std::array<PathLevel, kMaxLevels> DescentPath{};
+  // Work areas kept between requests so that their bytes are reused.
+  std::string stepFrom_;
+  std::string lowerBound_;
+  std::string upperBound_;
   int HT_ = 0;
 
   // Levels of each tree (0: no root yet, -1: unknown, its path being

@@ -100,6 +100,14 @@ void IndexFile::ReadNode(std::int16_t r, IndexNode& out, int referrer, const cha
   }
   if (auto problem = IndexNode::Problem(record)) Damaged(r, *problem);
   out = IndexNode::FromRecord(record);
+  // Every walk and search relies on the keys of a node ascending: a node out
+  // of order could send a walk back over keys it has passed.
+  for (int i = 1; i < out.Count(); ++i) {
+    if (!(out.Key(i) < out.Key(i + 1))) {
+      Damaged(r,
+              "keys " + std::to_string(i) + " and " + std::to_string(i + 1) + " are out of order");
+    }
+  }
   if (isRoot) cached = CachedRoot{r, out};
 }
 
@@ -170,8 +178,10 @@ void IndexFile::StageHeader() {
 }
 
 void IndexFile::Damaged(int record, const std::string& what) const {
-  throw FatalError("The index file " + Name() + " is damaged: record " + std::to_string(record) +
-                   ": " + what);
+  // A damaged index ends the program like an entry found missing: the next
+  // start rebuilds the index from the data files.
+  throw BrokenIndexError("The index file " + Name() + " is damaged: record " +
+                         std::to_string(record) + ": " + what);
 }
 
 }  // namespace varnolix

@@ -31,7 +31,7 @@ struct IndexCounters {
 // Commit(), so a request that finds the file damaged (and throws) writes
 // nothing at all, and Abort() puts the in-memory header and root cache back.
 // Everything read from the file is checked before use; damage raises a
-// FatalError naming the file and the record.
+// BrokenIndexError naming the file and the record.
 class IndexFile {
  public:
   static constexpr int kRecordLength = IndexNode::kRecordLength;

@@ -1,5 +1,6 @@
 #include "index/index_walk.h"
 
+#include "platform/fatal_error.h"
 #include "platform/text.h"
 
 namespace varnolix {
@@ -78,6 +79,12 @@ std::optional<WalkEntry> IndexWalk::Before(const WalkEntry& from) {
   }
   e = Request("P", "");
   if (ir_.LOCATE != 1 || !e) return std::nullopt;
+  // In a sound index the entry before the first one not below `from` is
+  // below it; anything else would send a backward walk round for ever.
+  if (!(StoredForm(e->key, e->record) < stored)) {
+    throw BrokenIndexError("The index file VRNXMAIN.IDX is damaged: index " + std::to_string(ain_) +
+                           " gives its entries out of order");
+  }
   return e;
 }
 

@@ -1,13 +1,15 @@
 #include "maintenance/export.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "maintenance/record_rules.h"
-#include "maintenance/where_report.h"
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
 #include "records/lists.h"
@@ -16,6 +18,35 @@
 namespace varnolix {
 
 namespace {
+
+// The text of an export file on its way to the disk. Appends do not test
+// the room: the writer flushes after each row once kPiece is passed, and the
+// room past kPiece holds any one row many times over (a row is a few
+// thousand bytes at most).
+class OutBuffer {
+ public:
+  static constexpr std::size_t kPiece = 1 << 20;
+  OutBuffer() : data_(new char[kPiece + kRowRoom]) {}
+  void operator+=(char c) { data_[used_++] = c; }
+  void operator+=(std::string_view text) { append(text.data(), text.size()); }
+  void append(const char* text, std::size_t n) {
+    // An empty view may carry no pointer at all, which memcpy must not get.
+    if (n == 0) return;
+    std::memcpy(data_.get() + used_, text, n);
+    used_ += n;
+  }
+  const char* data() const { return data_.get(); }
+  std::size_t size() const { return used_; }
+  bool empty() const { return used_ == 0; }
+  void clear() { used_ = 0; }
+  // Drops what was appended after position `at`.
+  void cut(std::size_t at) { used_ = at; }
+
+ private:
+  static constexpr std::size_t kRowRoom = 1 << 18;
+  std::unique_ptr<char[]> data_;
+  std::size_t used_ = 0;
+};
 
 // The UTF-8 form of every code page 437 code, built once per export.
 class Utf8Table {
@@ -29,7 +60,7 @@ class Utf8Table {
       std::memcpy(e.bytes, text.data(), text.size());
     }
   }
-  void Append(std::string& out, unsigned char code) const {
+  void Append(OutBuffer& out, unsigned char code) const {
     const Entry& e = entries_[code];
     out.append(e.bytes, e.length);
   }
@@ -112,6 +143,52 @@ class Calendar {
   CenturyWindow window_;
 };
 
+// The live histories of each slide, for its whereabouts: their record
+// numbers grouped by slide record (a counting sort), and one buffer the
+// histories of the slide in hand are copied into, so that the export does
+// not hold a second copy of every history.
+class HistoriesBySlide {
+ public:
+  explicit HistoriesBySlide(const DataSet& data) : data_(data) {
+    const std::int64_t slides = std::max<std::int64_t>(data.slides.LastFiled(), 1);
+    start_.assign(static_cast<std::size_t>(slides) + 2, 0);
+    auto slot = [&](std::int32_t slide) -> std::int64_t {
+      return slide >= 2 && slide <= slides ? slide : -1;
+    };
+    for (std::int64_t n = 2; n <= data.histories.LastFiled(); ++n) {
+      const HistoryRecord& h = data.histories.At(n);
+      if (IsLive(h, n) && slot(h.SlideRecordNumber) >= 0)
+        ++start_[static_cast<std::size_t>(h.SlideRecordNumber) + 1];
+    }
+    for (std::size_t i = 1; i < start_.size(); ++i) start_[i] += start_[i - 1];
+    records_.resize(static_cast<std::size_t>(start_.back()));
+    std::vector<std::int64_t> next(start_.begin(), start_.end() - 1);
+    for (std::int64_t n = 2; n <= data.histories.LastFiled(); ++n) {
+      const HistoryRecord& h = data.histories.At(n);
+      if (IsLive(h, n) && slot(h.SlideRecordNumber) >= 0)
+        records_[static_cast<std::size_t>(next[static_cast<std::size_t>(h.SlideRecordNumber)]++)] =
+            static_cast<std::int32_t>(n);
+    }
+  }
+
+  Whereabouts On(std::int64_t slide, int day, const CenturyWindow& window) {
+    if (slide < 0 || static_cast<std::size_t>(slide) + 1 >= start_.size()) return {};
+    const auto from = static_cast<std::size_t>(start_[static_cast<std::size_t>(slide)]);
+    const auto to = static_cast<std::size_t>(start_[static_cast<std::size_t>(slide) + 1]);
+    if (from == to) return {};
+    // Assignment keeps the buffer's string capacity: no allocation per slide.
+    buffer_.resize(to - from);
+    for (std::size_t i = from; i < to; ++i) buffer_[i - from] = data_.histories.At(records_[i]);
+    return WhereaboutsOn(buffer_, day, window);
+  }
+
+ private:
+  const DataSet& data_;
+  std::vector<std::int64_t> start_;    // by slide record: where its histories begin
+  std::vector<std::int32_t> records_;  // history record numbers, grouped by slide
+  std::vector<HistoryRecord> buffer_;
+};
+
 // Today, mm-dd-yyyy, as the day number yyyymmdd the whereabouts are taken on.
 int TodayNumber(const std::string& today) {
   std::string date = today;
@@ -134,7 +211,6 @@ class Writer {
     temporary_ = options_.outDir / (stem + extension + ".part");
     file_ = std::fopen(temporary_.c_str(), "wb");
     if (file_ == nullptr) throw FatalError("Cannot create " + temporary_.string());
-    buffer_.reserve(kPiece + 4096);
     if (options_.bom && csv_) buffer_ += "\xEF\xBB\xBF";
     for (const std::string& c : columns) {
       if (csv_) {
@@ -163,8 +239,8 @@ class Writer {
   void Number(std::int64_t n) {
     Separator();
     char digits[24];
-    const int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(n));
-    buffer_.append(digits, static_cast<std::size_t>(length));
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    buffer_.append(digits, static_cast<std::size_t>(end - digits));
   }
 
   // A text as the records store it: code page 437, filled out with blanks.
@@ -172,20 +248,29 @@ class Writer {
     Separator();
     const std::string_view text = Stored(stored);
     // Codes below 32 become the symbols the screen shows, so only the comma
-    // and the quote (and for JSON the backslash) need care.
-    const bool quote = csv_ ? text.find_first_of(",\"") != std::string_view::npos : true;
-    if (quote) buffer_ += '"';
+    // and the quote (and for JSON the backslash) need care. A CSV field is
+    // written as it is, and again in quotes when it turns out to need them.
+    const std::size_t start = buffer_.size();
+    if (!csv_) buffer_ += '"';
     for (char ch : text) {
       const auto c = static_cast<unsigned char>(ch);
-      if (c >= 0x20 && c < 0x7F) {
-        if (c == '"') buffer_ += csv_ ? '"' : '\\';
-        if (c == '\\' && !csv_) buffer_ += '\\';
+      if (c >= 0x20 && c < 0x7F && c != '"' && c != ',' && c != '\\') {
+        buffer_ += ch;
+      } else if (c == ',') {
+        if (csv_) return QuotedCsv(text, start);
+        buffer_ += ch;
+      } else if (c == '"') {
+        if (csv_) return QuotedCsv(text, start);
+        buffer_ += '\\';
+        buffer_ += ch;
+      } else if (c == '\\') {
+        if (!csv_) buffer_ += '\\';
         buffer_ += ch;
       } else {
         utf8_.Append(buffer_, c);
       }
     }
-    if (quote) buffer_ += '"';
+    if (!csv_) buffer_ += '"';
   }
 
   // A text of the program's own (a list name, an ISO date), ASCII without
@@ -213,7 +298,7 @@ class Writer {
     buffer_ += csv_ ? "\r\n" : "}\n";
     column_ = 0;
     ++records_;
-    if (buffer_.size() >= kPiece) Flush();
+    if (buffer_.size() >= OutBuffer::kPiece) Flush();
   }
 
   ExportedFile Finish() {
@@ -227,8 +312,6 @@ class Writer {
   }
 
  private:
-  static constexpr std::size_t kPiece = 1 << 20;
-
   void Separator() {
     if (csv_) {
       if (column_ > 0) buffer_ += ',';
@@ -236,6 +319,21 @@ class Writer {
       buffer_ += keys_[column_];
     }
     ++column_;
+  }
+
+  void QuotedCsv(std::string_view text, std::size_t start) {
+    buffer_.cut(start);
+    buffer_ += '"';
+    for (char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c >= 0x20 && c < 0x7F) {
+        if (c == '"') buffer_ += '"';
+        buffer_ += ch;
+      } else {
+        utf8_.Append(buffer_, c);
+      }
+    }
+    buffer_ += '"';
   }
 
   void Flush() {
@@ -251,7 +349,7 @@ class Writer {
   std::filesystem::path final_;
   std::filesystem::path temporary_;
   std::FILE* file_ = nullptr;
-  std::string buffer_;
+  OutBuffer buffer_;
   std::size_t column_ = 0;
   std::size_t records_ = 0;
   bool done_ = false;
@@ -290,7 +388,7 @@ std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions
   const Utf8Table utf8;
   const Calendar calendar(options.today);
   const int today = TodayNumber(options.today);
-  const auto histories = LiveHistoriesBySlide(data);
+  HistoriesBySlide histories(data);
   std::vector<std::string> subjects(kSubjectCount + 1), media(kMediaCount + 1);
   for (int i = 1; i <= kSubjectCount; ++i)
     subjects[i] = ListName(SubjectList()[static_cast<std::size_t>(i)]);
@@ -312,32 +410,31 @@ std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions
   };
 
   std::vector<ExportedFile> files;
-  files.push_back(ExportFile(
-      data.slides, options, utf8, "slides",
-      {"record", "slide_number", "date_created", "height", "width", "subject", "subject_name",
-       "media", "media_name", "key_words", "title", "photo_record", "year", "date_created_iso",
-       "state", "place", "since"},
-      [&](Writer& w, const SlideRecord& s, std::int64_t n) {
-        w.Number(n);
-        w.Text(s.SlideNumber);
-        w.Text(s.DateCreated);
-        w.Text(s.Height);
-        w.Text(s.Width);
-        w.Number(s.Subject);
-        w.Plain(subjectName(s.Subject));
-        w.Number(s.Media);
-        w.Plain(mediaName(s.Media));
-        w.Text(s.KeyWords);
-        w.Text(s.Title);
-        w.Number(s.PhotoRecordNumber);
-        w.OptionalNumber(calendar.YearOf(s.DateCreated));
-        w.Plain(calendar.MonthIso(s.DateCreated));
-        const Whereabouts where =
-            SlideWhereabouts(histories, static_cast<std::int32_t>(n), today, calendar.Window());
-        w.Plain(WhereStateName(where.state));
-        w.Text(where.place);
-        w.Plain(where.sinceDay > 0 ? Calendar::DayNumberIso(where.sinceDay) : "");
-      }));
+  files.push_back(
+      ExportFile(data.slides, options, utf8, "slides",
+                 {"record", "slide_number", "date_created", "height", "width", "subject",
+                  "subject_name", "media", "media_name", "key_words", "title", "photo_record",
+                  "year", "date_created_iso", "state", "place", "since"},
+                 [&](Writer& w, const SlideRecord& s, std::int64_t n) {
+                   w.Number(n);
+                   w.Text(s.SlideNumber);
+                   w.Text(s.DateCreated);
+                   w.Text(s.Height);
+                   w.Text(s.Width);
+                   w.Number(s.Subject);
+                   w.Plain(subjectName(s.Subject));
+                   w.Number(s.Media);
+                   w.Plain(mediaName(s.Media));
+                   w.Text(s.KeyWords);
+                   w.Text(s.Title);
+                   w.Number(s.PhotoRecordNumber);
+                   w.OptionalNumber(calendar.YearOf(s.DateCreated));
+                   w.Plain(calendar.MonthIso(s.DateCreated));
+                   const Whereabouts where = histories.On(n, today, calendar.Window());
+                   w.Plain(WhereStateName(where.state));
+                   w.Text(where.place);
+                   w.Plain(where.sinceDay > 0 ? Calendar::DayNumberIso(where.sinceDay) : "");
+                 }));
 
   const std::string noTitle;
   files.push_back(ExportFile(

@@ -3,69 +3,35 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <random>
 
-#include "index/index_engine.h"
-#include "index/index_request.h"
+#include "index/index_bulk_build.h"
 #include "platform/fatal_error.h"
 
 namespace varnolix {
 
 namespace {
 
-// The entries in a fixed pseudo-random order. A node that splits keeps its
-// lower half for good when the keys arrive in ascending order (as the
-// program's own filings bring the sequence, year and key-word entries), so
-// such trees end up about half full; in random order the nodes fill to about
-// two thirds. On 30,000 slides with three key words and 30,000 histories
-// that is 27,000 nodes instead of more than the 32,766 a file can hold. The
-// seed is fixed so that the same records always give the same file.
-std::vector<const IndexEntry*> InsertionOrder(const std::vector<IndexEntry>& entries) {
-  std::vector<const IndexEntry*> order;
-  order.reserve(entries.size());
-  for (const IndexEntry& e : entries) order.push_back(&e);
-  std::mt19937 random(20261222);
-  for (std::size_t i = order.size(); i > 1; --i) {
-    const std::size_t j = random() % i;
-    std::swap(order[i - 1], order[j]);
-  }
-  return order;
-}
-
 void WriteNewIndex(const std::filesystem::path& path, const std::vector<IndexEntry>& entries,
                    const Clock& clock, const RebuildProgress& progress) {
-  IndexEngine engine(path, clock);
-  IndexRequest r;
-  r.MULTKEY = 1;
-  r.IndexMode.assign(1, 'O');
-  engine.Perform(r);
-  const std::vector<const IndexEntry*> order = InsertionOrder(entries);
-  const std::size_t step = std::max<std::size_t>(1, order.size() / 100);
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const IndexEntry& e = *order[i];
-    if (!engine.HasRoomFor(1)) {
-      throw FatalError("The new index file is full after " + std::to_string(i) + " of " +
-                       std::to_string(order.size()) + " entries");
-    }
-    // assign(): g++ 12 at -O3 warns wrongly (-Wrestrict) on "= literal".
-    r.IndexMode.assign(1, 'I');
-    r.AIN = e.ain;
-    r.NKEY = e.text;
-    r.IndexRecNo = static_cast<std::int16_t>(e.record);
-    engine.Perform(r);
-    if (r.IndexStatus != kIndexStatusDone) {
+  // The trees are built bottom-up from the sorted entries, their nodes
+  // filled to about three quarters: one pass per index instead of one engine
+  // insertion per entry, and far fewer nodes than insertions leave (a node
+  // that splits keeps its lower half for good when keys arrive in order),
+  // with room in every node for the insertions that follow.
+  if (progress) progress(0, entries.size());
+  std::vector<BulkEntry> bulk;
+  bulk.reserve(entries.size());
+  for (const IndexEntry& e : entries) {
+    if (e.record < 1 || e.record > 32767) {
       throw FatalError("The index engine refused the entry " + e.text + " of index " +
                        std::to_string(e.ain) + " for record " + std::to_string(e.record));
     }
-    if (progress && (i + 1) % step == 0) progress(i + 1, order.size());
+    bulk.push_back({e.ain, e.text, static_cast<std::int16_t>(e.record)});
   }
-  if (progress) progress(order.size(), order.size());
-  engine.Sync();
-  r.IndexMode.assign(1, 'C');
-  engine.Perform(r);
+  BuildIndexFile(path, std::move(bulk), clock);
+  if (progress) progress(entries.size(), entries.size());
 }
 
 }  // namespace

@@ -24,14 +24,12 @@ struct RebuildResult {
   bool backupKept = false;  // there was an old index, now VRNXMAIN.IDX.bak
 };
 
-// Writes a new VRNXMAIN.IDX in dir holding exactly the given entries, through
-// the index engine's own insertion, so the result is the tree the program
-// would have built. The file is written as VRNXMAIN.IDX.new and flushed; then
-// the old index (if any) becomes VRNXMAIN.IDX.bak (the previous backup
-// replaced), and the new one is renamed into place, so that at every moment
-// VRNXMAIN.IDX is either the old file or the whole new one. On any failure
-// (FatalError, the index file full) the new file is removed and the old
-// index left as it was; the error propagates.
+// Writes a new VRNXMAIN.IDX in dir holding exactly the given entries, the
+// trees built in bulk from the sorted entries (BuildIndexFile). The file is written as
+// VRNXMAIN.IDX.new and flushed; then the old index (if any) becomes VRNXMAIN.IDX.bak (the previous
+// backup replaced), and the new one is renamed into place, so that at every moment VRNXMAIN.IDX is
+// either the old file or the whole new one. On any failure (FatalError, the index file full) the
+// new file is removed and the old index left as it was; the error propagates.
 RebuildResult RebuildIndexFile(const std::filesystem::path& dir,
                                const std::vector<IndexEntry>& entries, const Clock& clock,
                                const RebuildProgress& progress = {});

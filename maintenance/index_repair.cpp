@@ -59,6 +59,9 @@ RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock&
   const std::filesystem::path indexPath = dir / "VRNXMAIN.IDX";
   // The index first: its buffer is freed before the records are read.
   const IndexContents index = ReadIndexEntries(indexPath, false);
+  // The same damage the check reports; the first line says why.
+  std::vector<Problem> damage;
+  if (index.present && index.signature) damage = IndexDamage(indexPath, index, 1);
   DataSet data = LoadDataSet(dir);
   // Before anything is written, and before the program creates a file anew.
   if (const EmptyFileInUse inUse = FindEmptyFileInUse(data, index.digests); !inUse.file.empty()) {
@@ -67,9 +70,6 @@ RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock&
   if (!data.slides.present && !force) return outcome;
 
   const std::optional<std::string> mark = ReadRepairMark(dir);
-  // The same damage the check reports; the first line says why.
-  std::vector<Problem> damage;
-  if (index.present && index.signature) damage = IndexDamage(indexPath, index, 1);
 
   DataRepair dataRepair = PlanDataRepair(data);
   const EntryDigests derivedDigests = DeriveEntryDigests(data);

@@ -326,8 +326,14 @@ std::vector<Problem> IndexDamage(const std::filesystem::path& indexFile, const I
 
 namespace {
 
+// The damage of the index file, or nothing when it has no signature.
+std::vector<Problem> DamageOf(const std::filesystem::path& indexFile, const IndexContents& index) {
+  if (!index.present || !index.signature) return {};
+  return IndexDamage(indexFile, index, 200);
+}
+
 CheckReport CheckWith(const DataSet& data, const std::filesystem::path& indexFile,
-                      const IndexContents& index) {
+                      const IndexContents& index, std::vector<Problem> damage) {
   ProblemList out;
   CheckRecords(data, out);
   if (const std::optional<std::string> mark = ReadRepairMark(indexFile.parent_path())) {
@@ -356,7 +362,7 @@ CheckReport CheckWith(const DataSet& data, const std::filesystem::path& indexFil
             "re-initialise it and lose all " +
                 std::to_string(derivedCount) + " entries the records derive");
   } else {
-    for (Problem& p : IndexDamage(indexFile, index, 200)) {
+    for (Problem& p : damage) {
       out.Add(p.kind, std::move(p.file), p.record, std::move(p.what));
     }
     if (!index.tooLarge && index.digests != derived) {
@@ -384,15 +390,18 @@ CheckReport CheckWith(const DataSet& data, const std::filesystem::path& indexFil
 }  // namespace
 
 CheckReport CheckDataSet(const DataSet& data, const std::filesystem::path& indexFile) {
-  return CheckWith(data, indexFile, ReadIndexEntries(indexFile, false));
+  const IndexContents index = ReadIndexEntries(indexFile, false);
+  return CheckWith(data, indexFile, index, DamageOf(indexFile, index));
 }
 
 CheckReport CheckDataDirectory(const std::filesystem::path& dir) {
   try {
-    // The index first: what it keeps of the file is freed before the
-    // records are read, so that the two are not in memory at once.
+    // The index first: what its reading and its check keep of the file is
+    // freed before the records are read, so that the two are not in memory
+    // at once.
     const IndexContents index = ReadIndexEntries(dir / kIndexFileName, false);
-    return CheckWith(LoadDataSet(dir), dir / kIndexFileName, index);
+    std::vector<Problem> damage = DamageOf(dir / kIndexFileName, index);
+    return CheckWith(LoadDataSet(dir), dir / kIndexFileName, index, std::move(damage));
   } catch (const FileTooLargeError& e) {
     // Nothing else can be said of the files until that one is mended.
     ProblemList out;

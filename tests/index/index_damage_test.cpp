@@ -12,6 +12,7 @@
 #include "index/index_engine.h"
 #include "index/index_header.h"
 #include "index_test_support.h"
+#include "maintenance/index_entries.h"
 #include "platform/fatal_error.h"
 
 namespace varnolix {
@@ -55,6 +56,35 @@ struct DamageCase {
 
 void Walk(EngineFixture& f) {
   f.WalkForward(1);
+}
+
+// A walk along "N" (or "P") that gives up, as a failure, after more steps
+// than the index has entries, so that a looping engine fails the test
+// instead of hanging it.
+void BoundedWalk(EngineFixture& f, const char* start, const char* step) {
+  int steps = 0;
+  for (f.Run(start, 1); f.req.LOCATE == 1; f.Run(step, 1)) {
+    if (++steps > 2000) {
+      ADD_FAILURE() << "the walk along " << step << " did not end";
+      return;
+    }
+  }
+}
+
+// The record of the leaf `hops` steps right of record 2, the first leaf.
+int LeafAfterFirst(const std::filesystem::path& path, int hops) {
+  int r = 2;
+  for (int i = 0; i < hops; ++i) r = NodeAt(path, r).RPT();
+  return r;
+}
+
+// Overwrites key i of node r with the same key text and another record number.
+void PatchKeySuffix(const std::filesystem::path& path, int r, int i, int record) {
+  const IndexNode node = NodeAt(path, r);
+  // The key's last two bytes are at positions p(i+1) - 4 and p(i+1) - 3.
+  const int suffixByte = node.Position(i + 1) - 5;
+  PatchByte(path, r, suffixByte, record >> 8);
+  PatchByte(path, r, suffixByte + 1, record & 0xFF);
 }
 
 const std::vector<DamageCase>& Cases() {
@@ -140,6 +170,60 @@ const std::vector<DamageCase>& Cases() {
          f.Run("P", 1);
        },
        "sibling pointer -7 is not a node record"},
+      {"leaf key naming another record than it carries",
+       [](Tree& t) {
+         PatchKeySuffix(t.path, 2, 1, 0);
+         return 2;
+       },
+       [](EngineFixture& f) { BoundedWalk(f, "L", "P"); },
+       "key 1 does not end with the record number 2 it carries"},
+      {"leaf keys out of order",
+       [](Tree& t) {
+         // Key 2 (00002) becomes 00000, below key 1.
+         const IndexNode leaf = NodeAt(t.path, 2);
+         PatchByte(t.path, 2, leaf.Position(2) - 1 + 4, '0');
+         return 2;
+       },
+       [](EngineFixture& f) { f.Get(1, "00005"); }, "keys 1 and 2 are out of order"},
+      {"right sibling leading back to the first leaf",
+       [](Tree& t) {
+         const int third = LeafAfterFirst(t.path, 2);
+         IndexNode leaf = NodeAt(t.path, third);
+         leaf.SetRPT(2);
+         PutNode(t.path, third, leaf);
+         return third;
+       },
+       [](EngineFixture& f) { BoundedWalk(f, "F", "N"); },
+       "leads back to a key the walk has passed"},
+      {"left sibling leading forward",
+       [](Tree& t) {
+         const int second = LeafAfterFirst(t.path, 1);
+         IndexNode leaf = NodeAt(t.path, second);
+         leaf.SetLPT(static_cast<std::int16_t>(LeafAfterFirst(t.path, 3)));
+         PutNode(t.path, second, leaf);
+         return second;
+       },
+       [](EngineFixture& f) { BoundedWalk(f, "L", "P"); },
+       "leads back to a key the walk has passed"},
+      {"children swapped under their separators",
+       [](Tree& t) {
+         const IndexNode node = NodeAt(t.path, t.internal);
+         IndexNode patched;
+         patched.SetAO(node.AO());
+         for (int i = 1; i <= node.Count(); ++i) {
+           const int from = i == 1 ? 2 : i == 2 ? 1 : i;
+           EXPECT_TRUE(patched.InsertAt(i, node.Key(i), node.RightPointer(from)));
+         }
+         patched.SetRPT(node.RPT());
+         patched.SetUPT(node.UPT());
+         PutNode(t.path, t.internal, patched);
+         return node.RightPointer(2);  // now reached under key 1
+       },
+       [](EngineFixture& f) {
+         // Under key 1 of the leftmost internal node: the keys of its second leaf.
+         f.Get(1, Sequence(13));
+       },
+       "outside the range the parent"},
       {"file cut short",
        [](Tree& t) {
          std::vector<std::uint8_t> file = ReadFileBytes(t.path);
@@ -173,7 +257,11 @@ TEST_P(IndexDamageTest, RequestStopsNamingTheRecordAndWritesNothing) {
     EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
   }
   EXPECT_EQ(ReadFileBytes(f.FilePath()), before);
-  EXPECT_FALSE(CheckIndexFile(f.FilePath()).empty()) << "the checker sees the damage too";
+  // The checks of the tool and the start-up see the damage too: the
+  // structure check, or the reading of the entries (a key whose bytes name
+  // another record than its pointer).
+  EXPECT_TRUE(!CheckIndexFile(f.FilePath()).empty() ||
+              !ReadIndexEntries(f.FilePath(), false).problems.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(IndexDamage, IndexDamageTest, testing::ValuesIn(Cases()),
@@ -225,7 +313,7 @@ TEST(IndexDamageTest, TreeDeeperThanElevenLevelsIsRefused) {
   f.Reopen();
   const std::vector<std::uint8_t> before = ReadFileBytes(f.FilePath());
   for (const char* mode : {"G", "F", "L", "I"}) {
-    f.req.IKEY = "M";
+    f.req.IKEY = "N";  // past key 1 at every level, as "I" goes
     f.req.NKEY = "N";
     f.req.IndexRecNo = 6;
     try {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "index/index_bulk_build.h"
 #include "index/index_check.h"
 #include "index/index_engine.h"
 #include "index_test_support.h"
@@ -145,18 +146,36 @@ class IndexRandomTest : public testing::TestWithParam<std::uint32_t> {
 
   void CheckStructure() { ASSERT_EQ(CheckIndexFile(f_.FilePath()), std::vector<std::string>{}); }
 
-  EngineFixture f_;
-  std::map<int, std::set<std::string>> model_;
-  int refused_ = 0;
-};
+  void CheckEveryTextFound() {
+    // Every text is found again by "G" and the scan along "N" that callers
+    // make while KEY equals the text. (Entries of one text with record
+    // numbers whose high byte is a printable character sort among longer
+    // texts, so the model decides where the scan ends.)
+    for (auto& [ain, keys] : model_) {
+      for (const std::string& s : keys) {
+        const std::string text = Unstore(s).first;
+        std::vector<int> expected;
+        for (auto it = keys.lower_bound(text + std::string(2, '\0'));
+             it != keys.end() && Unstore(*it).first == text; ++it) {
+          expected.push_back(Unstore(*it).second);
+        }
+        std::vector<int> found;
+        f_.Get(ain, text);
+        while (f_.req.KEY == text) {
+          found.push_back(f_.req.IndexRecNo);
+          f_.Run("N", ain);
+          if (f_.req.LOCATE == 0) break;
+        }
+        ASSERT_EQ(found, expected) << "index " << ain << " text " << text;
+      }
+    }
+  }
 
-TEST_P(IndexRandomTest, MatchesTheModelThroughInsertsDeletesAndAReopen) {
-  Workload w(GetParam());
-  // Growth, then mostly deletions (emptied leaves, stale separators), then
-  // growth again on top of them.
-  constexpr int kSteps = 8000;
-  for (int step = 1; step <= kSteps; ++step) {
-    const int insertPercent = step < kSteps * 4 / 10 ? 80 : step < kSteps * 7 / 10 ? 25 : 70;
+  // One random insertion or deletion; the share of insertions changes over
+  // the run (growth, then mostly deletions, then growth again on top of the
+  // emptied leaves and stale separators they leave).
+  void RandomStep(Workload& w, int step, int steps) {
+    const int insertPercent = step < steps * 4 / 10 ? 80 : step < steps * 7 / 10 ? 25 : 70;
     const int ain = w.Index();
     std::set<std::string>& keys = model_[ain];
     std::string text;
@@ -181,7 +200,7 @@ TEST_P(IndexRandomTest, MatchesTheModelThroughInsertsDeletesAndAReopen) {
         ASSERT_EQ(index_test::Levels(f_.FilePath(), ain), IndexEngine::kMaxLevels)
             << "step " << step;
         ++refused_;
-        continue;
+        return;
       }
       ASSERT_EQ(f_.req.IndexStatus, 0);
       ASSERT_EQ(f_.req.LOCATE, present ? 1 : 0) << "insert " << text << " " << record;
@@ -198,33 +217,62 @@ TEST_P(IndexRandomTest, MatchesTheModelThroughInsertsDeletesAndAReopen) {
       ASSERT_NO_FATAL_FAILURE(CheckStructure()) << "step " << step;
     }
   }
+
+  EngineFixture f_;
+  std::map<int, std::set<std::string>> model_;
+  int refused_ = 0;
+};
+
+TEST_P(IndexRandomTest, MatchesTheModelThroughInsertsDeletesAndAReopen) {
+  Workload w(GetParam());
+  // Growth, then mostly deletions (emptied leaves, stale separators), then
+  // growth again on top of them.
+  constexpr int kSteps = 8000;
+  for (int step = 1; step <= kSteps; ++step) {
+    ASSERT_NO_FATAL_FAILURE(RandomStep(w, step, kSteps));
+  }
   ASSERT_NO_FATAL_FAILURE(CheckStructure());
 
   RecordProperty("refused_insertions", refused_);
   f_.Reopen();
   ASSERT_NO_FATAL_FAILURE(CheckWalks());
-  // Every text is found again by "G" and the scan along "N" that callers
-  // make while KEY equals the text. (Entries of one text with record
-  // numbers whose high byte is a printable character sort among longer
-  // texts, so the model decides where the scan ends.)
-  for (auto& [ain, keys] : model_) {
-    for (const std::string& s : keys) {
-      const std::string text = Unstore(s).first;
-      std::vector<int> expected;
-      for (auto it = keys.lower_bound(text + std::string(2, '\0'));
-           it != keys.end() && Unstore(*it).first == text; ++it) {
-        expected.push_back(Unstore(*it).second);
-      }
-      std::vector<int> found;
-      f_.Get(ain, text);
-      while (f_.req.KEY == text) {
-        found.push_back(f_.req.IndexRecNo);
-        f_.Run("N", ain);
-        if (f_.req.LOCATE == 0) break;
-      }
-      ASSERT_EQ(found, expected) << "index " << ain << " text " << text;
-    }
+  ASSERT_NO_FATAL_FAILURE(CheckEveryTextFound());
+}
+
+// The same model test on an index built in bulk: the walks, searches and
+// the structure check first, then random insertions and deletions on top
+// of the bulk-built trees (splits of their filled nodes, emptied leaves).
+TEST_P(IndexRandomTest, MatchesTheModelAfterABulkBuild) {
+  Workload w(GetParam());
+  std::vector<BulkEntry> entries;
+  for (int i = 0; i < 6000; ++i) {
+    const int ain = w.Index();
+    const std::string text = w.Text(ain);
+    const int record = w.RecordNumber();
+    entries.push_back({static_cast<std::int16_t>(ain), text, static_cast<std::int16_t>(record)});
+    model_[ain].insert(Stored(Trimmed(text), record));
   }
+  f_.Close();
+  const BulkBuildResult built = BuildIndexFile(f_.FilePath(), entries, f_.clock);
+  std::size_t stored = 0;
+  for (const auto& [ain, keys] : model_) stored += keys.size();
+  EXPECT_EQ(built.entries, stored);
+  f_.Reopen();
+  ASSERT_NO_FATAL_FAILURE(CheckStructure());
+  ASSERT_NO_FATAL_FAILURE(CheckWalks());
+  ASSERT_NO_FATAL_FAILURE(CheckEveryTextFound());
+  for (int ain : {1, 2, 5, 13}) {
+    for (int i = 0; i < 20; ++i) ASSERT_NO_FATAL_FAILURE(CheckGet(ain, w.Text(ain)));
+  }
+
+  constexpr int kSteps = 6000;
+  for (int step = 1; step <= kSteps; ++step) {
+    ASSERT_NO_FATAL_FAILURE(RandomStep(w, step, kSteps));
+  }
+  ASSERT_NO_FATAL_FAILURE(CheckStructure());
+  f_.Reopen();
+  ASSERT_NO_FATAL_FAILURE(CheckWalks());
+  ASSERT_NO_FATAL_FAILURE(CheckEveryTextFound());
 }
 
 INSTANTIATE_TEST_SUITE_P(IndexRandom, IndexRandomTest, testing::Values(1u, 7u, 1991u, 424242u));

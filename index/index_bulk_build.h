@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace varnolix {
+
+// One entry for a bulk build: a key text of index ain and the record number
+// it carries, as an "I" request would take them.
+struct BulkEntry {
+  std::int16_t ain = 0;
+  std::string text;
+  std::int16_t record = 0;
+};
+
+// What a bulk build wrote.
+struct BulkBuildResult {
+  std::size_t entries = 0;  // stored entries (an entry given twice is stored once)
+  int nodes = 0;            // node records in the file
+};
+
+// Leaves and internal nodes of a bulk build are filled to this many used
+// bytes at most: the engine's fit rule (230) less room for later insertions,
+// about 75 % of the 255-byte node area.
+inline constexpr int kBulkFillLimit = 191;
+
+// Writes a new index file at path holding exactly the given entries, in the
+// form the engine keeps them (duplicate-key mode: the text without trailing
+// blanks, then the record number), every tree built bottom-up from its
+// sorted entries in one pass: the leaves filled up to kBulkFillLimit and
+// chained, then each level of internal nodes over the one below, up to the
+// root. The result is a tree like the engine's own (the leftmost node of a
+// level routes through AO, every other internal node begins with the
+// separator that leads to it) that its requests keep working on. The whole
+// file is written at once and flushed. Throws FatalError when an entry is
+// refused by the engine's rules (text too long, record number below 1) or
+// the trees need more node records than a file can hold.
+BulkBuildResult BuildIndexFile(const std::filesystem::path& path, std::vector<BulkEntry> entries,
+                               const Clock& clock);
+
+}  // namespace varnolix
