@@ -252,8 +252,7 @@ void EnterHistories(Session& session) {
   for (;;) {
     ui.kit.EditExitCode = 0;
     if (!flags.RepeatEntry) {
-      session.CurrentHistoryKind = 0;
-      MenuScreen(ui, HistoryEntryMenu(), session.CurrentHistoryKind);
+      session.CurrentHistoryKind = MenuScreen(ui, HistoryEntryMenu());
       if (session.CurrentHistoryKind == kReturnToMainMenu) break;
       NewForm(session);
     }

@@ -185,9 +185,10 @@ void RecallHistories(Session& s) {
     return;
   }
   for (;;) {
-    s.HistoryRecallChoice = 0;
     code = exit_code::kNext;
-    MenuScreen(s.ui, HistoryRecallMenu(), s.HistoryRecallChoice);
+    s.HistoryRecallChoice =
+        MenuScreen(s.ui, HistoryRecallMenu(),
+                   RecallMenuTitle(RecallHalf::kHistories, flags.PrintHistoriesMode));
     s.PrinterLineCount = 0;
     switch (s.HistoryRecallChoice) {
       case kItemOneSlide: OneSlide(s); break;

@@ -136,6 +136,12 @@ bool WalkInCenturyOrder(Session& session, IndexWalk& walk, const std::string& pr
   return true;
 }
 
+std::optional<MenuTitle> RecallMenuTitle(RecallHalf half, bool printOut) {
+  if (!printOut) return std::nullopt;
+  if (half == RecallHalf::kSlides) return MenuTitle{"SLIDE PRINT-OUT MENU", 29};
+  return MenuTitle{"HISTORY PRINT-OUT MENU", 28};
+}
+
 const MenuTable& SlideRecallMenu() {
   static const MenuTable table{"SLIDE RECALL/PRINT MENU",
                                "ALL, start with MOST RECENT YEAR ",

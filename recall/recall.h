@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "histories/history_display.h"
 #include "screen/menu_screen.h"
@@ -30,6 +31,14 @@ void PresentSlide(Session& session, std::int16_t r);
 // Hands history record r and its slide to the history display; a deleted
 // history is passed over. r = 0 sets EditExitCode 1.
 void PresentHistory(Session& session, std::int16_t r);
+
+// The two halves of the recall: slides (main-menu items 4 and 6) and
+// histories (5 and 7).
+enum class RecallHalf { kSlides, kHistories };
+
+// The title the recall menu of a half shows: in the print-out mode its own,
+// otherwise none (the table's).
+std::optional<MenuTitle> RecallMenuTitle(RecallHalf half, bool printOut);
 
 // The items of the two recall menus, numbered as the recall acts on them.
 const MenuTable& SlideRecallMenu();

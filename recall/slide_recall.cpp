@@ -215,9 +215,9 @@ void RecallSlides(Session& s) {
     return;
   }
   for (;;) {
-    s.SlideRecallChoice = 0;
     s.ui.kit.EditExitCode = exit_code::kNext;
-    MenuScreen(s.ui, SlideRecallMenu(), s.SlideRecallChoice);
+    s.SlideRecallChoice = MenuScreen(s.ui, SlideRecallMenu(),
+                                     RecallMenuTitle(RecallHalf::kSlides, flags.PrintSlidesMode));
     s.PrinterLineCount = 0;
     switch (s.SlideRecallChoice) {
       case kItemNewestFirst: AllByYear(s, true); break;

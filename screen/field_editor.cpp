@@ -30,21 +30,22 @@ char ToUpper(char c) {
 
 class FieldEdit {
  public:
-  FieldEdit(Ui& ui, FullField full)
-      : ui_(ui),
-        kit_(ui.kit),
-        screen_(ui.screen()),
-        row_(std::clamp(kit_.LabelRow, 1, Screen::kRows)),
-        col_(std::clamp(kit_.LabelCol, 1, Screen::kCols)),
+  FieldEdit(Console& console, const FieldSpec& field)
+      : console_(console),
+        screen_(console.screen()),
+        row_(std::clamp(field.row, 1, Screen::kRows)),
+        col_(std::clamp(field.col, 1, Screen::kCols)),
         // A field running past column 80 would wrap onto the next row and
         // could scroll the window; it is cut at the screen edge instead.
-        width_(std::clamp(kit_.EditWidth, 1, Screen::kCols - col_ + 1)),
-        type_(kit_.EditType),
-        mask_(PadTo(kit_.EditMask, static_cast<std::size_t>(width_))),
-        full_(full),
+        width_(std::clamp(field.width, 1, Screen::kCols - col_ + 1)),
+        type_(field.type),
+        mask_(PadTo(field.mask, static_cast<std::size_t>(width_))),
+        options_(field.options),
+        full_(field.full),
+        initial_(field.initial),
         buffer_(mask_) {}
 
-  void Run();
+  FieldResult Run();
 
  private:
   std::optional<char> Filter(char c);
@@ -56,50 +57,52 @@ class FieldEdit {
   void Backspace();
   void Delete();
   // Returns true when the key ends the edit.
-  bool Extended(std::uint8_t scan);
-  void Escape();
-  void Finish(int code);
+  std::optional<FieldResult> Extended(std::uint8_t scan);
+  FieldResult Escape();
+  FieldResult Finish(FieldEnd end);
   void PlaceCursor() { screen_.Locate(row_, col_ + std::min(p_, width_ - 1)); }
   // Draws the field as the value the edit would keep now: the old value
   // while nothing is typed, else the typed cells followed by the mask.
   void Reprint();
 
-  Ui& ui_;
-  ScreenKit& kit_;
+  Console& console_;
   Screen& screen_;
   const int row_;
   const int col_;
   const int width_;
   const std::string type_;
   const std::string mask_;
+  const std::string options_;
   const FullField full_;
+  std::string initial_;
   std::string buffer_;
   int p_ = 0;  // cursor offset in the field
   int l_ = 0;  // cells holding typed text; never less than p_
   bool insert_ = false;
 };
 
-void FieldEdit::Run() {
-  kit_.EditExitCode = exit_code::kNext;
+FieldResult FieldEdit::Run() {
   screen_.Reverse();
   screen_.SetCursorVisible(true);
   screen_.Locate(row_, col_);
   screen_.Print(mask_);
-  if (!kit_.EditInitial.empty()) {
+  if (!initial_.empty()) {
     screen_.Locate(row_, col_);
-    screen_.Print(std::string_view(kit_.EditInitial).substr(0, static_cast<std::size_t>(width_)));
+    screen_.Print(std::string_view(initial_).substr(0, static_cast<std::size_t>(width_)));
   }
   screen_.Locate(row_, col_);
 
-  if (type_ == "P" && IsAutoTyped(mask_[0]) && Type(mask_[0])) return Finish(exit_code::kNext);
+  if (type_ == "P" && IsAutoTyped(mask_[0]) && Type(mask_[0])) return Finish(FieldEnd::kNext);
 
   bool firstKey = true;
   for (;;) {
-    const std::string key = ui_.console.WaitKey();
+    const std::string key = console_.WaitKey();
     const bool first = firstKey;
     firstKey = false;
     if (key.size() == 2 && key[0] == '\0') {
-      if (Extended(static_cast<std::uint8_t>(key[1]))) return;
+      if (std::optional<FieldResult> ended = Extended(static_cast<std::uint8_t>(key[1]))) {
+        return *ended;
+      }
       continue;
     }
     if (key.size() != 1) continue;
@@ -107,25 +110,24 @@ void FieldEdit::Run() {
     if (first && c == kDittoText[0]) {
       // The form editor replaces the value, so the field is not redrawn; the
       // colour still goes back to normal so that later output is not reversed.
-      kit_.EditText = std::string(kDittoText);
       screen_.Normal();
-      return;
+      return FieldResult{std::string(kDittoText), FieldEnd::kNext};
     }
     switch (c) {
-      case '\r': return Finish(exit_code::kNext);
+      case '\r': return Finish(FieldEnd::kNext);
       case '\x1b': return Escape();
       case '\x04':
         // The one way to empty a field: it also drops the old value that an
         // empty result would otherwise fall back to.
-        kit_.EditInitial.clear();
+        initial_.clear();
         l_ = 0;
-        return Finish(exit_code::kNext);
+        return Finish(FieldEnd::kNext);
       case '\b': Backspace(); continue;
       default: break;
     }
     if (!IsPrintable(c)) continue;
     if (std::optional<char> accepted = Filter(c)) {
-      if (Type(*accepted)) return Finish(exit_code::kNext);
+      if (Type(*accepted)) return Finish(FieldEnd::kNext);
     }
   }
 }
@@ -133,8 +135,8 @@ void FieldEdit::Run() {
 void FieldEdit::Reprint() {
   std::string shown = mask_;
   if (l_ == 0) {
-    const std::size_t n = std::min(kit_.EditInitial.size(), shown.size());
-    shown.replace(0, n, kit_.EditInitial, 0, n);
+    const std::size_t n = std::min(initial_.size(), shown.size());
+    shown.replace(0, n, initial_, 0, n);
   } else {
     shown.replace(0, static_cast<std::size_t>(l_), buffer_, 0, static_cast<std::size_t>(l_));
   }
@@ -154,8 +156,8 @@ std::optional<char> FieldEdit::Filter(char c) {
   }
   if (type_ == "C") {
     c = ToUpper(c);
-    if (kit_.EditOptions.find(c) == std::string::npos) {
-      ui_.console.Bell();
+    if (options_.find(c) == std::string::npos) {
+      console_.Bell();
       return std::nullopt;
     }
     return c;
@@ -176,7 +178,7 @@ bool FieldEdit::Place(char c) {
   if (p_ >= width_) {
     // Only a field that waits for its ending key can be full with the cursor
     // past its last cell.
-    ui_.console.Bell();
+    console_.Bell();
     return false;
   }
   const auto at = static_cast<std::size_t>(p_);
@@ -215,70 +217,61 @@ void FieldEdit::Delete() {
   Reprint();
 }
 
-bool FieldEdit::Extended(std::uint8_t scan) {
+std::optional<FieldResult> FieldEdit::Extended(std::uint8_t scan) {
   switch (scan) {
-    case kScanHome: Finish(exit_code::kHome); return true;
-    case kScanUp: Finish(exit_code::kUp); return true;
-    case kScanPgUp: Finish(exit_code::kPgUp); return true;
-    case kScanEnd: Finish(exit_code::kEnd); return true;
-    case kScanDown: Finish(exit_code::kDown); return true;
-    case kScanPgDn: Finish(exit_code::kPgDn); return true;
+    case kScanHome: return Finish(FieldEnd::kHome);
+    case kScanUp: return Finish(FieldEnd::kUp);
+    case kScanPgUp: return Finish(FieldEnd::kPgUp);
+    case kScanEnd: return Finish(FieldEnd::kEnd);
+    case kScanDown: return Finish(FieldEnd::kDown);
+    case kScanPgDn: return Finish(FieldEnd::kPgDn);
     case kScanLeft:
       if (p_ > 0) {
         --p_;
         PlaceCursor();
-        return false;
+        return std::nullopt;
       }
       // Leaving to the left abandons what was typed: the old value stays.
       l_ = 0;
-      Finish(exit_code::kLeft);
-      return true;
+      return Finish(FieldEnd::kLeft);
     case kScanRight:
       if (p_ > 0 && l_ > p_) {
         ++p_;
         PlaceCursor();
-        return false;
+        return std::nullopt;
       }
-      Finish(exit_code::kRight);
-      return true;
-    case kScanIns: insert_ = !insert_; return false;
-    case kScanDel: Delete(); return false;
+      return Finish(FieldEnd::kRight);
+    case kScanIns: insert_ = !insert_; return std::nullopt;
+    case kScanDel: Delete(); return std::nullopt;
     case kScanUnknownChar:
-      if (type_ != "N") ui_.console.Bell();
-      return false;
-    default: return false;
+      if (type_ != "N") console_.Bell();
+      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
-void FieldEdit::Escape() {
-  kit_.EditExitCode = exit_code::kEsc;
-  kit_.EditText.clear();
+FieldResult FieldEdit::Escape() {
   screen_.Normal();
   screen_.Locate(row_, col_);
   screen_.Print(mask_);
+  return FieldResult{std::string(), FieldEnd::kEsc};
 }
 
-void FieldEdit::Finish(int code) {
-  kit_.EditExitCode = code;
+FieldResult FieldEdit::Finish(FieldEnd end) {
   std::string text = buffer_.substr(0, static_cast<std::size_t>(l_));
-  if (text.empty()) text = kit_.EditInitial;
+  if (text.empty()) text = initial_;
   screen_.Normal();
   screen_.Locate(row_, col_);
   screen_.Print(mask_);
   screen_.Locate(row_, col_);
   screen_.Print(std::string_view(text).substr(0, static_cast<std::size_t>(width_)));
-  kit_.EditText = std::move(text);
-  kit_.EditInitial.clear();
-  kit_.EditType.clear();
-  kit_.EditMask.clear();
-  kit_.EditOptions.clear();
-  kit_.EditWidth = 0;
+  return FieldResult{std::move(text), end};
 }
 
 }  // namespace
 
-void EditField(Ui& ui, FullField full) {
-  FieldEdit(ui, full).Run();
+FieldResult EditField(Console& console, const FieldSpec& field) {
+  return FieldEdit(console, field).Run();
 }
 
 }  // namespace varnolix

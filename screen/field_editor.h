@@ -1,27 +1,44 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
-#include "screen/ui.h"
+#include "platform/console.h"
 
 namespace varnolix {
 
-// Values of ScreenKit::EditExitCode set by the field editor: how one edit ended.
+// How one field edit ended.
+enum class FieldEnd {
+  kNext = 0,  // Enter, a full field, Ctrl+D or the ditto key
+  kEsc = 1,
+  kDown = 2,
+  kPgDn = 3,
+  kLeft = 4,  // Left on the first cell
+  kEnd = 5,
+  kRight = 6,  // Right on the first cell or just after the typed text
+  kHome = 7,
+  kUp = 8,
+  kPgUp = 9,
+};
+
+// The same endings as the integer codes that the displays and the prompt
+// line still hand on in ScreenKit::EditExitCode.
 namespace exit_code {
-constexpr int kNext = 0;  // Enter, a full field, Ctrl+D or the ditto key
-constexpr int kEsc = 1;
-constexpr int kDown = 2;
-constexpr int kPgDn = 3;
-constexpr int kLeft = 4;  // Left on the first cell
-constexpr int kEnd = 5;
-constexpr int kRight = 6;  // Right on the first cell or just after the typed text
-constexpr int kHome = 7;
-constexpr int kUp = 8;
-constexpr int kPgUp = 9;
+constexpr int kNext = static_cast<int>(FieldEnd::kNext);
+constexpr int kEsc = static_cast<int>(FieldEnd::kEsc);
+constexpr int kDown = static_cast<int>(FieldEnd::kDown);
+constexpr int kPgDn = static_cast<int>(FieldEnd::kPgDn);
+constexpr int kLeft = static_cast<int>(FieldEnd::kLeft);
+constexpr int kEnd = static_cast<int>(FieldEnd::kEnd);
+constexpr int kRight = static_cast<int>(FieldEnd::kRight);
+constexpr int kHome = static_cast<int>(FieldEnd::kHome);
+constexpr int kUp = static_cast<int>(FieldEnd::kUp);
+constexpr int kPgUp = static_cast<int>(FieldEnd::kPgUp);
 }  // namespace exit_code
 
-// What EditText holds when the ditto key was the first key of an edit; the
-// form editor turns it into the field's value in the previous record.
+// What the edit returns as its text when the ditto key was the first key of
+// an edit; the form editor turns it into the field's value in the previous
+// record.
 inline constexpr std::string_view kDittoText = "\"";
 
 // What a field does once its last cell is filled. A form field moves on by
@@ -29,15 +46,28 @@ inline constexpr std::string_view kDittoText = "\"";
 // a navigation key), so that this key is never left for the next screen.
 enum class FullField { kEnds, kWaits };
 
+// One field to edit.
+struct FieldSpec {
+  int row = 1;  // the field's first cell
+  int col = 1;
+  // Number of cells: at least 1, and cut so the field ends at column 80.
+  int width = 1;
+  // "U" upper case (no { | } ~), "N" digits and point, "C" only the letters
+  // of `options` (others beep), "P" mask characters ( ) * + , - . / typed
+  // automatically, anything else free text.
+  std::string type;
+  std::string mask;  // the template shown under the value (blanks when empty)
+  std::string options;
+  std::string initial;  // shown at the start and kept when nothing is typed
+  FullField full = FullField::kEnds;
+};
+
+struct FieldResult {
+  std::string text;
+  FieldEnd end = FieldEnd::kNext;
+};
+
 // Edits one field on the screen, key by key.
-//
-// Inputs (ui.kit): LabelRow/LabelCol, the field's first cell; EditWidth, its
-// number of cells (at least 1, and cut so the field ends at column 80);
-// EditType "U" (upper case, no { | } ~), "N" (digits and point), "C" (only the
-// letters of EditOptions, others beep), "P" (mask characters ( ) * + , - . /
-// typed automatically) or anything else for free text; EditMask, the template
-// shown under the value (blanks when empty); EditInitial, the value shown at
-// the start and kept when nothing is typed.
 //
 // Characters are code page 437 codes: 32 to 126 and 128 to 255 are typed;
 // "U" and "C" turn small letters into the code page's capitals where it has
@@ -48,11 +78,10 @@ enum class FullField { kEnds, kWaits };
 // keep: the old value until the first character is typed, and from then on
 // the typed cells with the mask past them.
 //
-// Outputs: EditText and EditExitCode (exit_code::). After Enter, a full field,
-// Ctrl+D or a navigation key the field shows mask and value in the normal
-// colour and the inputs are cleared. After Esc (code 1) the field shows only
-// its mask and EditText is empty. After the ditto key EditText is kDittoText
-// and the field is left as it was drawn for editing.
-void EditField(Ui& ui, FullField full = FullField::kEnds);
+// After Enter, a full field, Ctrl+D or a navigation key the field shows mask
+// and value in the normal colour. After Esc the field shows only its mask
+// and the text is empty. After the ditto key the text is kDittoText and the
+// field is left as it was drawn for editing.
+FieldResult EditField(Console& console, const FieldSpec& field);
 
 }  // namespace varnolix

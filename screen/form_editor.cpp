@@ -90,16 +90,16 @@ int Follow(int target, int current, int count) {
   return (target >= 1 && target <= count) ? target : current;
 }
 
-void LoadEditor(Ui& ui, int f) {
-  const FormFieldTable& form = ui.form;
-  ScreenKit& kit = ui.kit;
-  kit.LabelRow = form.FieldRow[f];
-  kit.LabelCol = form.FieldCol[f];
-  kit.EditWidth = form.FieldWidth[f];
-  kit.EditType = form.FieldType[f];
-  kit.EditMask = form.FieldMask[f];
-  kit.EditOptions = form.FieldType[f] == "C" ? form.OptionLetters[f] : std::string();
-  kit.EditInitial = form.FieldValue[f];
+FieldSpec FieldOf(const FormFieldTable& form, int f) {
+  FieldSpec field;
+  field.row = form.FieldRow[f];
+  field.col = form.FieldCol[f];
+  field.width = form.FieldWidth[f];
+  field.type = form.FieldType[f];
+  field.mask = form.FieldMask[f];
+  if (form.FieldType[f] == "C") field.options = form.OptionLetters[f];
+  field.initial = form.FieldValue[f];
+  return field;
 }
 
 // Draws field f as a field already left: its mask with the value over it,
@@ -123,11 +123,11 @@ void RunFields(Ui& ui, int count) {
   while (form.CurField != 0) {
     form.CurField = std::clamp(form.CurField, 1, count);
     const int edited = form.CurField;
-    LoadEditor(ui, edited);
-    EditField(ui);
-    if (kit.EditExitCode == exit_code::kEsc) return;
+    FieldResult edit = EditField(ui.console, FieldOf(form, edited));
+    kit.EditExitCode = static_cast<int>(edit.end);
+    if (edit.end == FieldEnd::kEsc) return;
 
-    std::string text = kit.EditText;
+    std::string text = std::move(edit.text);
     const bool ditto = text == kDittoText;
     if (ditto) text = ui.flags.DittoAllowed ? form.FieldPrevious[edited] : std::string();
     form.FieldValue[edited] = Trim(text);
@@ -170,12 +170,6 @@ void ClearFormTable(Ui& ui) {
     form.OptionLetters[f].clear();
   }
   ScreenKit& kit = ui.kit;
-  kit.EditInitial.clear();
-  kit.EditMask.clear();
-  kit.EditType.clear();
-  kit.EditOptions.clear();
-  kit.EditWidth = 0;
-  kit.EditText.clear();
   kit.LabelRow = 0;
   kit.LabelCol = 0;
   kit.LabelText.clear();

@@ -15,8 +15,8 @@ constexpr int kNoSlideForPhoto = 15;    // photo form: no slide with that number
 constexpr int kNoSlideForHistory = 16;  // history form: no slide with that number
 }  // namespace exit_code
 
-// Empties the type, mask and option columns of every field, the field editor's
-// inputs and EditText, and the label variables. Values, previous values, the
+// Empties the type, mask and option columns of every field and the label
+// variables. Values, previous values, the
 // positions, the navigation columns and FieldCount are kept, so a form shown
 // again keeps what was typed unless RunForm empties it.
 void ClearFormTable(Ui& ui);

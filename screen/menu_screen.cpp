@@ -76,7 +76,7 @@ void DrawMenuBox(Ui& ui, int left, int right, int top, int bottom) {
                static_cast<char>(cp437::kBottomRight));
 }
 
-void MenuScreen(Ui& ui, const MenuTable& table, int& choice) {
+int MenuScreen(Ui& ui, const MenuTable& table, const std::optional<MenuTitle>& title) {
   Screen& screen = ui.screen();
   screen.Normal();
   screen.Clear();
@@ -99,10 +99,8 @@ void MenuScreen(Ui& ui, const MenuTable& table, int& choice) {
   const std::string product = kProductTitle;
   PutLabel(ui, 1, RoundHalfEven((80.0 - static_cast<double>(product.size())) / 2.0), product);
 
-  if (ui.flags.PrintSlidesMode) {
-    PutLabel(ui, 3, 29, "SLIDE PRINT-OUT MENU");
-  } else if (ui.flags.PrintHistoriesMode) {
-    PutLabel(ui, 3, 28, "HISTORY PRINT-OUT MENU");
+  if (title) {
+    PutLabel(ui, 3, title->col, title->text);
   } else {
     PutLabel(ui, 3, layout.titleCol, table[0]);
   }
@@ -121,10 +119,7 @@ void MenuScreen(Ui& ui, const MenuTable& table, int& choice) {
       char c = key[0];
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
       std::size_t pos = layout.keys.find(c);
-      if (pos != std::string::npos) {
-        choice = static_cast<int>(pos) + 1;
-        return;
-      }
+      if (pos != std::string::npos) return static_cast<int>(pos) + 1;
     }
     ui.console.Bell();
   }

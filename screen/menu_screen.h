@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,17 @@ struct MenuLayout {
 };
 MenuLayout LayOutMenu(const MenuTable& table);
 
-// Clears the screen, draws the menu and waits for one of its keys; returns
-// the chosen item number 1..n in choice. Refused keys sound the bell.
-void MenuScreen(Ui& ui, const MenuTable& table, int& choice);
+// A title shown in place of the table's own, at a column of its own.
+struct MenuTitle {
+  std::string text;
+  int col = 0;
+};
+
+// Clears the screen, draws the menu (under title when given, else under the
+// table's own title, centred) and waits for one of its keys; returns the
+// chosen item number 1..n. Refused keys sound the bell.
+int MenuScreen(Ui& ui, const MenuTable& table,
+               const std::optional<MenuTitle>& title = std::nullopt);
 
 // The double-line frame with corners at (top,left) and (bottom,right); it
 // does not merge with lines already on the screen.

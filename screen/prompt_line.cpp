@@ -154,22 +154,20 @@ PromptResult PromptLine(Ui& ui, int kind, int subject) {
   // so that Enter, pressed as the message asks, is not left over for the
   // screen that follows. The one-key acknowledgement ends at its key.
   const FullField full = kind == prompt_kind::kNoRecords ? FullField::kEnds : FullField::kWaits;
-  ScreenKit& kit = ui.kit;
+  FieldSpec field;
+  field.row = kInputRow;
+  field.col = 1;
+  field.width = prompt.width;
+  field.type = prompt.type;
+  field.full = full;
   for (;;) {
-    kit.LabelRow = kInputRow;
-    kit.LabelCol = 1;
-    kit.EditWidth = prompt.width;
-    kit.EditType = prompt.type;
-    kit.EditMask.clear();
-    kit.EditOptions.clear();
-    kit.EditInitial.clear();
-    kit.EditExitCode = exit_code::kNext;
-    EditField(ui, full);
-
-    if (kit.EditExitCode == exit_code::kEsc) return {PromptEnd::kEsc, "", 0};
-    if (kit.EditText.empty()) continue;
-    if (kit.EditExitCode != exit_code::kNext) return {PromptEnd::kKey, "", kit.EditExitCode};
-    std::string answer = Trim(kit.EditText);
+    const FieldResult edit = EditField(ui.console, field);
+    // Readers that still test the kit's code after an answer see how it ended.
+    ui.kit.EditExitCode = static_cast<int>(edit.end);
+    if (edit.end == FieldEnd::kEsc) return {PromptEnd::kEsc, "", 0};
+    if (edit.text.empty()) continue;
+    if (edit.end != FieldEnd::kNext) return {PromptEnd::kKey, "", static_cast<int>(edit.end)};
+    std::string answer = Trim(edit.text);
     if (answer.empty()) continue;
     ui.LastPromptEntry = answer;
     return {PromptEnd::kEntered, std::move(answer), 0};

@@ -39,12 +39,6 @@ struct ScreenKit {
   int BoxWidth = 0;
   int BoxHeight = 0;
 
-  int EditWidth = 0;
-  std::string EditType;
-  std::string EditMask;
-  std::string EditOptions;
-  std::string EditInitial;
-  std::string EditText;
   // How the last field edit, form run or display ended: 0 next field or done,
   // 1 Esc, 2 to 9 navigation keys, 12 value refused, 13 to 17 flow endings.
   int EditExitCode = 0;

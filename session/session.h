@@ -104,7 +104,6 @@ class Session {
   int SlideRecallChoice = 0;
   int HistoryRecallChoice = 0;
 
-  int MenuChoice = 0;
   // Set by a batch of filings that ends with one flush of its own (an
   // import into a scratch copy of the files); never set by the program.
   bool syncDeferred = false;

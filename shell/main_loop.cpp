@@ -28,13 +28,16 @@ SlideCompanions ProgramSlideCompanions() {
   return SlideCompanions{ShowPhotoFacts, PrintPhotoFacts, EnterPhotoFacts, EnterHistories};
 }
 
+namespace {
+constexpr int kQuitItem = 9;
+}  // namespace
+
 void RunMainLoop(Session& session) {
-  session.MenuChoice = 0;
-  while (session.MenuChoice != 9) {
+  for (int choice = 0; choice != kQuitItem;) {
     ClearMainMenuFlags(session);
-    MenuScreen(session.ui, MainMenu(), session.MenuChoice);
+    choice = MenuScreen(session.ui, MainMenu());
     RunFlags& flags = session.ui.flags;
-    switch (session.MenuChoice) {
+    switch (choice) {
       case 1:
         session.ui.SlideNumberText.clear();
         EnterNewSlides(session, ProgramSlideCompanions());
@@ -69,8 +72,7 @@ void RunMainLoop(Session& session) {
         flags.UtilityMode = true;
         RunUtilities(session, Recall);
         break;
-      case 9: break;
-      default: session.MenuChoice = 0; break;
+      default: break;
     }
   }
 }

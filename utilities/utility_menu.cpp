@@ -16,8 +16,7 @@ void RunUtilities(Session& session, const HistoryRecall& recall) {
   Ui& ui = session.ui;
   for (;;) {
     ui.kit.EditExitCode = 0;
-    int choice = 0;
-    MenuScreen(ui, UtilityMenu(), choice);
+    const int choice = MenuScreen(ui, UtilityMenu());
     if (choice == kDeleteSlide) {
       DeleteSlide(session);
     } else if (choice == kDeleteHistory) {

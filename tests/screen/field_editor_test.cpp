@@ -21,16 +21,31 @@ using testing::UiFixture;
 constexpr int kRow = 5;
 constexpr int kCol = 10;
 
-void LoadField(Ui& ui, const std::string& type, int width, const std::string& mask,
-               const std::string& options, const std::string& initial) {
-  ui.kit.LabelRow = kRow;
-  ui.kit.LabelCol = kCol;
-  ui.kit.EditType = type;
-  ui.kit.EditWidth = width;
-  ui.kit.EditMask = mask;
-  ui.kit.EditOptions = options;
-  ui.kit.EditInitial = initial;
+FieldSpec Field(const std::string& type, int width, const std::string& mask,
+                const std::string& options, const std::string& initial,
+                FullField full = FullField::kEnds) {
+  FieldSpec field;
+  field.row = kRow;
+  field.col = kCol;
+  field.type = type;
+  field.width = width;
+  field.mask = mask;
+  field.options = options;
+  field.initial = initial;
+  field.full = full;
+  return field;
 }
+
+constexpr FieldEnd kNext = FieldEnd::kNext;
+constexpr FieldEnd kEsc = FieldEnd::kEsc;
+constexpr FieldEnd kDown = FieldEnd::kDown;
+constexpr FieldEnd kPgDn = FieldEnd::kPgDn;
+constexpr FieldEnd kLeftEnd = FieldEnd::kLeft;
+constexpr FieldEnd kEnd = FieldEnd::kEnd;
+constexpr FieldEnd kRightEnd = FieldEnd::kRight;
+constexpr FieldEnd kHome = FieldEnd::kHome;
+constexpr FieldEnd kUp = FieldEnd::kUp;
+constexpr FieldEnd kPgUp = FieldEnd::kPgUp;
 
 // What a finished field shows: its mask with the value over it.
 std::string Shown(const std::string& mask, int width, const std::string& value) {
@@ -48,7 +63,7 @@ struct EditCase {
   std::string initial;
   KeyScript keys;
   std::string text;
-  int code;
+  FieldEnd end;
   int bells;
 };
 
@@ -57,18 +72,18 @@ class EditFieldKeys : public ::testing::TestWithParam<EditCase> {};
 TEST_P(EditFieldKeys, EndsWithTextCodeAndScreen) {
   const EditCase& c = GetParam();
   UiFixture f;
-  LoadField(f.ui, c.type, c.width, c.mask, c.options, c.initial);
   Feed(f.keyboard, c.keys);
 
-  EditField(f.ui);
+  const FieldResult r =
+      EditField(f.ui.console, Field(c.type, c.width, c.mask, c.options, c.initial));
 
-  EXPECT_EQ(f.ui.kit.EditText, c.text);
-  EXPECT_EQ(f.ui.kit.EditExitCode, c.code);
+  EXPECT_EQ(r.text, c.text);
+  EXPECT_EQ(r.end, c.end);
   EXPECT_EQ(f.display.Bells(), c.bells);
   // The edit must end on the last key, not before it.
   EXPECT_EQ(f.keyboard.Remaining(), 0u);
   if (c.text == kDittoText) return;  // left as drawn for editing; see its own test
-  const std::string value = c.code == exit_code::kEsc ? std::string() : c.text;
+  const std::string value = c.end == FieldEnd::kEsc ? std::string() : c.text;
   EXPECT_EQ(f.Text(kRow, kCol, c.width), Shown(c.mask, c.width, value));
   EXPECT_TRUE(CellsColoured(f.screen, kRow, kCol, c.width, 7, 0));
 }
@@ -85,57 +100,57 @@ const std::string kBs = keys::kBackspace;
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(EditField, EditFieldKeys, ::testing::Values(
     //       name                                     type wid mask        opts   initial   keys                                                text        code bells
-    EditCase{"EnterKeepsOldValue",                    "U", 10, "",         "",    "ABCDEF", {kEnter},                                           "ABCDEF",   0, 0},
-    EditCase{"TypedTextReplacesLongerOldValue",       "U", 10, "",         "",    "ABCDEF", {"AB", kEnter},                                     "AB",       0, 0},
-    EditCase{"FullFieldEndsByItself",                 "A", 2,  "",         "",    "",       {"xy"},                                             "xy",       0, 0},
-    EditCase{"DateMaskTypesItsSlashes",               "P", 8,  kDate,      "",    "",       {"120591"},                                         "12/05/91", 0, 0},
-    EditCase{"MonthYearWithABlank",                   "P", 5,  kMonthYear, "",    "",       {"5 91"},                                           "5 /91",    0, 0},
-    EditCase{"ParenthesisMaskTypedAsFirstKey",        "P", 5,  "(   )",    "",    "",       {"123"},                                            "(123)",    0, 0},
-    EditCase{"BackspaceOverTypedSlash",               "P", 5,  kMonthYear, "",    "",       {"12", kBs, kEnter},                                "12",       0, 0},
-    EditCase{"NumberIgnoresLettersSilently",          "N", 6,  "",         "",    "",       {"1a2b.5", kEnter},                                 "12.5",     0, 0},
-    EditCase{"CommandTakesLowerCaseOption",           "C", 1,  "",         "FAP", "",       {"x", "a"},                                         "A",        0, 1},
-    EditCase{"CommandBeepsForEachRefusedKey",         "C", 1,  "",         "FAP", "",       {"x1 p"},                                           "P",        0, 3},
-    EditCase{"UpperCaseTurnsLettersAndDropsTilde",    "U", 10, "",         "",    "",       {"b~`1{|}", kEnter},                                "B`1",      0, 0},
-    EditCase{"FreeTextKeepsCaseAndBraces",            "A", 10, "",         "",    "",       {"aB~{", kEnter},                                   "aB~{",     0, 0},
-    EditCase{"RightOnFirstCellKeepsOldValue",         "U", 10, "",         "",    "OLD",    {kRight},                                           "OLD",      6, 0},
-    EditCase{"LeftOnFirstCellDropsTypedText",         "U", 10, "",         "",    "OLD",    {"AB", kLeft, kLeft, kLeft},                        "OLD",      4, 0},
-    EditCase{"RightJustAfterTypedTextEnds",           "U", 10, "",         "",    "OLD",    {"AB", kRight},                                     "AB",       6, 0},
-    EditCase{"RightInsideTextMovesOneCell",           "U", 10, "",         "",    "",       {"ABC", kLeft, kLeft, kRight, "X", kEnter},         "ABX",      0, 0},
-    EditCase{"RightBackOnFirstCellEndsWithTypedText", "U", 10, "",         "",    "OLD",    {"ABC", kLeft, kLeft, kLeft, kRight},               "ABC",      6, 0},
-    EditCase{"DittoAsFirstKeyReturnsAtOnce",          "U", 10, "",         "",    "OLD",    {"\""},                                             "\"",       0, 0},
-    EditCase{"DittoAsFirstKeyOfNumberField",          "N", 4,  "",         "",    "",       {"\""},                                             "\"",       0, 0},
-    EditCase{"DittoLaterIsOrdinary",                  "A", 10, "",         "",    "",       {"A\"", kEnter},                                    "A\"",      0, 0},
-    EditCase{"CtrlDEmptiesTheField",                  "U", 10, "",         "",    "OLD",    {"AB", keys::kCtrlD},                               "",         0, 0},
-    EditCase{"InsertOnFirstCellFillsTheField",        "U", 4,  "",         "",    "",       {"ABC", kLeft, kLeft, kLeft, kIns, "D"},            "DABC",     0, 0},
-    EditCase{"OvertypeOnFirstCell",                   "U", 4,  "",         "",    "",       {"ABC", kLeft, kLeft, kLeft, "X", kEnter},          "XBC",      0, 0},
-    EditCase{"InsTwiceIsOvertypeAgain",               "U", 4,  "",         "",    "",       {"ABC", kLeft, kLeft, kLeft, kIns, kIns, "X", kEnter}, "XBC",   0, 0},
-    EditCase{"InsertInsideText",                      "A", 10, "",         "",    "",       {"ACD", kLeft, kLeft, kIns, "B", kEnter},           "ABCD",     0, 0},
-    EditCase{"BackspaceAtEndOfText",                  "U", 10, "",         "",    "",       {"ABC", kBs, kEnter},                               "AB",       0, 0},
-    EditCase{"BackspaceThenRetype",                   "U", 10, "",         "",    "",       {"ABC", kBs, "X", kEnter},                          "ABX",      0, 0},
-    EditCase{"BackspaceOnFirstCellDoesNothing",       "U", 10, "",         "",    "OLD",    {kBs, "A", kEnter},                                 "A",        0, 0},
+    EditCase{"EnterKeepsOldValue",                    "U", 10, "",         "",    "ABCDEF", {kEnter},                                           "ABCDEF",   kNext, 0},
+    EditCase{"TypedTextReplacesLongerOldValue",       "U", 10, "",         "",    "ABCDEF", {"AB", kEnter},                                     "AB",       kNext, 0},
+    EditCase{"FullFieldEndsByItself",                 "A", 2,  "",         "",    "",       {"xy"},                                             "xy",       kNext, 0},
+    EditCase{"DateMaskTypesItsSlashes",               "P", 8,  kDate,      "",    "",       {"120591"},                                         "12/05/91", kNext, 0},
+    EditCase{"MonthYearWithABlank",                   "P", 5,  kMonthYear, "",    "",       {"5 91"},                                           "5 /91",    kNext, 0},
+    EditCase{"ParenthesisMaskTypedAsFirstKey",        "P", 5,  "(   )",    "",    "",       {"123"},                                            "(123)",    kNext, 0},
+    EditCase{"BackspaceOverTypedSlash",               "P", 5,  kMonthYear, "",    "",       {"12", kBs, kEnter},                                "12",       kNext, 0},
+    EditCase{"NumberIgnoresLettersSilently",          "N", 6,  "",         "",    "",       {"1a2b.5", kEnter},                                 "12.5",     kNext, 0},
+    EditCase{"CommandTakesLowerCaseOption",           "C", 1,  "",         "FAP", "",       {"x", "a"},                                         "A",        kNext, 1},
+    EditCase{"CommandBeepsForEachRefusedKey",         "C", 1,  "",         "FAP", "",       {"x1 p"},                                           "P",        kNext, 3},
+    EditCase{"UpperCaseTurnsLettersAndDropsTilde",    "U", 10, "",         "",    "",       {"b~`1{|}", kEnter},                                "B`1",      kNext, 0},
+    EditCase{"FreeTextKeepsCaseAndBraces",            "A", 10, "",         "",    "",       {"aB~{", kEnter},                                   "aB~{",     kNext, 0},
+    EditCase{"RightOnFirstCellKeepsOldValue",         "U", 10, "",         "",    "OLD",    {kRight},                                           "OLD",      kRightEnd, 0},
+    EditCase{"LeftOnFirstCellDropsTypedText",         "U", 10, "",         "",    "OLD",    {"AB", kLeft, kLeft, kLeft},                        "OLD",      kLeftEnd, 0},
+    EditCase{"RightJustAfterTypedTextEnds",           "U", 10, "",         "",    "OLD",    {"AB", kRight},                                     "AB",       kRightEnd, 0},
+    EditCase{"RightInsideTextMovesOneCell",           "U", 10, "",         "",    "",       {"ABC", kLeft, kLeft, kRight, "X", kEnter},         "ABX",      kNext, 0},
+    EditCase{"RightBackOnFirstCellEndsWithTypedText", "U", 10, "",         "",    "OLD",    {"ABC", kLeft, kLeft, kLeft, kRight},               "ABC",      kRightEnd, 0},
+    EditCase{"DittoAsFirstKeyReturnsAtOnce",          "U", 10, "",         "",    "OLD",    {"\""},                                             "\"",       kNext, 0},
+    EditCase{"DittoAsFirstKeyOfNumberField",          "N", 4,  "",         "",    "",       {"\""},                                             "\"",       kNext, 0},
+    EditCase{"DittoLaterIsOrdinary",                  "A", 10, "",         "",    "",       {"A\"", kEnter},                                    "A\"",      kNext, 0},
+    EditCase{"CtrlDEmptiesTheField",                  "U", 10, "",         "",    "OLD",    {"AB", keys::kCtrlD},                               "",         kNext, 0},
+    EditCase{"InsertOnFirstCellFillsTheField",        "U", 4,  "",         "",    "",       {"ABC", kLeft, kLeft, kLeft, kIns, "D"},            "DABC",     kNext, 0},
+    EditCase{"OvertypeOnFirstCell",                   "U", 4,  "",         "",    "",       {"ABC", kLeft, kLeft, kLeft, "X", kEnter},          "XBC",      kNext, 0},
+    EditCase{"InsTwiceIsOvertypeAgain",               "U", 4,  "",         "",    "",       {"ABC", kLeft, kLeft, kLeft, kIns, kIns, "X", kEnter}, "XBC",   kNext, 0},
+    EditCase{"InsertInsideText",                      "A", 10, "",         "",    "",       {"ACD", kLeft, kLeft, kIns, "B", kEnter},           "ABCD",     kNext, 0},
+    EditCase{"BackspaceAtEndOfText",                  "U", 10, "",         "",    "",       {"ABC", kBs, kEnter},                               "AB",       kNext, 0},
+    EditCase{"BackspaceThenRetype",                   "U", 10, "",         "",    "",       {"ABC", kBs, "X", kEnter},                          "ABX",      kNext, 0},
+    EditCase{"BackspaceOnFirstCellDoesNothing",       "U", 10, "",         "",    "OLD",    {kBs, "A", kEnter},                                 "A",        kNext, 0},
     // Backspace inside the text sets everything from the cursor on back to the
     // mask while the typed length drops by one only.
-    EditCase{"BackspaceInsideTextResetsTheRest",      "U", 10, "",         "",    "",       {"ABCD", kLeft, kLeft, kBs, kEnter},                "A  ",      0, 0},
-    EditCase{"DelRemovesTheCharacterUnderTheCursor",  "U", 10, "",         "",    "",       {"ABCD", kLeft, kLeft, kLeft, kDel, kEnter},        "ACD",      0, 0},
-    EditCase{"DelPutsTheMaskBackAtTheEnd",            "P", 8,  kDate,      "",    "",       {"1205", kLeft, kLeft, kLeft, kDel, kEnter},        "12/5/",    0, 0},
-    EditCase{"DelAfterTheTextDoesNothing",            "U", 10, "",         "",    "",       {"AB", kDel, kEnter},                               "AB",       0, 0},
-    EditCase{"OtherControlsAndExtendedKeysIgnored",   "A", 10, "",         "",    "",       {"A\x01\x7f", keys::Extended(59), "B", kEnter},     "AB",       0, 0},
-    EditCase{"HomeEndsWithTypedText",                 "U", 10, "",         "",    "OLD",    {"AB", keys::kHome},                                "AB",       7, 0},
-    EditCase{"UpEnds",                                "U", 10, "",         "",    "OLD",    {"AB", keys::kUp},                                  "AB",       8, 0},
-    EditCase{"PgUpEnds",                              "U", 10, "",         "",    "OLD",    {"AB", keys::kPgUp},                                "AB",       9, 0},
-    EditCase{"EndEnds",                               "U", 10, "",         "",    "OLD",    {"AB", keys::kEnd},                                 "AB",       5, 0},
-    EditCase{"DownEnds",                              "U", 10, "",         "",    "OLD",    {"AB", keys::kDown},                                "AB",       2, 0},
-    EditCase{"PgDnEnds",                              "U", 10, "",         "",    "OLD",    {"AB", keys::kPgDn},                                "AB",       3, 0},
-    EditCase{"NavigationWithoutTypingKeepsOldValue",  "U", 10, "",         "",    "OLD",    {keys::kDown},                                      "OLD",      2, 0},
-    EditCase{"EscLeavesOnlyTheMask",                  "P", 8,  kDate,      "",    "OLD",    {"12", keys::kEsc},                                 "",         1, 0},
+    EditCase{"BackspaceInsideTextResetsTheRest",      "U", 10, "",         "",    "",       {"ABCD", kLeft, kLeft, kBs, kEnter},                "A  ",      kNext, 0},
+    EditCase{"DelRemovesTheCharacterUnderTheCursor",  "U", 10, "",         "",    "",       {"ABCD", kLeft, kLeft, kLeft, kDel, kEnter},        "ACD",      kNext, 0},
+    EditCase{"DelPutsTheMaskBackAtTheEnd",            "P", 8,  kDate,      "",    "",       {"1205", kLeft, kLeft, kLeft, kDel, kEnter},        "12/5/",    kNext, 0},
+    EditCase{"DelAfterTheTextDoesNothing",            "U", 10, "",         "",    "",       {"AB", kDel, kEnter},                               "AB",       kNext, 0},
+    EditCase{"OtherControlsAndExtendedKeysIgnored",   "A", 10, "",         "",    "",       {"A\x01\x7f", keys::Extended(59), "B", kEnter},     "AB",       kNext, 0},
+    EditCase{"HomeEndsWithTypedText",                 "U", 10, "",         "",    "OLD",    {"AB", keys::kHome},                                "AB",       kHome, 0},
+    EditCase{"UpEnds",                                "U", 10, "",         "",    "OLD",    {"AB", keys::kUp},                                  "AB",       kUp, 0},
+    EditCase{"PgUpEnds",                              "U", 10, "",         "",    "OLD",    {"AB", keys::kPgUp},                                "AB",       kPgUp, 0},
+    EditCase{"EndEnds",                               "U", 10, "",         "",    "OLD",    {"AB", keys::kEnd},                                 "AB",       kEnd, 0},
+    EditCase{"DownEnds",                              "U", 10, "",         "",    "OLD",    {"AB", keys::kDown},                                "AB",       kDown, 0},
+    EditCase{"PgDnEnds",                              "U", 10, "",         "",    "OLD",    {"AB", keys::kPgDn},                                "AB",       kPgDn, 0},
+    EditCase{"NavigationWithoutTypingKeepsOldValue",  "U", 10, "",         "",    "OLD",    {keys::kDown},                                      "OLD",      kDown, 0},
+    EditCase{"EscLeavesOnlyTheMask",                  "P", 8,  kDate,      "",    "OLD",    {"12", keys::kEsc},                                 "",         kEsc, 0},
     // Code page 437 characters as the terminal delivers them (one byte each).
-    EditCase{"UpperCaseUsesTheCodePagesCapitals",     "U", 20, "",         "",    "",       {"Hommage \x85 C\x82zanne", kEnter},                "HOMMAGE \x85 C\x90ZANNE", 0, 0},
-    EditCase{"UpperCaseKeepsLettersWithoutCapital",   "U", 10, "",         "",    "",       {"\xE1\x98\xE3" "\xA4" "\x81" "\xE5", kEnter},          "\xE1\x98\xE3" "\xA5" "\x9A" "\xE4", 0, 0},
-    EditCase{"FreeTextKeepsAccentsAndLines",          "A", 10, "",         "",    "",       {"\x82\xCD\x9C", kEnter},                         "\x82\xCD\x9C", 0, 0},
-    EditCase{"NumberIgnoresAccentsSilently",          "N", 4,  "",         "",    "",       {"1\x82", keys::kUnknownChar, "2", kEnter},           "12",       0, 0},
-    EditCase{"CommandBeepsForAnAccent",               "C", 1,  "",         "FAP", "",       {"\x82", keys::kUnknownChar, "f"},                    "F",        0, 2},
-    EditCase{"UnknownCharacterBeepsAndIsNotStored",   "U", 10, "",         "",    "",       {"A", keys::kUnknownChar, "B", kEnter},              "AB",       0, 1},
-    EditCase{"FunctionKeysAreIgnoredInAField",        "U", 10, "",         "",    "",       {"A", keys::FunctionKey(1), keys::FunctionKey(12), keys::kShiftTab, "B", kEnter}, "AB", 0, 0}),
+    EditCase{"UpperCaseUsesTheCodePagesCapitals",     "U", 20, "",         "",    "",       {"Hommage \x85 C\x82zanne", kEnter},                "HOMMAGE \x85 C\x90ZANNE", kNext, 0},
+    EditCase{"UpperCaseKeepsLettersWithoutCapital",   "U", 10, "",         "",    "",       {"\xE1\x98\xE3" "\xA4" "\x81" "\xE5", kEnter},          "\xE1\x98\xE3" "\xA5" "\x9A" "\xE4", kNext, 0},
+    EditCase{"FreeTextKeepsAccentsAndLines",          "A", 10, "",         "",    "",       {"\x82\xCD\x9C", kEnter},                         "\x82\xCD\x9C", kNext, 0},
+    EditCase{"NumberIgnoresAccentsSilently",          "N", 4,  "",         "",    "",       {"1\x82", keys::kUnknownChar, "2", kEnter},           "12",       kNext, 0},
+    EditCase{"CommandBeepsForAnAccent",               "C", 1,  "",         "FAP", "",       {"\x82", keys::kUnknownChar, "f"},                    "F",        kNext, 2},
+    EditCase{"UnknownCharacterBeepsAndIsNotStored",   "U", 10, "",         "",    "",       {"A", keys::kUnknownChar, "B", kEnter},              "AB",       kNext, 1},
+    EditCase{"FunctionKeysAreIgnoredInAField",        "U", 10, "",         "",    "",       {"A", keys::FunctionKey(1), keys::FunctionKey(12), keys::kShiftTab, "B", kEnter}, "AB", kNext, 0}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -144,7 +159,7 @@ struct WaitCase {
   const char* name;
   KeyScript keys;
   std::string text;
-  int code;
+  FieldEnd end;
   int bells;
 };
 
@@ -153,39 +168,37 @@ class EditFieldFullWaits : public ::testing::TestWithParam<WaitCase> {};
 TEST_P(EditFieldFullWaits, ForItsEndingKey) {
   const WaitCase& c = GetParam();
   UiFixture f;
-  LoadField(f.ui, "U", 4, "", "", "OLD");
   Feed(f.keyboard, c.keys);
 
-  EditField(f.ui, FullField::kWaits);
+  const FieldResult r = EditField(f.ui.console, Field("U", 4, "", "", "OLD", FullField::kWaits));
 
-  EXPECT_EQ(f.ui.kit.EditText, c.text);
-  EXPECT_EQ(f.ui.kit.EditExitCode, c.code);
+  EXPECT_EQ(r.text, c.text);
+  EXPECT_EQ(r.end, c.end);
   EXPECT_EQ(f.display.Bells(), c.bells);
   EXPECT_EQ(f.keyboard.Remaining(), 0u);
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(EditField, EditFieldFullWaits, ::testing::Values(
-    WaitCase{"EnterAfterTheFullField",      {"ABCD", kEnter},                        "ABCD", 0, 0},
-    WaitCase{"KeysPastTheEndAreRefused",    {"ABCDEF", kEnter},                      "ABCD", 0, 2},
-    WaitCase{"BackspaceCorrectsTheLastCell", {"ABCD", kBs, "X", kEnter},             "ABCX", 0, 0},
-    WaitCase{"OvertypeInsideTheFullField",  {"ABCD", kLeft, kLeft, "X", kEnter},     "ABXD", 0, 0},
-    WaitCase{"InsertDropsTheLastCell",      {"ABCD", kLeft, kLeft, kIns, "X", kEnter}, "ABXC", 0, 0},
-    WaitCase{"UpEndsTheFullField",          {"ABCD", keys::kUp},                     "ABCD", 8, 0},
-    WaitCase{"EscEndsTheFullField",         {"ABCD", keys::kEsc},                    "",     1, 0},
-    WaitCase{"DelPastTheTextDoesNothing",   {"ABCD", keys::kDel, kEnter},            "ABCD", 0, 0}),
+    WaitCase{"EnterAfterTheFullField",      {"ABCD", kEnter},                        "ABCD", kNext, 0},
+    WaitCase{"KeysPastTheEndAreRefused",    {"ABCDEF", kEnter},                      "ABCD", kNext, 2},
+    WaitCase{"BackspaceCorrectsTheLastCell", {"ABCD", kBs, "X", kEnter},             "ABCX", kNext, 0},
+    WaitCase{"OvertypeInsideTheFullField",  {"ABCD", kLeft, kLeft, "X", kEnter},     "ABXD", kNext, 0},
+    WaitCase{"InsertDropsTheLastCell",      {"ABCD", kLeft, kLeft, kIns, "X", kEnter}, "ABXC", kNext, 0},
+    WaitCase{"UpEndsTheFullField",          {"ABCD", keys::kUp},                     "ABCD", kUp, 0},
+    WaitCase{"EscEndsTheFullField",         {"ABCD", keys::kEsc},                    "",     kEsc, 0},
+    WaitCase{"DelPastTheTextDoesNothing",   {"ABCD", keys::kDel, kEnter},            "ABCD", kNext, 0}),
     [](const ::testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
 TEST(EditField, FullDateWaitsForEnterAfterItsTypedSlashes) {
   UiFixture f;
-  LoadField(f.ui, "P", 8, kDate, "", "");
   f.keyboard.Type("120591");
   f.keyboard.Press(kEnter);
 
-  EditField(f.ui, FullField::kWaits);
+  const FieldResult r = EditField(f.ui.console, Field("P", 8, kDate, "", "", FullField::kWaits));
 
-  EXPECT_EQ(f.ui.kit.EditText, "12/05/91");
+  EXPECT_EQ(r.text, "12/05/91");
   EXPECT_EQ(f.keyboard.Remaining(), 0u);
 }
 
@@ -224,22 +237,21 @@ TEST_P(EditFieldShowsWhatItKeeps, AfterEveryKey) {
   const KeyScript keys = OneByOne(c.keys);
   for (std::size_t k = 0; k <= keys.size(); ++k) {
     ProbedUi p;
-    LoadField(p.ui, c.type, c.width, c.mask, "", c.initial);
     KeyScript prefix(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(k));
     prefix.push_back(kEnter);
     Feed(p.script, prefix);
 
-    EditField(p.ui, c.full);
+    const FieldResult r =
+        EditField(p.ui.console, Field(c.type, c.width, c.mask, "", c.initial, c.full));
 
     ASSERT_EQ(p.script.Remaining(), 0u) << "the edit ended before Enter, after key " << k;
     ASSERT_EQ(p.seen.size(), k + 1);
     const Screen& beforeEnter = p.seen.back();
-    EXPECT_EQ(CellsText(beforeEnter, kRow, kCol, c.width),
-              Shown(c.mask, c.width, p.ui.kit.EditText))
+    EXPECT_EQ(CellsText(beforeEnter, kRow, kCol, c.width), Shown(c.mask, c.width, r.text))
         << "after " << k << " keys";
     EXPECT_TRUE(CellsColoured(beforeEnter, kRow, kCol, c.width, 0, 7)) << "after " << k << " keys";
     if (k == keys.size()) {
-      EXPECT_EQ(p.ui.kit.EditText, c.kept);
+      EXPECT_EQ(r.text, c.kept);
     }
   }
 }
@@ -265,10 +277,9 @@ INSTANTIATE_TEST_SUITE_P(EditField, EditFieldShowsWhatItKeeps, ::testing::Values
 
 TEST(EditField, ShowsMaskAndValueInReverseVideoWhileEditing) {
   ProbedUi p;
-  LoadField(p.ui, "P", 8, kDate, "", "3");
   Feed(p.script, {"1", "2", kEnter});
 
-  EditField(p.ui);
+  const FieldResult r = EditField(p.ui.console, Field("P", 8, kDate, "", "3"));
 
   ASSERT_EQ(p.seen.size(), 3u);
   const Screen& atStart = p.seen[0];
@@ -286,7 +297,7 @@ TEST(EditField, ShowsMaskAndValueInReverseVideoWhileEditing) {
   // The rest of the row is not part of the field.
   EXPECT_TRUE(CellsColoured(p.seen[2], kRow, kCol + 8, 5, 7, 0));
 
-  EXPECT_EQ(p.ui.kit.EditText, "12/");
+  EXPECT_EQ(r.text, "12/");
   EXPECT_EQ(CellsText(p.screen, kRow, kCol, 8), "12/  /  ");
   EXPECT_TRUE(CellsColoured(p.screen, kRow, kCol, 8, 7, 0));
   EXPECT_EQ(p.screen.Foreground(), 7);
@@ -295,10 +306,9 @@ TEST(EditField, ShowsMaskAndValueInReverseVideoWhileEditing) {
 
 TEST(EditField, InsertAndDeleteRedrawTheWholeField) {
   ProbedUi p;
-  LoadField(p.ui, "A", 6, "", "", "");
   Feed(p.script, {"ACD", kLeft, kLeft, kIns, "B", kLeft, kDel, kEnter});
 
-  EditField(p.ui);
+  const FieldResult r = EditField(p.ui.console, Field("A", 6, "", "", ""));
 
   // Before the Left that follows the inserted B, and before the Enter.
   const Screen& afterInsert = p.seen[p.seen.size() - 3];
@@ -307,29 +317,28 @@ TEST(EditField, InsertAndDeleteRedrawTheWholeField) {
   const Screen& afterDelete = p.seen.back();
   EXPECT_EQ(CellsText(afterDelete, kRow, kCol, 6), "ACD   ");
   EXPECT_EQ(afterDelete.CursorCol(), kCol + 1);
-  EXPECT_EQ(p.ui.kit.EditText, "ACD");
+  EXPECT_EQ(r.text, "ACD");
 }
 
 TEST(EditField, DelKeepsTheMaskInPlaceBehindTheText) {
   ProbedUi p;
-  LoadField(p.ui, "P", 8, kDate, "", "");
   Feed(p.script, {"1205", kLeft, kLeft, kLeft, kDel, kEnter});
 
-  EditField(p.ui);
+  const FieldResult r = EditField(p.ui.console, Field("P", 8, kDate, "", ""));
 
   EXPECT_EQ(CellsText(p.seen.back(), kRow, kCol, 8), "12/5//  ");
   EXPECT_EQ(p.seen.back().CursorCol(), kCol + 3);
-  EXPECT_EQ(p.ui.kit.EditText, "12/5/");
+  EXPECT_EQ(r.text, "12/5/");
 }
 
 TEST(EditField, DittoLeavesTheFieldAsDrawnForEditing) {
   UiFixture f;
-  LoadField(f.ui, "U", 6, "", "", "OLD");
   f.keyboard.Type("\"");
 
-  EditField(f.ui);
+  const FieldResult r = EditField(f.ui.console, Field("U", 6, "", "", "OLD"));
 
-  EXPECT_EQ(f.ui.kit.EditText, "\"");
+  EXPECT_EQ(r.text, "\"");
+  EXPECT_EQ(r.end, FieldEnd::kNext);
   EXPECT_EQ(f.Text(kRow, kCol, 6), "OLD   ");
   EXPECT_TRUE(CellsColoured(f.screen, kRow, kCol, 6, 0, 7));
   // Later output is in the normal colour all the same.
@@ -337,48 +346,53 @@ TEST(EditField, DittoLeavesTheFieldAsDrawnForEditing) {
   EXPECT_EQ(f.screen.Background(), 0);
 }
 
-TEST(EditField, FinishingClearsTheInputs) {
+// The description is an input only: the same field edited twice starts from
+// the same value, mask and options each time.
+TEST(EditField, TheSameFieldCanBeEditedAgain) {
   UiFixture f;
-  LoadField(f.ui, "C", 1, "X", "FAP", "F");
+  const FieldSpec command = Field("C", 1, "X", "FAP", "F");
+  f.keyboard.Press(kEnter);
+  f.keyboard.Type("z");
   f.keyboard.Press(kEnter);
 
-  EditField(f.ui);
+  const FieldResult first = EditField(f.ui.console, command);
+  const FieldResult second = EditField(f.ui.console, command);
 
-  EXPECT_EQ(f.ui.kit.EditText, "F");
-  EXPECT_EQ(f.ui.kit.EditWidth, 0);
-  EXPECT_TRUE(f.ui.kit.EditType.empty());
-  EXPECT_TRUE(f.ui.kit.EditMask.empty());
-  EXPECT_TRUE(f.ui.kit.EditOptions.empty());
-  EXPECT_TRUE(f.ui.kit.EditInitial.empty());
+  EXPECT_EQ(first.text, "F");
+  EXPECT_EQ(second.text, "F");
+  EXPECT_EQ(f.display.Bells(), 1);
+  EXPECT_EQ(f.Text(kRow, kCol, 1), "F");
 }
 
 TEST(EditField, FieldIsCutAtTheRightEdgeOfTheScreen) {
   UiFixture f;
-  f.ui.kit.LabelRow = 10;
-  f.ui.kit.LabelCol = 78;
-  f.ui.kit.EditWidth = 10;
-  f.ui.kit.EditType = "A";
-  f.ui.kit.EditInitial = "0123456789";
+  FieldSpec field;
+  field.row = 10;
+  field.col = 78;
+  field.width = 10;
+  field.type = "A";
+  field.initial = "0123456789";
   f.keyboard.Type("abc");
 
-  EditField(f.ui);
+  const FieldResult r = EditField(f.ui.console, field);
 
-  EXPECT_EQ(f.ui.kit.EditText, "abc");
-  EXPECT_EQ(f.ui.kit.EditExitCode, exit_code::kNext);
+  EXPECT_EQ(r.text, "abc");
+  EXPECT_EQ(r.end, FieldEnd::kNext);
   EXPECT_EQ(f.Text(10, 78, 3), "abc");
   EXPECT_EQ(f.Row(11), "");
 }
 
 TEST(EditField, WidthBelowOneIsOneCell) {
   UiFixture f;
-  f.ui.kit.LabelRow = 3;
-  f.ui.kit.LabelCol = 1;
-  f.ui.kit.EditWidth = 0;
+  FieldSpec field;
+  field.row = 3;
+  field.col = 1;
+  field.width = 0;
   f.keyboard.Type("q");
 
-  EditField(f.ui);
+  const FieldResult r = EditField(f.ui.console, field);
 
-  EXPECT_EQ(f.ui.kit.EditText, "q");
+  EXPECT_EQ(r.text, "q");
   EXPECT_EQ(f.Row(3), "q");
 }
 

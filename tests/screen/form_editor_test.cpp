@@ -427,8 +427,6 @@ TEST(ClearFormTable, EmptiesTypesMasksOptionsAndEditorInputsOnly) {
   }
   form.FieldCount = 8;
   ScreenKit& kit = f.ui.kit;
-  kit.EditInitial = kit.EditMask = kit.EditType = kit.EditOptions = kit.EditText = "x";
-  kit.EditWidth = 4;
   kit.LabelRow = kit.LabelCol = 9;
   kit.LabelText = "label";
 
@@ -445,8 +443,6 @@ TEST(ClearFormTable, EmptiesTypesMasksOptionsAndEditorInputsOnly) {
     EXPECT_EQ(form.FieldDown[i], 3);
   }
   EXPECT_EQ(form.FieldCount, 8);
-  EXPECT_EQ(kit.EditInitial + kit.EditMask + kit.EditType + kit.EditOptions + kit.EditText, "");
-  EXPECT_EQ(kit.EditWidth, 0);
   EXPECT_EQ(kit.LabelRow, 0);
   EXPECT_EQ(kit.LabelCol, 0);
   EXPECT_EQ(kit.LabelText, "");

@@ -48,9 +48,7 @@ TEST_P(MenuLayoutTest, FrameTitleItemsAndPromptWhereTheyBelong) {
 
   UiFixture f;
   f.keyboard.Type("A");
-  int choice = 0;
-  MenuScreen(f.ui, table, choice);
-  EXPECT_EQ(choice, 1);
+  EXPECT_EQ(MenuScreen(f.ui, table), 1);
 
   const int n = static_cast<int>(table.size()) - 1;
   EXPECT_EQ(f.screen.CharAt(2, c.left), cp437::kTopLeft);
@@ -111,27 +109,28 @@ TEST(MenuScreen, AcceptedAndRefusedKeys) {
         f.keyboard.Press(std::string(1, c.keys[i]));
       }
     }
-    int choice = 0;
-    MenuScreen(f.ui, c.table(), choice);
-    EXPECT_EQ(choice, c.choice) << c.name;
+    EXPECT_EQ(MenuScreen(f.ui, c.table()), c.choice) << c.name;
     EXPECT_EQ(f.display.Bells(), c.bells) << c.name;
   }
 }
 
-TEST(MenuScreen, PrintOutModesReplaceTheRecallTitles) {
+TEST(MenuScreen, PrintOutTitlesReplaceTheRecallTitles) {
   UiFixture f;
-  f.ui.flags.PrintSlidesMode = true;
   f.keyboard.Type("\x1b");
-  int choice = 0;
-  MenuScreen(f.ui, SlideRecallMenu(), choice);
+  EXPECT_EQ(MenuScreen(f.ui, SlideRecallMenu(), RecallMenuTitle(RecallHalf::kSlides, true)), 10);
   EXPECT_EQ(f.Text(3, 29, 20), "SLIDE PRINT-OUT MENU");
   EXPECT_EQ(f.Row(3).find("RECALL"), std::string::npos);
 
   UiFixture g;
-  g.ui.flags.PrintHistoriesMode = true;
   g.keyboard.Type("\x1b");
-  MenuScreen(g.ui, HistoryRecallMenu(), choice);
+  MenuScreen(g.ui, HistoryRecallMenu(), RecallMenuTitle(RecallHalf::kHistories, true));
   EXPECT_EQ(g.Text(3, 28, 22), "HISTORY PRINT-OUT MENU");
+  EXPECT_EQ(g.Row(3).find("RECALL"), std::string::npos);
+
+  // On the screen the recall menus keep their own titles.
+  for (const RecallHalf half : {RecallHalf::kSlides, RecallHalf::kHistories}) {
+    EXPECT_FALSE(RecallMenuTitle(half, false).has_value());
+  }
 }
 
 TEST(MenuScreen, SlideRecallFirstItemKeepsItsTrailingBlank) {

@@ -29,8 +29,10 @@ TEST(MainLoop, ClearsTheMenuFlagsBeforeEveryDisplay) {
 TEST(MainLoop, QuitClosesTheIndexThroughTheEngine) {
   SessionFixture f;
   f.keyboard.Type("q");
-  RunMainLoop(f.session());
-  EXPECT_EQ(f.session().MenuChoice, 9);
+  // The loop ends only on the quit item: any other choice would show the menu
+  // again and run out of keys.
+  ASSERT_NO_THROW(RunMainLoop(f.session()));
+  EXPECT_EQ(f.keyboard.Remaining(), 0u);
   f.session().ShutDown();
   EXPECT_FALSE(f.session().index.IsOpen());
 }
