@@ -52,8 +52,8 @@ std::string Shown(std::string_view text, std::size_t width) {
 
 constexpr std::string_view kPrinterFailed = "The printer failed: this history was not printed.";
 
-void ReportPrinterFailure(Session& session) {
-  if (session.ui.flags.PrintHistoriesMode) {
+void ReportPrinterFailure(Session& session, bool printOut) {
+  if (printOut) {
     session.ui.screen().Normal();
     session.ui.screen().PrintLine(kPrinterFailed);
     return;
@@ -136,12 +136,11 @@ std::string RecallWord(int choice) {
   }
 }
 
-void ShowHistory(Session& session) {
+HistoryShown ShowHistory(Session& session, const HistoryView& view) {
   Ui& ui = session.ui;
-  if (ui.flags.PrintHistoriesMode) {
-    ui.kit.EditExitCode = 0;
-    PrintHistory(session);
-    return;
+  if (view.printOut) {
+    PrintHistory(session, true);
+    return HistoryShown::kGoOn;
   }
 
   Screen& screen = ui.screen();
@@ -158,29 +157,25 @@ void ShowHistory(Session& session) {
     screen.Print(std::string_view(lines[i]).substr(0, Screen::kCols));
   }
 
-  ui.kit.EditExitCode = 0;
   screen.Locate(22, 1);
   const std::string closing =
-      ui.flags.DeleteMode ? "<D> to delete history, <ESC> for Menu, or any other key for next "
-                          : "<P> to print, <E> to edit, <ESC) for Menu, or any other key for next ";
-  screen.Print(closing + RecallWord(session.HistoryRecallChoice));
+      view.deletion ? "<D> to delete history, <ESC> for Menu, or any other key for next "
+                    : "<P> to print, <E> to edit, <ESC) for Menu, or any other key for next ";
+  screen.Print(closing + RecallWord(view.recallItem));
 
   const std::string key = ui.console.WaitKey();
   const char c = key.size() == 1 ? key[0] : '\0';
-  if (c == '\x1b') {
-    ui.kit.EditExitCode = 1;
-    return;
+  if (c == '\x1b') return HistoryShown::kEsc;
+  if (view.deletion) {
+    return c == 'D' || c == 'd' ? HistoryShown::kChosenForDeletion : HistoryShown::kGoOn;
   }
-  if (ui.flags.DeleteMode) {
-    if (c == 'D' || c == 'd') ui.kit.EditExitCode = kHistoryChosenForDeletion;
-    return;
-  }
-  if (c == 'P' || c == 'p') return PrintHistory(session);
-  if (c == 'E' || c == 'e') return EditHistory(session);
+  if (c == 'P' || c == 'p') PrintHistory(session, false);
+  if (c == 'E' || c == 'e') EditHistory(session);
+  return HistoryShown::kGoOn;
 }
 
-void PrintHistory(Session& session) {
-  const bool pageControl = session.ui.flags.PrintHistoriesMode;
+void PrintHistory(Session& session, bool printOut) {
+  const bool pageControl = printOut;
   Printer& printer = session.printer;
   bool printed = true;
   if (pageControl) {
@@ -197,7 +192,7 @@ void PrintHistory(Session& session) {
   // A printer that fails is still given every line: it may recover.
   for (const std::string& line : lines) printed = printer.PrintLine(line) && printed;
   if (pageControl) session.PrinterLineCount += 10;
-  if (!printed) ReportPrinterFailure(session);
+  if (!printed) ReportPrinterFailure(session, printOut);
 }
 
 }  // namespace varnolix

@@ -18,21 +18,27 @@ std::vector<std::string> HistoryLines(const Session& session);
 // The word the display's closing line ends with, by history recall menu item.
 std::string RecallWord(int historyRecallChoice);
 
+// How a history display ended: go on to the next history, Esc (the search
+// ends), or, in the deletion dialogue, the history shown chosen with D.
+enum class HistoryShown { kGoOn, kEsc, kChosenForDeletion };
+
+struct HistoryView {
+  bool printOut = false;  // the print-out menu: print only, read no key
+  bool deletion = false;  // the deletion dialogue: D chooses, no print or edit
+  int recallItem = 0;     // the history recall menu item, for RecallWord
+};
+
 // Shows the history in the history and slide buffers and waits for a key: P
-// prints it, E edits it (EditHistory), D during history deletion chooses it
-// (EditExitCode 17), Esc ends the recall (EditExitCode 1); any other key goes
-// on (EditExitCode 0). In the print-out menu (PrintHistoriesMode) it only
+// prints it, E edits it (EditHistory), D in the deletion dialogue chooses it,
+// Esc ends the recall; any other key goes on. In the print-out menu it only
 // prints, without showing anything or reading a key.
-void ShowHistory(Session& session);
+HistoryShown ShowHistory(Session& session, const HistoryView& view);
 
-// The EditExitCode with which ShowHistory reports, in the deletion dialogue,
-// that the user chose the history shown (key D).
-inline constexpr int kHistoryChosenForDeletion = 17;
-
-// Prints the history as a ten-line block. In the print-out menu it also notes
-// the slide on the screen and keeps the page: a form feed first when more
-// than 55 lines stand on the page (PrinterLineCount), then ten lines counted.
-// A printer that fails is reported on the screen and nothing else stops.
-void PrintHistory(Session& session);
+// Prints the history as a ten-line block. In the print-out menu (printOut)
+// it also notes the slide on the screen and keeps the page: a form feed first
+// when more than 55 lines stand on the page (PrinterLineCount), then ten
+// lines counted. A printer that fails is reported on the screen and nothing
+// else stops.
+void PrintHistory(Session& session, bool printOut);
 
 }  // namespace varnolix

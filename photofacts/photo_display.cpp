@@ -81,8 +81,7 @@ void ShowPhotoFacts(Session& session) {
   for (const std::string& line : FactLines(p)) screen.PrintLine(line);
 }
 
-void PrintPhotoFacts(Session& session) {
-  const bool printOut = session.ui.flags.PrintSlidesMode;
+void PrintPhotoFacts(Session& session, bool printOut) {
   bool printed = true;
   if (printOut) {
     session.ui.screen().PrintLine("Printer has Photo-Facts for Slide # " +

@@ -50,66 +50,69 @@ int KindSubject(char kindDigit) {
 }
 
 // Item 1: the histories of one slide, in filing order.
-void OneSlide(Session& s) {
+SearchEnd OneSlide(Session& s, const SearchContext& c) {
   const PromptResult typed = Ask(s, prompt_kind::kTypeIn, prompt_subject::kSlideNumber);
-  if (typed.Escaped()) return;
+  if (typed.Escaped()) return SearchEnd::kEsc;
   IndexWalk walk(s.index, s.ir, kHistorySlideIndex);
   std::string serial = SlideSerial(typed.text);
   std::optional<WalkEntry> e = AskForSlideNumber(s, walk, serial);
-  if (!e) return;
-  SearchRun run(s);
+  if (!e) return SearchEnd::kEsc;
+  SearchRun run(s, c);
   for (; e && e->key == serial; e = walk.After(*e)) {
-    if (!run.History(e->record)) return;
+    if (!run.History(e->record)) break;
   }
+  return run.End();
 }
 
 // Item 2: every history, submissions first, each kind by year.
-void All(Session& s) {
-  SearchRun run(s);
+SearchEnd All(Session& s, const SearchContext& c) {
+  SearchRun run(s, c);
   IndexWalk walk(s.index, s.ir, kHistoryKindYearIndex);
   std::optional<WalkEntry> e = walk.First();
   if (!e) {
     // Nothing filed under any kind: the presentation of record 0 ends the search.
     run.History(0);
-    return;
+    return run.End();
   }
   // Kind by kind, each in calendar order of its years.
   auto present = [&](const WalkEntry& w) { return run.History(w.record); };
   while (e && !e->key.empty()) {
     const auto kind = static_cast<unsigned char>(e->key[0]);
-    if (!WalkInCenturyOrder(s, walk, std::string(1, static_cast<char>(kind)), present)) return;
-    if (kind == 0xFF) return;
+    if (!WalkInCenturyOrder(s, walk, std::string(1, static_cast<char>(kind)), present)) break;
+    if (kind == 0xFF) break;
     e = walk.Seek(std::string(1, static_cast<char>(kind + 1)));
   }
+  return run.End();
 }
 
 // Item 3: every history of one year, submissions first.
-void OneYear(Session& s) {
+SearchEnd OneYear(Session& s, const SearchContext& c) {
   PromptResult typed = Ask(s, prompt_kind::kTypeIn, prompt_subject::kYear);
-  if (typed.Escaped()) return;
+  if (typed.Escaped()) return SearchEnd::kEsc;
   IndexWalk walk(s.index, s.ir, kHistoryYearKindIndex);
   std::string year = YearSearchText(typed.text);
   std::optional<WalkEntry> e = walk.Seek(year);
   while (!e || Prefix(e->key, 2) != year) {
     typed = Ask(s, prompt_kind::kNoRecordFound, prompt_subject::kYear);
-    if (typed.Escaped()) return;
+    if (typed.Escaped()) return SearchEnd::kEsc;
     year = YearSearchText(typed.text);
     e = walk.Seek(year);
   }
-  SearchRun run(s);
+  SearchRun run(s, c);
   for (; e && Prefix(e->key, 2) == year; e = walk.After(*e)) {
-    if (!run.History(e->record)) return;
+    if (!run.History(e->record)) break;
   }
+  return run.End();
 }
 
 // Items 4, 6, 8, 9 and 10: the histories of one kind, of all years (A, or
 // anything whose value is 0 but 00, the empty text included) in century
 // order, or of one year.
-void OneKind(Session& s, int item) {
-  const char kindDigit = KindDigit(item);
+SearchEnd OneKind(Session& s, const SearchContext& c) {
+  const char kindDigit = KindDigit(c.item);
   PromptResult typed = Ask(s, prompt_kind::kChoice, prompt_subject::kAllOrYear);
   for (;;) {
-    if (typed.Escaped()) return;
+    if (typed.Escaped()) return SearchEnd::kEsc;
     std::string text = typed.text;
     // 00 is the year 2000; anything else whose value is 0 (A, other letters,
     // nothing, a single 0) means all years.
@@ -126,34 +129,31 @@ void OneKind(Session& s, int item) {
                    value.size() == 1 ? kHistoryKindYearIndex : kHistoryYearKindIndex);
     std::optional<WalkEntry> e = walk.Seek(value);
     if (e && Prefix(e->key, value.size()) == value) {
-      SearchRun run(s);
+      SearchRun run(s, c);
       if (allYears) {
         WalkInCenturyOrder(s, walk, value,
                            [&](const WalkEntry& w) { return run.History(w.record); });
-        return;
+        return run.End();
       }
       for (; e && Prefix(e->key, value.size()) == value; e = walk.After(*e)) {
-        if (!run.History(e->record)) return;
+        if (!run.History(e->record)) break;
       }
-      return;
+      return run.End();
     }
-    if (allYears) {
-      Ask(s, prompt_kind::kNoRecords, KindSubject(kindDigit));
-      return;
-    }
+    if (allYears) return EndOf(Ask(s, prompt_kind::kNoRecords, KindSubject(kindDigit)));
     typed = Ask(s, prompt_kind::kNoRecordsForYear, KindSubject(kindDigit));
   }
 }
 
 // Items 5 and 7: the submissions or shows whose place or competition (show)
 // name contains the text.
-void KindWithWord(Session& s, int item) {
-  const char kindDigit = KindDigit(item);
+SearchEnd KindWithWord(Session& s, const SearchContext& c) {
+  const char kindDigit = KindDigit(c.item);
   const std::string kind(1, kindDigit);
   PromptResult value = Ask(s, prompt_kind::kTypeIn, prompt_subject::kKeyWord);
   for (;;) {
-    if (value.Escaped()) return;
-    SearchRun run(s);
+    if (value.Escaped()) return SearchEnd::kEsc;
+    SearchRun run(s, c);
     bool kindSeen = false;
     IndexWalk walk(s.index, s.ir, kHistoryKindYearIndex);
     // The entries of one kind lie together at the start of its digit.
@@ -163,51 +163,42 @@ void KindWithWord(Session& s, int item) {
       if (history.RecordNumber == 0) continue;
       if (!Occurs(Trim(history.Place), value.text) && !Occurs(Trim(history.Occasion), value.text))
         continue;
-      if (!run.History(e->record)) return;
+      if (!run.History(e->record)) return run.End();
     }
-    if (!kindSeen) {
-      Ask(s, prompt_kind::kNoRecords, KindSubject(kindDigit));
-      return;
-    }
-    if (run.AnyPresented()) return;
+    if (!kindSeen) return EndOf(Ask(s, prompt_kind::kNoRecords, KindSubject(kindDigit)));
+    if (run.AnyPresented()) return SearchEnd::kDone;
     value = Ask(s, prompt_kind::kNoMatch, prompt_subject::kKeyWord);
   }
 }
 
 }  // namespace
 
-void RecallHistories(Session& s) {
-  RunFlags& flags = s.ui.flags;
-  int& code = s.ui.kit.EditExitCode;
+RecallEnd RecallHistories(Session& s, const RecallMode& mode) {
   if (s.NextHistoryRecord < 3) {
     Ask(s, prompt_kind::kNoRecords, prompt_subject::kHistory);
-    flags.RecallHistoriesMode = false;
-    return;
+    return RecallEnd::kLeft;
   }
   for (;;) {
-    code = exit_code::kNext;
-    s.HistoryRecallChoice =
-        MenuScreen(s.ui, HistoryRecallMenu(),
-                   RecallMenuTitle(RecallHalf::kHistories, flags.PrintHistoriesMode));
+    const SearchContext c{mode, MenuScreen(s.ui, HistoryRecallMenu(),
+                                           RecallMenuTitle(RecallHalf::kHistories, mode.printOut))};
     s.PrinterLineCount = 0;
-    switch (s.HistoryRecallChoice) {
-      case kItemOneSlide: OneSlide(s); break;
-      case kItemAll: All(s); break;
-      case kItemOneYear: OneYear(s); break;
+    SearchEnd end = SearchEnd::kDone;
+    switch (c.item) {
+      case kItemOneSlide: end = OneSlide(s, c); break;
+      case kItemAll: end = All(s, c); break;
+      case kItemOneYear: end = OneYear(s, c); break;
       case kItemSubmissions:
       case kItemShows:
       case kItemSales:
       case kItemGifts:
-      case kItemAwards: OneKind(s, s.HistoryRecallChoice); break;
+      case kItemAwards: end = OneKind(s, c); break;
       case kItemSubmissionWord:
-      case kItemShowWord: KindWithWord(s, s.HistoryRecallChoice); break;
-      default: flags.RecallHistoriesMode = false; return;
+      case kItemShowWord: end = KindWithWord(s, c); break;
+      default: return RecallEnd::kLeft;
     }
-    if (code == kHistoryChosenForDeletion) return;
-    // In the deletion dialogue Esc at a prompt or a display ends the recall
-    // too. (Tested after the search, not before the menu: a result left over
-    // from before the recall must not end it before it began.)
-    if (flags.DeleteMode && code == exit_code::kEsc) return;
+    if (end == SearchEnd::kHistoryChosen) return RecallEnd::kHistoryChosen;
+    // In the deletion dialogue Esc at a prompt or a display ends the recall too.
+    if (mode.deletion && end == SearchEnd::kEsc) return RecallEnd::kLeft;
   }
 }
 

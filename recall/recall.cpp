@@ -12,43 +12,46 @@
 
 namespace varnolix {
 
-void Recall(Session& session) {
-  if (session.ui.flags.RecallSlidesMode) {
-    RecallSlides(session);
-  } else {
-    RecallHistories(session);
+RecallEnd Recall(Session& session, const RecallMode& mode) {
+  if (mode.half == RecallHalf::kSlides) {
+    RecallSlides(session, mode);
+    return RecallEnd::kLeft;
   }
+  return RecallHistories(session, mode);
 }
 
-void PresentSlide(Session& session, std::int16_t r) {
-  if (r == 0) {
-    session.ui.kit.EditExitCode = exit_code::kEsc;
-    return;
-  }
+bool RecallHistoryForDeletion(Session& session) {
+  return Recall(session, RecallMode{RecallHalf::kHistories, false, true}) ==
+         RecallEnd::kHistoryChosen;
+}
+
+SlideShown PresentSlide(Session& session, std::int16_t r, const SlideView& view) {
+  if (r == 0) return SlideShown::kBackToMenu;
   session.slide = session.slides.Read(r);
   if (session.slide.PhotoRecordNumber != 0) {
     session.photo = session.photos.Read(session.slide.PhotoRecordNumber);
   }
   // A slide's photo facts are shown and printed below it.
-  ShowSlide(session, SlideCompanions{ShowPhotoFacts, PrintPhotoFacts, {}, {}});
+  return ShowSlide(session, SlideCompanions{ShowPhotoFacts, PrintPhotoFacts, {}, {}}, view);
 }
 
-void PresentHistory(Session& session, std::int16_t r) {
-  if (r == 0) {
-    session.ui.kit.EditExitCode = exit_code::kEsc;
-    return;
-  }
+HistoryShown PresentHistory(Session& session, std::int16_t r, const HistoryView& view) {
+  if (r == 0) return HistoryShown::kEsc;
   HistoryRecord history = session.histories.Read(r);
-  if (history.RecordNumber == 0) return;
+  if (history.RecordNumber == 0) return HistoryShown::kGoOn;
   session.history = std::move(history);
   session.slide = session.slides.Read(session.history.SlideRecordNumber);
-  ShowHistory(session);
+  return ShowHistory(session, view);
 }
 
-SearchRun::SearchRun(Session& session)
-    : session_(session),
-      printOut_(session.ui.flags.RecallSlidesMode ? session.ui.flags.PrintSlidesMode
-                                                  : session.ui.flags.PrintHistoriesMode) {}
+SlideClosing SlideClosingFor(int item) {
+  if (item < 8) return SlideClosing::kNextSlide;
+  if (item <= 9) return SlideClosing::kContinue;
+  return SlideClosing::kNone;
+}
+
+SearchRun::SearchRun(Session& session, const SearchContext& context)
+    : session_(session), context_(context), printOut_(context.mode.printOut) {}
 
 void SearchRun::ClearForPrintOut() {
   if (!printOut_ || cleared_) return;
@@ -77,19 +80,27 @@ bool SearchRun::Slide(std::int16_t r) {
   if (Seen(r)) return true;
   if (r != 0) ClearForPrintOut();
   any_ = true;
-  PresentSlide(session_, r);
+  const SlideShown shown =
+      PresentSlide(session_, r, SlideView{printOut_, SlideClosingFor(context_.item)});
   ShowPrinterNotices();
-  return session_.ui.kit.EditExitCode != exit_code::kEsc;
+  if (shown == SlideShown::kGoOn) return true;
+  end_ = SearchEnd::kEsc;
+  return false;
 }
 
 bool SearchRun::History(std::int16_t r) {
   if (Seen(r)) return true;
   if (r != 0) ClearForPrintOut();
   any_ = true;
-  PresentHistory(session_, r);
+  const HistoryShown shown =
+      PresentHistory(session_, r, HistoryView{printOut_, context_.mode.deletion, context_.item});
   ShowPrinterNotices();
-  const int code = session_.ui.kit.EditExitCode;
-  return code != exit_code::kEsc && code != kHistoryChosenForDeletion;
+  switch (shown) {
+    case HistoryShown::kGoOn: return true;
+    case HistoryShown::kEsc: end_ = SearchEnd::kEsc; return false;
+    case HistoryShown::kChosenForDeletion: end_ = SearchEnd::kHistoryChosen; return false;
+  }
+  return true;
 }
 
 PromptResult Ask(Session& session, int kind, int subject) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "index/index_walk.h"
+#include "recall/recall.h"
 #include "screen/prompt_line.h"
 
 namespace varnolix {
@@ -20,15 +21,29 @@ class Session;
 // and no record is presented twice, even when an edit made on the display
 // moved the record's entry ahead of the walk (a history whose new date sorts
 // later in the kind index).
+//
+// How a search ended, as the history recall needs to know it in the deletion
+// dialogue.
+enum class SearchEnd { kDone, kEsc, kHistoryChosen };
+
+// What a search runs for: the recall's mode and the menu item chosen.
+struct SearchContext {
+  RecallMode mode;
+  int item = 0;
+};
+
 class SearchRun {
  public:
-  explicit SearchRun(Session& session);
+  SearchRun(Session& session, const SearchContext& context);
 
-  // Presents slide or history record r; false when the search must end
-  // (EditExitCode 1 after the display, or 17 from the history display in
-  // the deletion dialogue).
+  // Presents slide or history record r; false when the search must end (Esc
+  // or back to the menu on the display, or a history chosen in the deletion
+  // dialogue), and End() then says why.
   bool Slide(std::int16_t r);
   bool History(std::int16_t r);
+
+  // kDone while the displays let the search go on.
+  SearchEnd End() const { return end_; }
 
   // Clears the screen now in the print-out mode, if this search has not yet.
   void ClearForPrintOut();
@@ -41,7 +56,9 @@ class SearchRun {
   void ShowPrinterNotices();
 
   Session& session_;
+  SearchContext context_;
   bool printOut_;
+  SearchEnd end_ = SearchEnd::kDone;
   bool cleared_ = false;
   bool any_ = false;
   std::vector<bool> seen_;
@@ -53,6 +70,10 @@ PromptResult Ask(Session& session, int kind, int subject);
 std::string YearSearchText(const std::string& typed);
 // Whether value occurs in a non-empty text.
 bool Occurs(const std::string& text, const std::string& value);
+// The prompt's Esc as a search's end.
+inline SearchEnd EndOf(const PromptResult& answer) {
+  return answer.Escaped() ? SearchEnd::kEsc : SearchEnd::kDone;
+}
 // Asks for a slide number until the walk's index holds its sequence; the
 // first entry of that sequence, or nothing after Esc.
 std::optional<WalkEntry> AskForSlideNumber(Session& session, IndexWalk& walk, std::string& serial);
@@ -66,7 +87,7 @@ bool WalkInCenturyOrder(Session& session, IndexWalk& walk, const std::string& pr
                         const std::function<bool(const WalkEntry&)>& present);
 
 // The two halves of Recall.
-void RecallSlides(Session& session);
-void RecallHistories(Session& session);
+void RecallSlides(Session& session, const RecallMode& mode);
+RecallEnd RecallHistories(Session& session, const RecallMode& mode);
 
 }  // namespace varnolix

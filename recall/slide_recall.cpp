@@ -49,8 +49,8 @@ std::string Prefix(const std::string& key, std::size_t n) {
 // then from 99 down to the year after this one; oldest first the other way.
 // Within a year the walk keeps its direction through the index: by record
 // number, the latest first when the newest year comes first.
-void AllByYear(Session& s, bool newestFirst) {
-  SearchRun run(s);
+void AllByYear(Session& s, const SearchContext& c, bool newestFirst) {
+  SearchRun run(s, c);
   run.ClearForPrintOut();
   IndexWalk walk(s.index, s.ir, kSlideYearIndex);
   if (!(newestFirst ? walk.Last() : walk.First())) return;
@@ -91,7 +91,8 @@ void ListNames(Session& s, int item) {
 // Items 3, 4 and 5: the slides of one year, subject or media, whose keys
 // begin with the two digits asked for; a subject's or medium's in century
 // order of their years.
-void AllOfOne(Session& s, int item) {
+void AllOfOne(Session& s, const SearchContext& c) {
+  const int item = c.item;
   const std::int16_t ain = item == kItemOneYear      ? kSlideYearIndex
                            : item == kItemOneSubject ? kSubjectYearIndex
                                                      : kMediaYearIndex;
@@ -111,7 +112,7 @@ void AllOfOne(Session& s, int item) {
     value = normalise(typed.text);
     e = walk.Seek(value);
   }
-  SearchRun run(s);
+  SearchRun run(s, c);
   if (item == kItemOneYear) {
     for (; e && Prefix(e->key, 2) == value; e = walk.After(*e)) {
       if (!run.Slide(e->record)) return;
@@ -124,7 +125,7 @@ void AllOfOne(Session& s, int item) {
 }
 
 // Item 6: the slides filed under one key word (the deleted slides under *D*).
-void ByKeyWord(Session& s) {
+void ByKeyWord(Session& s, const SearchContext& c) {
   PromptResult value = Ask(s, prompt_kind::kTypeIn, prompt_subject::kKeyWord);
   if (value.Escaped()) return;
   IndexWalk walk(s.index, s.ir, kKeyWordIndex);
@@ -134,7 +135,7 @@ void ByKeyWord(Session& s) {
     if (value.Escaped()) return;
     e = walk.SeekExact(value.text);
   }
-  SearchRun run(s);
+  SearchRun run(s, c);
   const std::string word = e->key;
   for (; e; e = walk.AfterExact(*e, word)) {
     if (!run.Slide(e->record)) return;
@@ -143,11 +144,11 @@ void ByKeyWord(Session& s) {
 
 // Item 7: every live slide whose key words or title contain the text, by a
 // scan of the slide file in record order.
-void ByTextScan(Session& s) {
+void ByTextScan(Session& s, const SearchContext& c) {
   PromptResult value = Ask(s, prompt_kind::kTypeIn, prompt_subject::kKeyWordText);
   if (value.Escaped()) return;
   for (;;) {
-    SearchRun run(s);
+    SearchRun run(s, c);
     // Records the header counts but the file does not hold were never
     // written; the scan reads what is there.
     const std::int64_t last = std::min<std::int64_t>(
@@ -174,19 +175,19 @@ void ByTextScan(Session& s) {
 }
 
 // Item 8: one slide by its number, typed whole or as its sequence.
-void BySlideNumber(Session& s) {
+void BySlideNumber(Session& s, const SearchContext& c) {
   const PromptResult typed = Ask(s, prompt_kind::kTypeIn, prompt_subject::kSlideNumber);
   if (typed.Escaped()) return;
   IndexWalk walk(s.index, s.ir, kSlideSequenceIndex);
   std::string serial = SlideSerial(typed.text);
   std::optional<WalkEntry> e = AskForSlideNumber(s, walk, serial);
   if (!e) return;
-  SearchRun run(s);
+  SearchRun run(s, c);
   run.Slide(e->record);
 }
 
 // Item 9: the slides with exactly the title typed, one after the other.
-void ByTitle(Session& s) {
+void ByTitle(Session& s, const SearchContext& c) {
   PromptResult value = Ask(s, prompt_kind::kTypeIn, prompt_subject::kTitle);
   if (value.Escaped()) return;
   IndexWalk walk(s.index, s.ir, kTitleIndex);
@@ -196,7 +197,7 @@ void ByTitle(Session& s) {
     if (value.Escaped()) return;
     e = walk.SeekExact(value.text);
   }
-  SearchRun run(s);
+  SearchRun run(s, c);
   const std::string title = e->key;
   if (!run.Slide(e->record)) return;
   for (e = walk.AfterExact(*e, title); e; e = walk.AfterExact(*e, title)) {
@@ -207,29 +208,26 @@ void ByTitle(Session& s) {
 
 }  // namespace
 
-void RecallSlides(Session& s) {
-  RunFlags& flags = s.ui.flags;
+void RecallSlides(Session& s, const RecallMode& mode) {
   if (s.NextSlideRecord < 3) {
     Ask(s, prompt_kind::kNoRecords, prompt_subject::kSlide);
-    flags.RecallSlidesMode = false;
     return;
   }
   for (;;) {
-    s.ui.kit.EditExitCode = exit_code::kNext;
-    s.SlideRecallChoice = MenuScreen(s.ui, SlideRecallMenu(),
-                                     RecallMenuTitle(RecallHalf::kSlides, flags.PrintSlidesMode));
+    const SearchContext c{mode, MenuScreen(s.ui, SlideRecallMenu(),
+                                           RecallMenuTitle(RecallHalf::kSlides, mode.printOut))};
     s.PrinterLineCount = 0;
-    switch (s.SlideRecallChoice) {
-      case kItemNewestFirst: AllByYear(s, true); break;
-      case kItemOldestFirst: AllByYear(s, false); break;
+    switch (c.item) {
+      case kItemNewestFirst: AllByYear(s, c, true); break;
+      case kItemOldestFirst: AllByYear(s, c, false); break;
       case kItemOneYear:
       case kItemOneSubject:
-      case kItemOneMedia: AllOfOne(s, s.SlideRecallChoice); break;
-      case kItemKeyWord: ByKeyWord(s); break;
-      case kItemTextScan: ByTextScan(s); break;
-      case kItemBySlideNumber: BySlideNumber(s); break;
-      case kItemByTitle: ByTitle(s); break;
-      default: flags.RecallSlidesMode = false; return;
+      case kItemOneMedia: AllOfOne(s, c); break;
+      case kItemKeyWord: ByKeyWord(s, c); break;
+      case kItemTextScan: ByTextScan(s, c); break;
+      case kItemBySlideNumber: BySlideNumber(s, c); break;
+      case kItemByTitle: ByTitle(s, c); break;
+      default: return;
     }
   }
 }

@@ -12,11 +12,6 @@ namespace varnolix {
 // The run-wide mode flags through which the flows, the menus and the form
 // editor learn in which context they run.
 struct RunFlags {
-  bool RecallSlidesMode = false;
-  bool RecallHistoriesMode = false;
-  bool PrintSlidesMode = false;
-  bool PrintHistoriesMode = false;
-  bool UtilityMode = false;
   bool SlideEntryMode = false;
   bool HistoryEntryMode = false;
   bool PhotoEntryMode = false;

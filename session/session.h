@@ -100,10 +100,6 @@ class Session {
   // The index 8 and 9 keys of the history opened by EditHistory, as filed.
   std::string OldYearKindKey;
   std::string OldKindYearKey;
-  // The item chosen in the slide or history recall menu.
-  int SlideRecallChoice = 0;
-  int HistoryRecallChoice = 0;
-
   // Set by a batch of filings that ends with one flush of its own (an
   // import into a scratch copy of the files); never set by the program.
   bool syncDeferred = false;

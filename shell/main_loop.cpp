@@ -16,11 +16,6 @@ void ClearMainMenuFlags(Session& session) {
   flags.SlideEntryMode = false;
   flags.HistoryEntryMode = false;
   flags.PhotoEntryMode = false;
-  flags.RecallSlidesMode = false;
-  flags.RecallHistoriesMode = false;
-  flags.PrintSlidesMode = false;
-  flags.PrintHistoriesMode = false;
-  flags.UtilityMode = false;
   session.ui.kit.EditExitCode = 0;
 }
 
@@ -29,14 +24,15 @@ SlideCompanions ProgramSlideCompanions() {
 }
 
 namespace {
+
 constexpr int kQuitItem = 9;
+
 }  // namespace
 
 void RunMainLoop(Session& session) {
   for (int choice = 0; choice != kQuitItem;) {
     ClearMainMenuFlags(session);
     choice = MenuScreen(session.ui, MainMenu());
-    RunFlags& flags = session.ui.flags;
     switch (choice) {
       case 1:
         session.ui.SlideNumberText.clear();
@@ -50,28 +46,11 @@ void RunMainLoop(Session& session) {
         session.ui.SlideNumberText.clear();
         EnterPhotoFacts(session);
         break;
-      case 4:
-        flags.RecallSlidesMode = true;
-        Recall(session);
-        break;
-      case 5:
-        flags.RecallHistoriesMode = true;
-        Recall(session);
-        break;
-      case 6:
-        flags.PrintSlidesMode = true;
-        flags.RecallSlidesMode = true;
-        Recall(session);
-        break;
-      case 7:
-        flags.PrintHistoriesMode = true;
-        flags.RecallHistoriesMode = true;
-        Recall(session);
-        break;
-      case 8:
-        flags.UtilityMode = true;
-        RunUtilities(session, Recall);
-        break;
+      case 4: Recall(session, RecallMode{RecallHalf::kSlides, false, false}); break;
+      case 5: Recall(session, RecallMode{RecallHalf::kHistories, false, false}); break;
+      case 6: Recall(session, RecallMode{RecallHalf::kSlides, true, false}); break;
+      case 7: Recall(session, RecallMode{RecallHalf::kHistories, true, false}); break;
+      case 8: RunUtilities(session, RecallHistoryForDeletion); break;
       default: break;
     }
   }

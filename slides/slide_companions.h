@@ -10,9 +10,10 @@ class Session;
 // live beside the slide flows, not below them, so whoever starts a slide flow
 // hands them in; a slot left empty is passed over.
 struct SlideCompanions {
-  // Shows or prints the photo facts in the photo buffer below the slide.
+  // Shows or prints the photo facts in the photo buffer below the slide; the
+  // print-out mode (printOut) adds page control and screen notices.
   std::function<void(Session&)> showPhotoFacts;
-  std::function<void(Session&)> printPhotoFacts;
+  std::function<void(Session&, bool printOut)> printPhotoFacts;
   // Photo-facts entry and history entry for the slide just filed.
   std::function<void(Session&)> enterPhotoFacts;
   std::function<void(Session&)> enterHistories;

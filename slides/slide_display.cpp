@@ -3,6 +3,7 @@
 #include <string>
 
 #include "records/lists.h"
+#include "screen/field_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
 #include "screen/text_line.h"
@@ -44,10 +45,9 @@ char Upper(const std::string& key) {
 
 }  // namespace
 
-bool PrintSlide(Session& session, const SlideCompanions& companions) {
+bool PrintSlide(Session& session, const SlideCompanions& companions, bool printOut) {
   const SlideRecord& s = session.slide;
   const SlideTexts t(s);
-  const bool printOut = session.ui.flags.PrintSlidesMode;
   Printer& printer = session.printer;
   bool ok = true;
   if (printOut) {
@@ -81,18 +81,18 @@ bool PrintSlide(Session& session, const SlideCompanions& companions) {
   if (printOut) {
     session.PrinterLineCount += kSlideBlockLines;
     if (!ok) session.ui.screen().PrintLine(kPrinterFailed);
-    if (s.PhotoRecordNumber != 0 && companions.printPhotoFacts) companions.printPhotoFacts(session);
+    if (s.PhotoRecordNumber != 0 && companions.printPhotoFacts) {
+      companions.printPhotoFacts(session, printOut);
+    }
   }
   return ok;
 }
 
-void ShowSlide(Session& session, const SlideCompanions& companions) {
+SlideShown ShowSlide(Session& session, const SlideCompanions& companions, const SlideView& view) {
   Ui& ui = session.ui;
-  if (ui.flags.PrintSlidesMode) {
-    // A value left from before must not end the print-out run.
-    ui.kit.EditExitCode = 0;
-    PrintSlide(session, companions);
-    return;
+  if (view.printOut) {
+    PrintSlide(session, companions, true);
+    return SlideShown::kGoOn;
   }
 
   const SlideRecord& s = session.slide;
@@ -124,34 +124,36 @@ void ShowSlide(Session& session, const SlideCompanions& companions) {
                        .str());
   if (s.PhotoRecordNumber != 0 && companions.showPhotoFacts) companions.showPhotoFacts(session);
 
-  ui.kit.EditExitCode = 0;
-  if (session.SlideRecallChoice < 8) {
+  if (view.closing == SlideClosing::kNextSlide) {
     PutLabel(ui, 22, 1, kManyPrompt);
-  } else if (session.SlideRecallChoice <= 9) {
+  } else if (view.closing == SlideClosing::kContinue) {
     PutLabel(ui, 22, 1, kSinglePrompt);
   }
 
   switch (Upper(ui.console.WaitKey())) {
-    case '\x1b': ui.kit.EditExitCode = 1; return;
+    case '\x1b': return SlideShown::kBackToMenu;
     case 'P': {
-      const bool ok = PrintSlide(session, companions);
-      if (s.PhotoRecordNumber != 0 && companions.printPhotoFacts)
-        companions.printPhotoFacts(session);
+      const bool ok = PrintSlide(session, companions, false);
+      if (s.PhotoRecordNumber != 0 && companions.printPhotoFacts) {
+        companions.printPhotoFacts(session, false);
+      }
       if (!ok) {
         PutReverse(ui, 23, 1, kPrinterFailed);
         ui.console.Pause(kMessagePause);
       }
-      return;
+      return SlideShown::kGoOn;
     }
     case 'E':
       if (s.RecordNumber == 0) {
         PutReverse(ui, 23, 1, kDeletedRefusal);
         ui.console.Pause(kMessagePause);
-        return;
+        return SlideShown::kGoOn;
       }
+      // The slide edit says by the exit code whether the recall goes on.
+      ui.kit.EditExitCode = exit_code::kNext;
       EditSlide(session);
-      return;
-    default: return;
+      return ui.kit.EditExitCode == exit_code::kEsc ? SlideShown::kBackToMenu : SlideShown::kGoOn;
+    default: return SlideShown::kGoOn;
   }
 }
 

@@ -64,7 +64,7 @@ void Leave(Session& session) {
 // After "P": the slide is printed, and only N or A go on.
 void PrintAndAskNextOrHistory(Session& session, const SlideCompanions& companions) {
   Ui& ui = session.ui;
-  const bool printed = PrintSlide(session, companions);
+  const bool printed = PrintSlide(session, companions, false);
   const std::string blank(68, ' ');
   ui.screen().Normal();
   PutLabel(ui, 20, 7, blank);

@@ -20,7 +20,6 @@ constexpr int kAnswerCol = 46;
 void Leave(Session& session) {
   session.ui.kit.EditExitCode = 0;
   session.ui.flags.DeleteMode = false;
-  session.ui.flags.RecallHistoriesMode = false;
 }
 
 void DrawExplanation(Ui& ui) {
@@ -82,15 +81,13 @@ void DeleteHistory(Session& session, const HistoryRecall& recall) {
   DrawExplanation(ui);
   if (!WaitForLetter(ui, 'D')) return Leave(session);
 
-  ui.flags.RecallHistoriesMode = true;
-  ui.flags.DeleteMode = true;
-  recall(session);
-  ui.flags.RecallHistoriesMode = false;
-  if (ui.kit.EditExitCode != kHistoryChosenForDeletion) return Leave(session);
+  if (!recall(session)) return Leave(session);
 
   // The recall presents live histories only, so the buffer's own number is
   // the record it was read from (and one the index can carry).
   const auto chosen = static_cast<std::int16_t>(session.history.RecordNumber);
+  // The history form only draws the chosen history for the question.
+  ui.flags.DeleteMode = true;
   EditHistory(session);
   ui.flags.HistoryEditMode = false;
 

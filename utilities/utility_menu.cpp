@@ -22,7 +22,6 @@ void RunUtilities(Session& session, const HistoryRecall& recall) {
     } else if (choice == kDeleteHistory) {
       DeleteHistory(session, recall);
     } else {
-      ui.flags.UtilityMode = false;
       ui.kit.EditExitCode = 0;
       return;
     }

@@ -52,9 +52,8 @@ TEST(HistoryDisplay, ASubmissionShowsEachFactAtItsRowAndColumn) {
   SessionFixture f;
   Session& s = f.session();
   LoadSubmission(s);
-  s.HistoryRecallChoice = 2;
   f.keyboard.Type("q");
-  ShowHistory(s);
+  const HistoryShown shown = ShowHistory(s, HistoryView{.recallItem = 2});
 
   EXPECT_EQ(f.Row(1), "");
   EXPECT_EQ(Cells(f.screen, 2, 1, 19), "SLIDE # 89-00012-CA");
@@ -73,7 +72,7 @@ TEST(HistoryDisplay, ASubmissionShowsEachFactAtItsRowAndColumn) {
   EXPECT_EQ(f.Row(12), "Competition/Comment: SPRING SHOW");
   EXPECT_EQ(f.Row(22),
             "<P> to print, <E> to edit, <ESC) for Menu, or any other key for next history");
-  EXPECT_EQ(s.ui.kit.EditExitCode, 0);
+  EXPECT_EQ(shown, HistoryShown::kGoOn);
   EXPECT_TRUE(f.printer.Lines().empty());
   EXPECT_TRUE(testing::CompareWithSavedScreen(f.screen, "history_display_submission").empty())
       << testing::CompareWithSavedScreen(f.screen, "history_display_submission");
@@ -104,7 +103,7 @@ TEST(HistoryDisplay, EachKindHasItsWordsAndAnUnknownKindErrorLabels) {
     SessionFixture f;
     LoadSubmission(f.session(), c.kind);
     f.keyboard.Type("q");
-    ShowHistory(f.session());
+    ShowHistory(f.session(), {});
     EXPECT_EQ(Cells(f.screen, 2, 20, 19), c.title);
     EXPECT_EQ(f.Row(8), std::string(c.place) + "GALLERY ONE");
     EXPECT_EQ(f.Row(11), c.dates);
@@ -117,7 +116,7 @@ TEST(HistoryDisplay, EachKindHasItsWordsAndAnUnknownKindErrorLabels) {
     SessionFixture f;
     LoadSubmission(f.session(), kind);
     f.keyboard.Type("q");
-    ShowHistory(f.session());
+    ShowHistory(f.session(), {});
     EXPECT_EQ(Cells(f.screen, 2, 20, 19), "           ERROR   ");
     EXPECT_EQ(f.Row(8), "ERROR ! GALLERY ONE");
     EXPECT_EQ(f.Row(11), "ERROR !04/15/89           ERROR !05/01/89            ERROR !");
@@ -134,7 +133,7 @@ TEST(HistoryDisplay, DamagedSubjectMediaAndControlBytesStayInsideTheirRows) {
   s.history.Media = -4;
   s.history.Place = "GALLERY\rONE\f";
   f.keyboard.Type("q");
-  ShowHistory(s);
+  ShowHistory(s, {});
   EXPECT_EQ(Cells(f.screen, 6, 1, 25), "Subject: " + SubjectText(99));
   EXPECT_EQ(f.Row(8), "Sent to: GALLERY ONE");
   EXPECT_EQ(f.Row(9), "Street : 12 MAIN ST");
@@ -157,9 +156,8 @@ TEST(HistoryDisplay, TheClosingLineEndsWithTheWordOfTheRecallMenuItem) {
 
   SessionFixture f;
   LoadSubmission(f.session());
-  f.session().HistoryRecallChoice = 1;
   f.keyboard.Type("q");
-  ShowHistory(f.session());
+  ShowHistory(f.session(), HistoryView{.recallItem = 1});
   // Too long for one row: it runs on into the next.
   EXPECT_EQ(f.Row(22),
             "<P> to print, <E> to edit, <ESC) for Menu, or any other key for next history of");
@@ -170,29 +168,31 @@ TEST(HistoryDisplay, KeysDecideWhatComesNext) {
   struct Case {
     bool deleteMode;
     std::string key;
-    int code;
+    HistoryShown shown;
     bool prints;
   };
   // E hands over to history editing, which is left here with Esc.
+  constexpr HistoryShown kGoOn = HistoryShown::kGoOn;
+  constexpr HistoryShown kEsc = HistoryShown::kEsc;
+  constexpr HistoryShown kChosen = HistoryShown::kChosenForDeletion;
   const Case cases[] = {
-      {false, keys::kEsc, 1, false}, {false, "q", 0, false}, {false, keys::kDown, 0, false},
-      {false, "P", 0, true},         {false, "p", 0, true},  {false, "e", 0, false},
-      {false, "D", 0, false},        {true, "D", 17, false}, {true, "d", 17, false},
-      {true, keys::kEsc, 1, false},  {true, "P", 0, false},  {true, "E", 0, false},
+      {false, keys::kEsc, kEsc, false},   {false, "q", kGoOn, false},
+      {false, keys::kDown, kGoOn, false}, {false, "P", kGoOn, true},
+      {false, "p", kGoOn, true},          {false, "e", kGoOn, false},
+      {false, "D", kGoOn, false},         {true, "D", kChosen, false},
+      {true, "d", kChosen, false},        {true, keys::kEsc, kEsc, false},
+      {true, "P", kGoOn, false},          {true, "E", kGoOn, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key + (c.deleteMode ? " deleting" : ""));
     SessionFixture f;
     Session& s = f.session();
     LoadSubmission(s);
-    s.ui.flags.DeleteMode = c.deleteMode;
     s.PrinterLineCount = 40;
-    s.ui.kit.EditExitCode = 5;
     f.keyboard.Press(c.key);
     const bool edits = c.key == "e" && !c.deleteMode;
     if (edits) f.keyboard.Press(keys::kEsc);
-    ShowHistory(s);
-    EXPECT_EQ(s.ui.kit.EditExitCode, c.code);
+    EXPECT_EQ(ShowHistory(s, HistoryView{.deletion = c.deleteMode}), c.shown);
     EXPECT_EQ(f.printer.Lines().size(), c.prints ? 10u : 0u);
     EXPECT_EQ(f.printer.FormFeeds(), 0);
     EXPECT_EQ(s.PrinterLineCount, 40);
@@ -209,7 +209,7 @@ TEST(HistoryDisplay, KeysDecideWhatComesNext) {
 TEST(HistoryDisplay, PrintedAsTenLinesWithoutEmptyLines) {
   SessionFixture f;
   LoadSubmission(f.session());
-  PrintHistory(f.session());
+  PrintHistory(f.session(), false);
   const std::vector<std::string> expected = {
       "SLIDE # 89-00012-CA      SUBMISSIONS         VRNXLOG.DAT record # 7",
       "Title: WINTER LIGHT" + std::string(38, ' '),
@@ -230,9 +230,12 @@ TEST(HistoryDisplay, ThePrintOutPutsSixHistoriesOnAPage) {
   SessionFixture f;
   Session& s = f.session();
   LoadSubmission(s);
-  s.ui.flags.PrintHistoriesMode = true;
   s.PrinterLineCount = 0;
-  for (int i = 0; i < 13; ++i) ShowHistory(s);  // reads no key: the script is empty
+  const HistoryView printOut{.printOut = true};
+  for (int i = 0; i < 13; ++i) {
+    // Reads no key (the script is empty) and lets the print-out go on.
+    EXPECT_EQ(ShowHistory(s, printOut), HistoryShown::kGoOn);
+  }
 
   std::vector<int> pages{0};
   for (const std::string& line : f.printer.Lines()) {
@@ -246,7 +249,6 @@ TEST(HistoryDisplay, ThePrintOutPutsSixHistoriesOnAPage) {
   EXPECT_EQ(f.printer.Lines().size(), 13u * 10 + 2);
   EXPECT_EQ(f.printer.Lines()[60], "\f");
   EXPECT_EQ(s.PrinterLineCount, 10);
-  EXPECT_EQ(s.ui.kit.EditExitCode, 0);
   EXPECT_EQ(f.Row(1), "Printer has history for Slide # 89-00012-CA");
 }
 
@@ -257,8 +259,7 @@ TEST(HistoryDisplay, AFailingPrinterIsReportedAndNothingStops) {
     LoadSubmission(s);
     f.printer.SetFailing(true);
     f.keyboard.Type("p");
-    ShowHistory(s);
-    EXPECT_EQ(s.ui.kit.EditExitCode, 0);
+    EXPECT_EQ(ShowHistory(s, {}), HistoryShown::kGoOn);
     EXPECT_EQ(f.Row(24), "The printer failed: this history was not printed.");
     EXPECT_EQ(f.keyboard.Pauses(), 1);
   }
@@ -266,11 +267,10 @@ TEST(HistoryDisplay, AFailingPrinterIsReportedAndNothingStops) {
     SessionFixture f;
     Session& s = f.session();
     LoadSubmission(s);
-    s.ui.flags.PrintHistoriesMode = true;
     s.PrinterLineCount = 56;
     f.printer.SetFailing(true);
-    ShowHistory(s);
-    ShowHistory(s);
+    ShowHistory(s, HistoryView{.printOut = true});
+    ShowHistory(s, HistoryView{.printOut = true});
     EXPECT_EQ(f.Row(1), "Printer has history for Slide # 89-00012-CA");
     EXPECT_EQ(f.Row(2), "The printer failed: this history was not printed.");
     EXPECT_EQ(f.Row(3), "Printer has history for Slide # 89-00012-CA");

@@ -107,7 +107,7 @@ TEST(PhotoDisplay, PrintedFromTheDisplayWithoutPageControl) {
   s.photo = FullRecord();
   s.PrinterLineCount = 57;
   f.screen.Clear();
-  PrintPhotoFacts(s);
+  PrintPhotoFacts(s, false);
   EXPECT_EQ(Trimmed(f.printer.Lines()), PrintedBlock());
   EXPECT_EQ(f.printer.Lines()[1].size(), 63u) << "Lens at its full 17 cells, from column 47";
   EXPECT_EQ(f.printer.FormFeeds(), 0);
@@ -127,11 +127,10 @@ TEST(PhotoDisplay, PrintOutMenuStartsANewPageAfter55Lines) {
     Session& s = f.session();
     s.photo = FullRecord();
     s.slide.SlideNumber = "89-00002-CR";
-    s.ui.flags.PrintSlidesMode = true;
     s.PrinterLineCount = c.counted;
     f.screen.Clear();
     f.screen.Locate(3, 1);
-    PrintPhotoFacts(s);
+    PrintPhotoFacts(s, true);
     EXPECT_EQ(TrimmedRow(f.screen, 3), "Printer has Photo-Facts for Slide # 89-00002-CR");
     EXPECT_EQ(f.screen.CursorRow(), 4);
     std::vector<std::string> expected = PrintedBlock();
@@ -147,12 +146,11 @@ TEST(PhotoDisplay, AFailingPrinterIsReportedAndTheCallerGoesOn) {
     PhotoFixture f;
     Session& s = f.session();
     s.photo = FullRecord();
-    s.ui.flags.PrintSlidesMode = printOut;
     s.PrinterLineCount = 58;
     f.printer.SetFailing(true);
     f.screen.Clear();
     f.screen.Locate(5, 1);
-    PrintPhotoFacts(s);
+    PrintPhotoFacts(s, printOut);
     EXPECT_EQ(TrimmedRow(f.screen, 24),
               "The printer file VRNXPRN.TXT cannot be written: photo facts not printed");
     EXPECT_EQ(f.keyboard.Pauses(), 1);

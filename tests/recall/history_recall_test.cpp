@@ -59,7 +59,7 @@ TEST_P(RecallHistorySearch, FindsExactlyTheseHistoriesInThisOrder) {
   f.RunMainMenuItem(5);
   EXPECT_EQ(f.HistoriesShown(), c.expected);
   EXPECT_TRUE(f.keyboard.Empty());
-  EXPECT_FALSE(f.session().ui.flags.RecallHistoriesMode);
+  EXPECT_EQ(f.lastEnd, RecallEnd::kLeft);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +109,7 @@ TEST_P(RecallHistoryMessage, SaysSo) {
   }
   EXPECT_TRUE(f.HistoriesShown().empty());
   EXPECT_TRUE(f.keyboard.Empty());
-  EXPECT_FALSE(f.session().ui.flags.RecallHistoriesMode);
+  EXPECT_EQ(f.lastEnd, RecallEnd::kLeft);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,7 +165,7 @@ TEST(RecallHistories, NoHistoryEverFiledSaysSoAndReturns) {
   f.keyboard.Type("x");
   f.RunMainMenuItem(5);
   EXPECT_TRUE(f.Showed(21, "No history records in the index. Hit any LETTER key to proceed....."));
-  EXPECT_FALSE(f.session().ui.flags.RecallHistoriesMode);
+  EXPECT_EQ(f.lastEnd, RecallEnd::kLeft);
   EXPECT_TRUE(f.keyboard.Empty());
 }
 
@@ -205,16 +205,9 @@ TEST(RecallHistoriesPrintOut, PrintsEveryHistorySixToAPageWithoutWaiting) {
 // History deletion runs the recall to let the user choose a history.
 class RecallForDeletion : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FilePreparedSet(f);
-    f.session().ui.flags.DeleteMode = true;
-  }
-  void Run() {
-    Session& s = f.session();
-    s.ui.flags.RecallHistoriesMode = true;
-    s.ui.kit.EditExitCode = 0;
-    Recall(s);
-  }
+  void SetUp() override { FilePreparedSet(f); }
+  RecallEnd Run() { return Recall(f.session(), kDeletion); }
+  static constexpr RecallMode kDeletion{RecallHalf::kHistories, false, true};
   RecallFixture f;
 };
 
@@ -223,9 +216,8 @@ TEST_F(RecallForDeletion, DOnAShownHistoryReturnsAtOnceWithItInTheBuffers) {
   Answer(f, "1", 11);
   Next(f, 1);
   f.keyboard.Type("d");  // on history 5, a sale of slide 89-00001-CA
-  Run();
+  EXPECT_EQ(Run(), RecallEnd::kHistoryChosen);
   Session& s = f.session();
-  EXPECT_EQ(s.ui.kit.EditExitCode, 17);
   EXPECT_EQ(s.history.RecordNumber, 5);
   EXPECT_EQ(s.slide.RecordNumber, 2);
   EXPECT_EQ(f.HistoriesShown(), (std::vector<int>{2, 5}));
@@ -238,10 +230,8 @@ TEST_F(RecallForDeletion, AResultLeftFromBeforeDoesNotEndItBeforeTheMenu) {
   Answer(f, "1", 11);
   f.keyboard.Type("D");
   Session& s = f.session();
-  s.ui.flags.RecallHistoriesMode = true;
   s.ui.kit.EditExitCode = 1;  // an Esc of the dialogue before
-  Recall(s);
-  EXPECT_EQ(s.ui.kit.EditExitCode, 17);
+  EXPECT_EQ(Run(), RecallEnd::kHistoryChosen);
   EXPECT_EQ(s.history.RecordNumber, 2);
   EXPECT_TRUE(f.keyboard.Empty());
 }
@@ -251,8 +241,7 @@ TEST_F(RecallForDeletion, DInAWordSearchReturnsAtOnceToo) {
   Answer(f, "GALLERY", 50);
   Next(f, 1);
   f.keyboard.Type("D");
-  Run();
-  EXPECT_EQ(f.session().ui.kit.EditExitCode, 17);
+  EXPECT_EQ(Run(), RecallEnd::kHistoryChosen);
   EXPECT_EQ(f.session().history.RecordNumber, 4);
   EXPECT_TRUE(f.keyboard.Empty());
 }
@@ -262,8 +251,7 @@ TEST_F(RecallForDeletion, EscAtADisplayOrAPromptOrTheMenuReturnsWithoutAChoice) 
        {std::vector<std::string>{"B", " ", keys::kEsc}, std::vector<std::string>{"C", keys::kEsc},
         std::vector<std::string>{keys::kEsc}}) {
     for (const std::string& k : keys) f.keyboard.Press(k);
-    Run();
-    EXPECT_NE(f.session().ui.kit.EditExitCode, 17);
+    EXPECT_EQ(Run(), RecallEnd::kLeft);
     EXPECT_TRUE(f.keyboard.Empty()) << keys.front();
   }
 }

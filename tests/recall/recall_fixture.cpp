@@ -130,14 +130,8 @@ void RecallFixture::DeleteSlide(int slideRecord) {
 }
 
 void RecallFixture::RunMainMenuItem(int item) {
-  Session& s = session();
-  RunFlags& flags = s.ui.flags;
-  flags.RecallSlidesMode = item == 4 || item == 6;
-  flags.RecallHistoriesMode = item == 5 || item == 7;
-  flags.PrintSlidesMode = item == 6;
-  flags.PrintHistoriesMode = item == 7;
-  s.ui.kit.EditExitCode = 0;
-  Recall(s);
+  const RecallHalf half = item == 4 || item == 6 ? RecallHalf::kSlides : RecallHalf::kHistories;
+  lastEnd = Recall(session(), RecallMode{half, item >= 6, false});
 }
 
 std::vector<std::string> RecallFixture::SlidesShown() const {

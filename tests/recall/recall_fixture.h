@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
+#include "recall/recall.h"
 #include "session/session.h"
 #include "support/fixed_clock.h"
 #include "support/recording_printer.h"
@@ -109,9 +110,10 @@ class RecallFixture {
   HistoryRecord History(int r) { return session().histories.Read(r); }
   PhotoFactsRecord Photo(int r) { return session().photos.Read(r); }
 
-  // Runs the recall with the mode flags of a main-menu item (4 to 7) on the
-  // keys typed so far.
+  // Runs the recall in the mode of a main-menu item (4 to 7) on the keys
+  // typed so far; lastEnd says how it ended.
   void RunMainMenuItem(int item);
+  RecallEnd lastEnd = RecallEnd::kHistoryChosen;
 
   // The slide numbers of the slides the display showed and waited on, in
   // order (a deleted slide shows record number 0, but keeps its number).

@@ -58,7 +58,7 @@ TEST_P(RecallSlideSearch, FindsExactlyTheseSlidesInThisOrder) {
   f.RunMainMenuItem(4);
   EXPECT_EQ(f.SlidesShown(), f.NumbersOf(c.expected));
   EXPECT_TRUE(f.keyboard.Empty());
-  EXPECT_FALSE(f.session().ui.flags.RecallSlidesMode);
+  EXPECT_EQ(f.lastEnd, RecallEnd::kLeft);
 }
 
 // The clock says 2026: 26 is this year, 99 and 85 the previous century.
@@ -213,7 +213,7 @@ TEST(RecallSlides, NoSlideEverFiledSaysSoAndReturns) {
   f.keyboard.Type("X");
   f.RunMainMenuItem(4);
   EXPECT_TRUE(f.Showed(21, "No slide records in the index. Hit any LETTER key to proceed....."));
-  EXPECT_FALSE(f.session().ui.flags.RecallSlidesMode);
+  EXPECT_EQ(f.lastEnd, RecallEnd::kLeft);
   EXPECT_TRUE(f.keyboard.Empty());
 }
 

@@ -16,13 +16,9 @@ TEST(MainLoop, ClearsTheMenuFlagsBeforeEveryDisplay) {
   Session& s = f.session();
   RunFlags& flags = s.ui.flags;
   flags.SlideEntryMode = flags.HistoryEntryMode = flags.PhotoEntryMode = true;
-  flags.RecallSlidesMode = flags.RecallHistoriesMode = true;
-  flags.PrintSlidesMode = flags.PrintHistoriesMode = flags.UtilityMode = true;
   s.ui.kit.EditExitCode = 14;
   ClearMainMenuFlags(s);
-  EXPECT_FALSE(flags.SlideEntryMode || flags.HistoryEntryMode || flags.PhotoEntryMode ||
-               flags.RecallSlidesMode || flags.RecallHistoriesMode || flags.PrintSlidesMode ||
-               flags.PrintHistoriesMode || flags.UtilityMode);
+  EXPECT_FALSE(flags.SlideEntryMode || flags.HistoryEntryMode || flags.PhotoEntryMode);
   EXPECT_EQ(s.ui.kit.EditExitCode, 0);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "recall/recall.h"
 #include "screen/format.h"
 #include "shell/main_loop.h"
 #include "support/session_fixture.h"
@@ -47,13 +48,14 @@ class SlideDisplay : public ::testing::Test {
     s.slide.PhotoRecordNumber = 4;
     s.photo = ExamplePhoto();
   }
-  void Show(const std::string& key) {
+  SlideShown Show(const std::string& key) {
     f.keyboard.Press(key);
-    ShowSlide(s, ProgramSlideCompanions());
+    return ShowSlide(s, ProgramSlideCompanions(), view);
   }
 
   SessionFixture f;
   Session& s = f.session();
+  SlideView view{false, SlideClosing::kNextSlide};
 };
 
 const std::vector<std::string> kSlideRows = {
@@ -79,12 +81,11 @@ TEST_F(SlideDisplay, SixLinesThenTheClosingPromptChosenByTheRecallItem) {
   const Case cases[] = {{1, kManyPrompt},   {7, kManyPrompt}, {8, kSinglePrompt},
                         {9, kSinglePrompt}, {10, ""},         {0, kManyPrompt}};
   for (const Case& c : cases) {
-    s.SlideRecallChoice = c.choice;
-    Show("x");
+    view.closing = SlideClosingFor(c.choice);
+    EXPECT_EQ(Show("x"), SlideShown::kGoOn);
     for (int row = 1; row <= 6; ++row) EXPECT_EQ(f.Row(row), kSlideRows[row - 1]) << row;
     for (int row = 7; row <= 21; ++row) EXPECT_EQ(f.Row(row), "") << row;
     EXPECT_EQ(f.Row(22), c.prompt) << c.choice;
-    EXPECT_EQ(s.ui.kit.EditExitCode, 0);
   }
   // Text fields are shown at their full width.
   EXPECT_EQ(f.Text(3, 1, 57), "Title: " + PadTo("WINTER LIGHT", 50));
@@ -102,12 +103,9 @@ TEST_F(SlideDisplay, PhotoFactsComeBetweenTheSlideLinesAndThePrompt) {
 
 TEST_F(SlideDisplay, EscGoesBackToTheMenuAndOtherKeysGoOn) {
   for (const std::string& key : {std::string("x"), keys::kEnter, keys::kDown, std::string("q")}) {
-    s.ui.kit.EditExitCode = 7;
-    Show(key);
-    EXPECT_EQ(s.ui.kit.EditExitCode, 0);
+    EXPECT_EQ(Show(key), SlideShown::kGoOn);
   }
-  Show(keys::kEsc);
-  EXPECT_EQ(s.ui.kit.EditExitCode, 1);
+  EXPECT_EQ(Show(keys::kEsc), SlideShown::kBackToMenu);
   EXPECT_TRUE(f.printer.Lines().empty());
 }
 
@@ -115,7 +113,7 @@ TEST_F(SlideDisplay, EditingADeletedSlideIsRefusedWithAPause) {
   s.slide.RecordNumber = 0;
   for (const char* key : {"e", "E"}) {
     const int pausesBefore = f.keyboard.Pauses();
-    Show(key);
+    const SlideShown shown = Show(key);
     EXPECT_EQ(f.Row(1),
               "         SLIDE # 89-00006-CR" + std::string(14, ' ') + "VRNXMAIN.DAT Record # 0");
     EXPECT_EQ(f.Row(23), "You cannot edit a slide that has been deleted!!!!!!");
@@ -125,7 +123,7 @@ TEST_F(SlideDisplay, EditingADeletedSlideIsRefusedWithAPause) {
     EXPECT_EQ(f.screen.Background(), 0);
     EXPECT_EQ(f.keyboard.Pauses(), pausesBefore + 1);
     EXPECT_EQ(f.keyboard.LastPauseSeconds(), 5);
-    EXPECT_EQ(s.ui.kit.EditExitCode, 0) << "as if another key had been pressed";
+    EXPECT_EQ(shown, SlideShown::kGoOn) << "as if another key had been pressed";
   }
 }
 
@@ -139,9 +137,8 @@ const std::vector<std::string> kPrintedSlide = {
 };
 
 TEST_F(SlideDisplay, PPrintsTheFiveLinesAndThePhotoFactsWhenThereAreAny) {
-  Show("p");
+  EXPECT_EQ(Show("p"), SlideShown::kGoOn);
   EXPECT_EQ(f.printer.Lines(), kPrintedSlide);
-  EXPECT_EQ(s.ui.kit.EditExitCode, 0);
 
   f.printer.Clear();
   WithPhotoFacts();
@@ -156,10 +153,9 @@ TEST_F(SlideDisplay, PPrintsTheFiveLinesAndThePhotoFactsWhenThereAreAny) {
 
 TEST_F(SlideDisplay, APrinterFailureIsShownAndTheDisplayGoesOn) {
   f.printer.SetFailing(true);
-  Show("P");
+  EXPECT_EQ(Show("P"), SlideShown::kGoOn);
   EXPECT_EQ(f.Row(23), "The printer did not take the slide: VRNXPRN.TXT could not be written.");
   EXPECT_EQ(f.keyboard.Pauses(), 1);
-  EXPECT_EQ(s.ui.kit.EditExitCode, 0);
 }
 
 TEST_F(SlideDisplay, PrintOutModePrintsWithoutShowingAndStartsAPageAfterSixtyLines) {
@@ -172,12 +168,11 @@ TEST_F(SlideDisplay, PrintOutModePrintsWithoutShowingAndStartsAPageAfterSixtyLin
   for (const Case& c : cases) {
     f.printer.Clear();
     f.screen.Clear();
-    s.ui.flags.PrintSlidesMode = true;
     s.PrinterLineCount = c.linesOnPage;
-    s.ui.kit.EditExitCode = 1;
-    ShowSlide(s, ProgramSlideCompanions());
+    const SlideShown shown =
+        ShowSlide(s, ProgramSlideCompanions(), SlideView{true, SlideClosing::kNextSlide});
     EXPECT_TRUE(f.keyboard.Empty()) << "no key is waited for";
-    EXPECT_EQ(s.ui.kit.EditExitCode, 0) << "the print-out goes on";
+    EXPECT_EQ(shown, SlideShown::kGoOn) << "the print-out goes on";
     EXPECT_EQ(f.printer.FormFeeds(), c.formFeeds) << c.linesOnPage;
     EXPECT_EQ(s.PrinterLineCount, c.linesAfter) << c.linesOnPage;
     std::vector<std::string> lines = f.printer.Lines();
@@ -192,9 +187,8 @@ TEST_F(SlideDisplay, PrintOutModePrintsWithoutShowingAndStartsAPageAfterSixtyLin
 
 TEST_F(SlideDisplay, PrintOutModeCountsThePhotoFactsAfterTheSlide) {
   WithPhotoFacts();
-  s.ui.flags.PrintSlidesMode = true;
   s.PrinterLineCount = 0;
-  EXPECT_TRUE(PrintSlide(s, ProgramSlideCompanions()));
+  EXPECT_TRUE(PrintSlide(s, ProgramSlideCompanions(), true));
   EXPECT_EQ(s.PrinterLineCount, 15) << "five slide lines and the ten of the photo facts";
   ASSERT_EQ(f.printer.Lines().size(), 15u);
   EXPECT_EQ(f.printer.Lines()[14], std::string(78, '='));

@@ -77,12 +77,11 @@ TEST(HistoryDeletion, EscapeAtEachQuestionChangesNoFileAndComesBackToTheUtilityM
     f.keyboard.Type("B");
     Press(f.keyboard, c.keys);
     f.keyboard.Press(keys::kEsc);  // leaves the utility menu shown again
-    RunUtilities(f.session(), Recall);
+    RunUtilities(f.session(), RecallHistoryForDeletion);
 
     EXPECT_TRUE(f.keyboard.Empty());
     EXPECT_TRUE(OnScreen(f, "UTILITY MENU"));
     EXPECT_FALSE(f.ui().flags.DeleteMode);
-    EXPECT_FALSE(f.ui().flags.RecallHistoriesMode);
     EXPECT_FALSE(f.ui().flags.HistoryEditMode);
     EXPECT_EQ(f.ui().kit.EditExitCode, 0);
     ExpectFilesAre(f, before);
@@ -95,7 +94,7 @@ TEST(HistoryDeletion, OtherKeysAtTheQuestionsAreIgnored) {
     PutSlideTwelve(f.session());
     f.keyboard.Type("Bxy1 \r");
     f.keyboard.Press(keys::kDown);
-    EXPECT_THROW(RunUtilities(f.session(), Recall), ScriptExhausted);
+    EXPECT_THROW(RunUtilities(f.session(), RecallHistoryForDeletion), ScriptExhausted);
     EXPECT_EQ(f.Row(21), "Hit <D> to recall histories, <ESC> for Utility Menu");
   }
   SessionFixture f;
@@ -104,7 +103,7 @@ TEST(HistoryDeletion, OtherKeysAtTheQuestionsAreIgnored) {
   Press(f.keyboard, kToRecordSeven);
   f.keyboard.Type("DDdnN\r ");
   f.keyboard.Press(keys::kHome);
-  EXPECT_THROW(RunUtilities(f.session(), Recall), ScriptExhausted);
+  EXPECT_THROW(RunUtilities(f.session(), RecallHistoryForDeletion), ScriptExhausted);
   EXPECT_EQ(f.Text(19, 10, 14), "LAST CHANCE!!!");
   ExpectFilesAre(f, before);
 }
@@ -114,7 +113,7 @@ TEST(HistoryDeletion, TheLastChanceLinesInBrightGreenOverTheChosenHistory) {
   PutSlideTwelve(f.session());
   Press(f.keyboard, kToRecordSeven);
   f.keyboard.Type("D");
-  EXPECT_THROW(RunUtilities(f.session(), Recall), ScriptExhausted);
+  EXPECT_THROW(RunUtilities(f.session(), RecallHistoryForDeletion), ScriptExhausted);
   EXPECT_TRUE(ShownInColour(f.screen, 19, 5, std::string(5, ' '), 10));
   EXPECT_TRUE(ShownInColour(f.screen, 19, 10,
                             "LAST CHANCE!!! HIT <ESC> TO AVOID DELETION OR <Y> TO DELETE", 10));
@@ -141,10 +140,9 @@ TEST(HistoryDeletion, ASubmissionOfSlideTwelveIsMarkedAndItsThreeEntriesGo) {
   Press(f.keyboard, kToRecordSeven);
   f.keyboard.Type("dy");
   f.keyboard.Press(keys::kEsc);
-  RunUtilities(s, Recall);
+  RunUtilities(s, RecallHistoryForDeletion);
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_FALSE(f.ui().flags.DeleteMode);
-  EXPECT_FALSE(f.ui().flags.RecallHistoriesMode);
 
   FileBytes expected = before;
   ZeroRecordNumber(expected["VRNXLOG.DAT"], HistoryRecord::kLength, 7);
@@ -157,15 +155,14 @@ TEST(HistoryDeletion, ASubmissionOfSlideTwelveIsMarkedAndItsThreeEntriesGo) {
   EXPECT_TRUE(IndexAgreesWithRecords(s));
 
   // The recall of slide 12 now shows 3, 5 and then 8.
-  f.ui().flags.RecallHistoriesMode = true;
+  const RecallMode historyRecall{RecallHalf::kHistories, false, false};
   f.keyboard.Type("A12\rxx");
-  EXPECT_THROW(Recall(s), ScriptExhausted);
+  EXPECT_THROW(Recall(s, historyRecall), ScriptExhausted);
   EXPECT_TRUE(OnScreen(f, "PLACE 8")) << ScreenText(f.screen);
   f.Reopen();
-  f.ui().flags.RecallHistoriesMode = true;
   f.keyboard.Type("A12\rxxx");
   f.keyboard.Press(keys::kEsc);
-  Recall(f.session());
+  EXPECT_EQ(Recall(f.session(), historyRecall), RecallEnd::kLeft);
   EXPECT_TRUE(f.keyboard.Empty()) << "three histories shown, then the menu";
 }
 
@@ -203,7 +200,7 @@ TEST(HistoryDeletion, AMissingEntryEndsTheProgramWithItsLine) {
     Press(f.keyboard, c.toRecordSeven);
     f.keyboard.Type("DYx");
     try {
-      RunUtilities(s, Recall);
+      RunUtilities(s, RecallHistoryForDeletion);
       ADD_FAILURE() << "the deletion went on";
     } catch (const BrokenIndexError& e) {
       EXPECT_EQ(std::string(e.what()), c.line);
@@ -226,7 +223,7 @@ TEST(HistoryDeletion, ExplanationScreen) {
   SessionFixture f;
   PutSlideTwelve(f.session());
   f.keyboard.Type("B");
-  EXPECT_THROW(RunUtilities(f.session(), Recall), ScriptExhausted);
+  EXPECT_THROW(RunUtilities(f.session(), RecallHistoryForDeletion), ScriptExhausted);
   EXPECT_EQ(CompareWithSavedScreen(f.screen, "utility_history_explanation"), "");
   EXPECT_TRUE(ShownInColour(f.screen, 1, 26, "EXPLANATION OF DELETE PROCEDURE", 10));
   EXPECT_TRUE(ShownInColour(

@@ -70,13 +70,11 @@ TEST(SlideDeletion, EscapeAtEachQuestionChangesNoFileAndComesBackToTheUtilityMen
     f.keyboard.Type("A");
     for (const std::string& key : c.keys) f.keyboard.Press(key);
     f.keyboard.Press(keys::kEsc);  // leaves the utility menu shown again
-    f.ui().flags.UtilityMode = true;
-    RunUtilities(f.session(), Recall);
+    RunUtilities(f.session(), RecallHistoryForDeletion);
 
     EXPECT_TRUE(f.keyboard.Empty());
     EXPECT_NE(f.Row(3).find("UTILITY MENU"), std::string::npos) << f.Row(3);
     EXPECT_FALSE(f.ui().flags.DeleteMode);
-    EXPECT_FALSE(f.ui().flags.UtilityMode);
     EXPECT_EQ(f.ui().kit.EditExitCode, 0);
     ExpectFilesAre(f, before);
   }
@@ -104,8 +102,7 @@ TEST(SlideDeletion, EscapeWhereNoHistoryOrNoSlideWasFiledChangesNoByte) {
     f.keyboard.Type("A");
     for (const std::string& key : c.keys) f.keyboard.Press(key);
     f.keyboard.Press(keys::kEsc);  // leaves the utility menu shown again
-    f.ui().flags.UtilityMode = true;
-    RunUtilities(f.session(), Recall);
+    RunUtilities(f.session(), RecallHistoryForDeletion);
 
     EXPECT_TRUE(f.keyboard.Empty());
     EXPECT_FALSE(f.ui().flags.DeleteMode);
@@ -120,7 +117,7 @@ TEST(SlideDeletion, OtherKeysAtTheQuestionsAreIgnored) {
   ChooseSlide(f.keyboard, "1");
   for (const char* key : {"x", "Y", "y", " ", "\r", "\x1a"}) f.keyboard.Type(key);
   f.keyboard.Press(keys::kPgDn);
-  EXPECT_THROW(RunUtilities(f.session(), Recall), ScriptExhausted);
+  EXPECT_THROW(RunUtilities(f.session(), RecallHistoryForDeletion), ScriptExhausted);
   EXPECT_EQ(f.Text(20, 7, 66), "    To start deletion of this slide, hit <D>; otherwise hit <ESC> ")
       << "still at the D question";
   EXPECT_EQ(f.Row(24).find("HISTORIES"), std::string::npos);
@@ -133,7 +130,7 @@ TEST(SlideDeletion, OtherKeysAtTheQuestionsAreIgnored) {
   g.keyboard.Type("d");
   for (const char* key : {"D", "d", "n", "N", "\r", "1"}) g.keyboard.Type(key);
   g.keyboard.Press(keys::kHome);
-  EXPECT_THROW(RunUtilities(g.session(), Recall), ScriptExhausted);
+  EXPECT_THROW(RunUtilities(g.session(), RecallHistoryForDeletion), ScriptExhausted);
   EXPECT_EQ(g.Text(20, 10, 14), "LAST CHANCE!!!") << "still at the Y question";
   ExpectFilesAre(g, gBefore);
 }
@@ -145,7 +142,7 @@ TEST(SlideDeletion, TheSlideIsFoundByItsSequenceInAnyForm) {
     PutTwoSlides(f.session());
     ChooseSlide(f.keyboard, entry);
     f.keyboard.Type("D");
-    EXPECT_THROW(RunUtilities(f.session(), Recall), ScriptExhausted);
+    EXPECT_THROW(RunUtilities(f.session(), RecallHistoryForDeletion), ScriptExhausted);
     EXPECT_EQ(f.Text(24, 1, 29), "HISTORIES FOR THIS SLIDE = 3 ");
     EXPECT_EQ(f.session().CurrentSlideRecord, 2);
   }
@@ -176,7 +173,7 @@ TEST(SlideDeletion, TheCountsAndTheLastChanceLinesInBrightGreen) {
     const FileBytes before = Snapshot(f);
     ChooseSlide(f.keyboard, "2");
     f.keyboard.Type("D");
-    EXPECT_THROW(RunUtilities(s, Recall), ScriptExhausted);
+    EXPECT_THROW(RunUtilities(s, RecallHistoryForDeletion), ScriptExhausted);
 
     EXPECT_TRUE(ShownInColour(f.screen, 24, 1, c.historyText, 10));
     EXPECT_TRUE(ShownInColour(f.screen, 24, 61, c.photoText, 10));
@@ -199,7 +196,7 @@ TEST(SlideDeletion, ASlideWithThreeHistoriesAndPhotoFactsIsMarkedAndUnkeyedEvery
   ChooseSlide(f.keyboard, "1");
   f.keyboard.Type("DY");
   f.keyboard.Press(keys::kEsc);
-  RunUtilities(f.session(), Recall);
+  RunUtilities(f.session(), RecallHistoryForDeletion);
   Session& s = f.session();
   EXPECT_FALSE(s.ui.flags.DeleteMode);
 
@@ -225,7 +222,7 @@ TEST(SlideDeletion, ASlideWithThreeHistoriesAndPhotoFactsIsMarkedAndUnkeyedEvery
     SCOPED_TRACE(entry);
     ChooseSlide(f.keyboard, entry);
     // Reopen below replaces the session: always take the current one.
-    EXPECT_THROW(RunUtilities(f.session(), Recall), ScriptExhausted);
+    EXPECT_THROW(RunUtilities(f.session(), RecallHistoryForDeletion), ScriptExhausted);
     EXPECT_EQ(f.Row(21), std::string("No record found for ") + entry);
     EXPECT_EQ(f.Row(22), "Enter another slide # and hit <ENTER> or <ESC> for Menu");
     f.Reopen();
@@ -235,7 +232,7 @@ TEST(SlideDeletion, ASlideWithThreeHistoriesAndPhotoFactsIsMarkedAndUnkeyedEvery
   ChooseSlide(f.keyboard, "2");
   f.keyboard.Type("dy");
   f.keyboard.Press(keys::kEsc);
-  RunUtilities(f.session(), Recall);
+  RunUtilities(f.session(), RecallHistoryForDeletion);
   EXPECT_EQ(EntriesFor(f.session(), {13}, {t.x, t.y}),
             (std::vector<Entry>{{13, "*D*", t.x}, {13, "*D*", t.y}}));
   EXPECT_TRUE(IndexAgreesWithRecords(f.session()));
@@ -250,7 +247,7 @@ TEST(SlideDeletion, ASlideWhoseKeyWordsIncludeTheDeletionMarkKeepsIt) {
   ChooseSlide(f.keyboard, "1");
   f.keyboard.Type("DY");
   f.keyboard.Press(keys::kEsc);
-  RunUtilities(s, Recall);
+  RunUtilities(s, RecallHistoryForDeletion);
   EXPECT_EQ(EntriesFor(s, {13}, {slide}), (std::vector<Entry>{{13, "*D*", slide}}));
   EXPECT_TRUE(IndexAgreesWithRecords(s));
 }
@@ -270,13 +267,13 @@ TEST(SlideDeletion, RefusedWithAMessageWhenTheIndexFileIsFull) {
   const FileBytes before = Snapshot(f);
 
   f.keyboard.Type("A");
-  EXPECT_THROW(RunUtilities(f.session(), Recall), ScriptExhausted);
+  EXPECT_THROW(RunUtilities(f.session(), RecallHistoryForDeletion), ScriptExhausted);
   EXPECT_EQ(f.Row(21), "The index file VRNXMAIN.IDX is full: no slide can be deleted now.");
   EXPECT_EQ(f.Row(22), "Nothing was deleted. Hit any key for the Utility Menu");
   f.Reopen();
   f.keyboard.Type("Ax");
   f.keyboard.Press(keys::kEsc);
-  RunUtilities(f.session(), Recall);
+  RunUtilities(f.session(), RecallHistoryForDeletion);
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_FALSE(f.ui().flags.DeleteMode);
   ExpectFilesAre(f, before);
@@ -313,7 +310,7 @@ TEST(SlideDeletion, AMissingEntryEndsTheProgramAsABrokenIndex) {
     ChooseSlide(f.keyboard, "1");
     f.keyboard.Type("DYx");
     try {
-      RunUtilities(s, Recall);
+      RunUtilities(s, RecallHistoryForDeletion);
       ADD_FAILURE() << "the deletion went on";
     } catch (const BrokenIndexError& e) {
       EXPECT_EQ(std::string(e.what()), c.line);
@@ -344,7 +341,7 @@ TEST(SlideDeletion, LeftoversOfAnInterruptedHistoryDeletionAreClearedToo) {
   ChooseSlide(f.keyboard, "1");
   f.keyboard.Type("DY");
   f.keyboard.Press(keys::kEsc);
-  RunUtilities(s, Recall);
+  RunUtilities(s, RecallHistoryForDeletion);
   for (std::int16_t x : t.xHistories) EXPECT_EQ(s.histories.Read(x).RecordNumber, 0) << x;
   EXPECT_EQ(s.photos.Read(t.xPhoto).RecordNumber, 0);
   EXPECT_TRUE(IndexAgreesWithRecords(s));
@@ -353,7 +350,7 @@ TEST(SlideDeletion, LeftoversOfAnInterruptedHistoryDeletionAreClearedToo) {
 TEST(SlideDeletion, ExplanationScreen) {
   SessionFixture f;
   f.keyboard.Type("A");
-  EXPECT_THROW(RunUtilities(f.session(), Recall), ScriptExhausted);
+  EXPECT_THROW(RunUtilities(f.session(), RecallHistoryForDeletion), ScriptExhausted);
   EXPECT_EQ(CompareWithSavedScreen(f.screen, "utility_slide_explanation"), "");
   EXPECT_TRUE(ShownInColour(f.screen, 1, 26, "EXPLANATION OF DELETE PROCEDURE", 10));
   EXPECT_TRUE(ShownInColour(f.screen, 1, 1, std::string(25, ' '), 7));

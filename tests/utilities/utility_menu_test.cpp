@@ -20,16 +20,14 @@ using namespace testing;
 const std::string kUtilityMenuTitleRow =
     std::string(25, ' ') + "\xBA       UTILITY MENU        \xBA";
 
-TEST(UtilityMenu, EscapeReturnsWithUtilityModeOffAndOtherKeysAreRefused) {
+TEST(UtilityMenu, EscapeReturnsAndOtherKeysAreRefused) {
   SessionFixture f;
-  f.ui().flags.UtilityMode = true;
   f.ui().kit.EditExitCode = 5;
   f.keyboard.Type("QC9");
   f.keyboard.Press(keys::kEsc);
-  RunUtilities(f.session(), Recall);
+  RunUtilities(f.session(), RecallHistoryForDeletion);
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(f.display.Bells(), 3);
-  EXPECT_FALSE(f.ui().flags.UtilityMode);
   EXPECT_EQ(f.ui().kit.EditExitCode, 0);
   EXPECT_EQ(f.Row(3), kUtilityMenuTitleRow);
 }
@@ -47,11 +45,10 @@ TEST(UtilityMenu, ShownAgainAfterEveryDeletionAbandonedOrDone) {
   f.keyboard.Press(keys::kEsc);  // in the history recall menu
   f.keyboard.Type("a1\rDY");     // a whole slide deletion
   f.keyboard.Press(keys::kEsc);
-  RunUtilities(s, Recall);
+  RunUtilities(s, RecallHistoryForDeletion);
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(s.slides.Read(slide).RecordNumber, 0);
   EXPECT_FALSE(f.ui().flags.DeleteMode);
-  EXPECT_FALSE(f.ui().flags.UtilityMode);
 }
 
 TEST(UtilityMenu, MainMenuItemHLeadsToItAndBack) {
@@ -59,7 +56,6 @@ TEST(UtilityMenu, MainMenuItemHLeadsToItAndBack) {
   f.keyboard.Type("H");
   EXPECT_THROW(RunMainLoop(f.session()), ScriptExhausted);
   EXPECT_EQ(f.Row(3), kUtilityMenuTitleRow);
-  EXPECT_TRUE(f.ui().flags.UtilityMode);
 
   f.Reopen();
   f.keyboard.Type("h");
