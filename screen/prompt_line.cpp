@@ -162,8 +162,6 @@ PromptResult PromptLine(Ui& ui, int kind, int subject) {
   field.full = full;
   for (;;) {
     const FieldResult edit = EditField(ui.console, field);
-    // Readers that still test the kit's code after an answer see how it ended.
-    ui.kit.EditExitCode = static_cast<int>(edit.end);
     if (edit.end == FieldEnd::kEsc) return {PromptEnd::kEsc, "", 0};
     if (edit.text.empty()) continue;
     if (edit.end != FieldEnd::kNext) return {PromptEnd::kKey, "", static_cast<int>(edit.end)};
