@@ -256,6 +256,29 @@ TEST_F(RecallForDeletion, EscAtADisplayOrAPromptOrTheMenuReturnsWithoutAChoice) 
   }
 }
 
+// No gift was ever filed: Esc at the one-key "No gifts records" message ends
+// the deletion's recall at once, where the plain recall shows its menu again.
+TEST_F(RecallForDeletion, EscAtTheNoRecordsMessageEndsItButNotThePlainRecall) {
+  const std::vector<std::string> toTheMessage = {"I", "A", keys::kEnter};
+  for (const std::string& k : toTheMessage) f.keyboard.Press(k);
+  f.keyboard.Press(keys::kEsc);
+  EXPECT_EQ(Run(), RecallEnd::kLeft);
+  EXPECT_TRUE(f.keyboard.Empty());
+  EXPECT_TRUE(f.Showed(21, "No gifts records in the index. Hit any LETTER key to proceed....."));
+
+  for (const std::string& k : toTheMessage) f.keyboard.Press(k);
+  f.keyboard.Press(keys::kEsc);
+  EXPECT_THROW(Recall(f.session(), RecallMode{RecallHalf::kHistories, false, false}),
+               ScriptExhausted)
+      << "the menu waits again";
+  // A letter at the message goes back to the menu in the deletion dialogue too.
+  for (const std::string& k : toTheMessage) f.keyboard.Press(k);
+  f.keyboard.Type("X");
+  f.keyboard.Press(keys::kEsc);
+  EXPECT_EQ(Run(), RecallEnd::kLeft);
+  EXPECT_TRUE(f.keyboard.Empty());
+}
+
 TEST(RecallHistories, AnEditDuringTheSearchNeitherRepeatsNorSkipsAHistory) {
   RecallFixture f;
   FilePreparedSet(f);
