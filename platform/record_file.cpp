@@ -1,6 +1,7 @@
 #include "platform/record_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +110,10 @@ void RecordFile::Sync() {
 
 void RecordFile::Fail(const std::string& operation) const {
   throw FatalError("Cannot " + operation + " " + path_.string() + ": " + std::strerror(errno));
+}
+
+void IgnoreFileSizeLimitSignal() {
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace varnolix

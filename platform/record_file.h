@@ -53,4 +53,10 @@ class RecordFile {
   std::size_t recordLength_ = 0;
 };
 
+// Makes a write past the file-size limit (ulimit -f) fail with EFBIG instead
+// of ending the process with SIGXFSZ, so that it reaches the program's one
+// fatal-error path (terminal restored, a message naming the file). Called
+// once at the start of main().
+void IgnoreFileSizeLimitSignal();
+
 }  // namespace varnolix
