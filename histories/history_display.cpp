@@ -175,7 +175,11 @@ void ShowHistory(Session& session) {
     if (c == 'D' || c == 'd') ui.kit.EditExitCode = 17;
     return;
   }
-  if (c == 'P' || c == 'p') return PrintHistory(session);
+  if (c == 'P' || c == 'p') {
+    PrintHistory(session);
+    session.printer.EndPrintOut();
+    return;
+  }
   if (c == 'E' || c == 'e') return EditHistory(session);
 }
 

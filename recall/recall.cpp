@@ -1,5 +1,7 @@
 #include "recall/recall.h"
 
+#include <exception>
+
 #include "histories/history_display.h"
 #include "recall/century_window.h"
 #include "recall/search_run.h"
@@ -46,7 +48,13 @@ void PresentHistory(Session& session, std::int16_t r) {
 SearchRun::SearchRun(Session& session)
     : session_(session),
       printOut_(session.ui.flags.RecallSlidesMode ? session.ui.flags.PrintSlidesMode
-                                                  : session.ui.flags.PrintHistoriesMode) {}
+                                                  : session.ui.flags.PrintHistoriesMode),
+      notices_(session.ui.console, session.clock) {}
+
+SearchRun::~SearchRun() {
+  session_.printer.EndPrintOut();
+  if (printOut_ && std::uncaught_exceptions() == 0) notices_.Finish();
+}
 
 void SearchRun::ClearForPrintOut() {
   if (!printOut_ || cleared_) return;
@@ -59,7 +67,7 @@ void SearchRun::ShowPrinterNotices() {
   // The terminal is brought up to date at key waits, and a print-out waits
   // for none: without this the notices of a long print-out would never be
   // seen while it runs.
-  if (printOut_) session_.ui.console.Refresh();
+  if (printOut_) notices_.Changed();
 }
 
 bool SearchRun::Seen(std::int16_t r) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "recall/index_walk.h"
 
 namespace varnolix {
@@ -19,9 +20,16 @@ class Session;
 // and no record is presented twice, even when an edit made on the display
 // moved the record's entry ahead of the walk (a history whose new date sorts
 // later in the kind index).
+//
+// A print-out run keeps the printer from its first line to its end (the
+// destructor ends the print-out), and its printer notices reach the terminal
+// paced (PacedRefresh), the last of them at the end.
 class SearchRun {
  public:
   explicit SearchRun(Session& session);
+  ~SearchRun();
+  SearchRun(const SearchRun&) = delete;
+  SearchRun& operator=(const SearchRun&) = delete;
 
   // Presents slide or history record r; false when the search must end
   // (EditExitCode 1 after the display, or 17 from the history display in
@@ -41,6 +49,7 @@ class SearchRun {
 
   Session& session_;
   bool printOut_;
+  PacedRefresh notices_;
   bool cleared_ = false;
   bool any_ = false;
   std::vector<bool> seen_;

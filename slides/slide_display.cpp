@@ -137,6 +137,7 @@ void ShowSlide(Session& session) {
     case 'P': {
       const bool ok = PrintSlide(session);
       if (s.PhotoRecordNumber != 0) PrintPhotoFacts(session);
+      session.printer.EndPrintOut();
       if (!ok) {
         PutReverse(ui, 23, 1, kPrinterFailed);
         ui.console.Pause(kMessagePause);

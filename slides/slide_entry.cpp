@@ -66,6 +66,7 @@ void Leave(Session& session) {
 void PrintAndAskNextOrHistory(Session& session) {
   Ui& ui = session.ui;
   const bool printed = PrintSlide(session);
+  session.printer.EndPrintOut();
   const std::string blank(68, ' ');
   ui.screen().Normal();
   PutLabel(ui, 20, 7, blank);
