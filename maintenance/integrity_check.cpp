@@ -283,7 +283,7 @@ void CompareEntries(const DataSet& data, const std::vector<IndexEntry>& derived,
     const std::string file = TargetFileOfIndex(d.ain);
     out.Add(ProblemKind::kMissingEntry, file, d.record,
             "index " + std::to_string(d.ain) + " " + Shown(d.text) + " is not in the index (" +
-                DescribeRecord(data, file, d.record) + ")");
+                Cp437ToUtf8(DescribeRecord(data, file, d.record)) + ")");
   };
   auto extra = [&](const IndexEntry& e, bool twice) {
     const char* file = TargetFileOfIndex(e.ain);
@@ -339,7 +339,7 @@ CheckReport CheckWith(const DataSet& data, const std::filesystem::path& indexFil
   if (const std::optional<std::string> mark = ReadRepairMark(indexFile.parent_path())) {
     out.Add(ProblemKind::kFile, kIndexFileName, 0,
             std::string("the repair mark ") + kRepairMarkName +
-                " says the last run ended on a broken index (" + *mark +
+                " says the last run ended on a broken index (" + Cp437ToUtf8(*mark) +
                 "); the next start or rebuild-index rebuilds it");
   }
 
