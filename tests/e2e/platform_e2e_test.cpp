@@ -149,8 +149,12 @@ TEST(PlatformEndToEnd, APrintOutKilledHalfWayLeavesWholeLinesOfThePrintedSlides)
   const std::filesystem::path printed = dir / "VRNXPRN.TXT";
   tmux.SendKeys("b");
   // Killed as soon as the first lines are there.
-  std::error_code error;
-  for (int i = 0; i < 200000 && std::filesystem::file_size(printed, error) == 0; ++i) {
+  auto printedYet = [&] {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(printed, error);
+    return !error && size > 0;
+  };
+  for (int i = 0; i < 200000 && !printedYet(); ++i) {
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
   ASSERT_TRUE(tmux.Signal(SIGKILL));
