@@ -80,32 +80,37 @@ void ForEachDerivedEntry(
   };
   const auto& slides = data.slides;
   for (std::int64_t n = 2; n <= slides.LastFiled() && n <= kMaxIndexedRecord; ++n) {
-    const SlideRecord& s = slides.At(n);
-    if (IsLive(s, n)) {
-      SlideKeyFields fields{s.SlideNumber, s.Subject, s.Media, s.Title, s.KeyWords};
+    const SlideFields s = slides.FieldsAt(n);
+    if (s.RecordNumber() == n) {
+      SlideKeyFields fields{std::string(s.SlideNumber()), s.Subject(), s.Media(),
+                            std::string(s.Title()), std::string(s.KeyWords())};
       for (const IndexKey& k : SlideKeys(fields)) add(k.AIN, k.key, n);
-    } else if (s.RecordNumber == 0) {
+    } else if (s.RecordNumber() == 0) {
       add(kKeyWordIndex, std::string(kDeletedSlideKey), n);
     }
   }
   const auto& histories = data.histories;
   for (std::int64_t n = 2; n <= histories.LastFiled() && n <= kMaxIndexedRecord; ++n) {
-    const HistoryRecord& h = histories.At(n);
-    if (!IsLive(h, n)) continue;
-    HistoryKeyFields fields{h.SlideNumber, h.Kind, h.EventDate};
+    const HistoryFields h = histories.FieldsAt(n);
+    if (h.RecordNumber() != n) continue;
+    HistoryKeyFields fields{std::string(h.SlideNumber()), h.Kind(), std::string(h.EventDate())};
     for (const IndexKey& k : HistoryKeys(fields)) add(k.AIN, k.key, n);
   }
   const auto& photos = data.photos;
   for (std::int64_t n = 2; n <= photos.LastFiled() && n <= kMaxIndexedRecord; ++n) {
-    const PhotoFactsRecord& p = photos.At(n);
-    if (IsLive(p, n)) add(kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFields{p.SlideNumber}), n);
+    const PhotoFields p = photos.FieldsAt(n);
+    if (p.RecordNumber() == n) {
+      add(kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFields{std::string(p.SlideNumber())}), n);
+    }
   }
 }
 
 std::vector<IndexEntry> DeriveIndexEntries(const DataSet& data) {
   std::vector<IndexEntry> out;
-  out.reserve(data.slides.records.size() * 8 + data.histories.records.size() * 3 +
-              data.photos.records.size());
+  auto records = [](const auto& f) {
+    return static_cast<std::size_t>(std::max<std::int64_t>(f.wholeRecords - 1, 0));
+  };
+  out.reserve(records(data.slides) * 8 + records(data.histories) * 3 + records(data.photos));
   ForEachDerivedEntry(data, [&](std::int16_t ain, std::string_view text, std::int32_t record) {
     out.push_back({ain, std::string(text), record});
   });
