@@ -28,26 +28,46 @@ std::uint64_t Mix(std::uint64_t x) {
   return x;
 }
 
-std::uint64_t Hash(std::string_view text, std::int32_t record, std::uint64_t seed) {
-  std::uint64_t h = Mix(seed ^ (text.size() * 0x9e3779b97f4a7c15ULL));
+std::uint64_t RotateLeft(std::uint64_t x, int bits) {
+  return x << bits | x >> (64 - bits);
+}
+
+// Two independent 64-bit hashes of (text, record) in one pass over the
+// text: a start-up hashes every entry of both sides. Each lane steps through
+// the 8-byte pieces by bijective maps and ends in the full finaliser, so two
+// entries that differ only within the same number of pieces, or only in the
+// record, always differ in both lanes; any other pair collides by chance.
+void Hash(std::string_view text, std::int32_t record, std::uint64_t& laneA, std::uint64_t& laneB) {
+  std::uint64_t a = 0x243f6a8885a308d3ULL ^ (text.size() * 0x9e3779b97f4a7c15ULL);
+  std::uint64_t b = 0x13198a2e03707344ULL + (text.size() * 0xc2b2ae3d27d4eb4fULL);
+  auto step = [&](std::uint64_t piece) {
+    a = RotateLeft((a ^ piece) * 0x9e3779b97f4a7c15ULL, 27);
+    b = RotateLeft((b + piece) * 0xc2b2ae3d27d4eb4fULL, 31);
+  };
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, text.data() + i, 8);
-    h = Mix(h ^ chunk) + 0x9e3779b97f4a7c15ULL;
+    std::uint64_t piece;
+    std::memcpy(&piece, text.data() + i, 8);
+    step(piece);
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, text.data() + i, text.size() - i);
-  h = Mix(h ^ tail);
-  return Mix(h ^ static_cast<std::uint32_t>(record));
+  // An empty view may carry no pointer at all.
+  if (i < text.size()) std::memcpy(&tail, text.data() + i, text.size() - i);
+  step(tail);
+  const auto r = static_cast<std::uint32_t>(record);
+  laneA = Mix(a ^ r);
+  laneB = Mix(b ^ (static_cast<std::uint64_t>(r) << 32 | r));
 }
 
 }  // namespace
 
 void EntryDigest::Add(std::string_view text, std::int32_t record) {
   ++count;
-  sumA += Hash(text, record, 0x243f6a8885a308d3ULL);
-  sumB += Hash(text, record, 0x13198a2e03707344ULL);
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  Hash(text, record, a, b);
+  sumA += a;
+  sumB += b;
 }
 
 std::uint64_t EntryCount(const EntryDigests& digests) {
