@@ -2,15 +2,23 @@
 //   catalogue  the keys of 30,000 slides: indexes 1 to 5 and three key words
 //              each in index 13 (240,000 insertions)
 //   lookup     30,000 exact lookups by slide sequence in index 1 ("G")
-//   walk       the whole of index 2 from "F" along "N"
+//   walk       index 2 from "F" along "N", ten times over (300,000 steps)
 //   delete     10,000 deletions from index 1
 // SQLite keeps one table per index (key text and record number, WITHOUT
-// ROWID), in autocommit with synchronous=OFF, so that both write through to
-// the operating system without flushing. Each phase runs once; a summary
-// with the ratios and the engine's node reads and writes follows the table.
+// ROWID) in two setups:
+//   sqlite-wal   its best fit for this use: journal_mode=WAL,
+//                synchronous=NORMAL, one transaction per slide filed and per
+//                deletion, as the program flushes once per filing
+//   sqlite-auto  autocommit, the default rollback journal, synchronous=OFF
+// Neither SQLite setup nor the engine flushes to the disk per operation
+// (a WAL commit at synchronous=NORMAL does not; the engine's Sync is left
+// out likewise), so all three hand the same work to the operating system.
+// Every round starts on fresh files and runs the four phases in order; the
+// summary gives, per phase, the median time per operation over the rounds,
+// the spread [fastest .. slowest] and the engine's ratio to each setup.
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOLIX_BENCH=ON
-//   cmake --build build/bench --target index_bench && build/bench/bench/index_bench
+//   cmake --build build/bench --target index_bench && build/bench/bench/index_bench [--rounds N]
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -19,6 +27,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -38,6 +48,7 @@ namespace {
 constexpr int kSlides = 30000;
 constexpr int kLookups = 30000;
 constexpr int kDeletions = 10000;
+constexpr int kWalkPasses = 10;
 
 struct Slide {
   std::int16_t record;
@@ -92,6 +103,9 @@ class Store {
   // Every entry in order; returns how many.
   virtual long Walk(int ain) = 0;
   virtual bool Delete(int ain, const std::string& key, int record) = 0;
+  // Around the operations of one filing (a slide's keys, one deletion).
+  virtual void BeginFiling() {}
+  virtual void EndFiling() {}
 };
 
 class EngineStore : public Store {
@@ -142,11 +156,19 @@ class EngineStore : public Store {
   IndexRequest req_;
 };
 
+enum class SqliteSetup { kWal, kAutocommit };
+
 class SqliteStore : public Store {
  public:
-  explicit SqliteStore(const std::filesystem::path& file) {
+  SqliteStore(const std::filesystem::path& file, SqliteSetup setup)
+      : transactions_(setup == SqliteSetup::kWal) {
     Check(sqlite3_open(file.c_str(), &db_));
-    Exec("PRAGMA synchronous=OFF");
+    if (setup == SqliteSetup::kWal) {
+      Exec("PRAGMA journal_mode=WAL");
+      Exec("PRAGMA synchronous=NORMAL");
+    } else {
+      Exec("PRAGMA synchronous=OFF");
+    }
     for (int ain : {1, 2, 3, 4, 5, 13}) {
       const std::string table = "idx" + std::to_string(ain);
       Exec("CREATE TABLE " + table +
@@ -157,12 +179,22 @@ class SqliteStore : public Store {
       s.walk = Prepare("SELECT k, r FROM " + table + " ORDER BY k, r");
       s.remove = Prepare("DELETE FROM " + table + " WHERE k = ?1 AND r = ?2");
     }
+    begin_ = Prepare("BEGIN");
+    commit_ = Prepare("COMMIT");
   }
   ~SqliteStore() override {
     for (auto& [ain, s] : statements_) {
       for (sqlite3_stmt* st : {s.insert, s.get, s.walk, s.remove}) sqlite3_finalize(st);
     }
+    sqlite3_finalize(begin_);
+    sqlite3_finalize(commit_);
     sqlite3_close(db_);
+  }
+  void BeginFiling() override {
+    if (transactions_) Step(begin_);
+  }
+  void EndFiling() override {
+    if (transactions_) Step(commit_);
   }
   void Insert(int ain, const std::string& key, int record) override {
     sqlite3_stmt* st = statements_[ain].insert;
@@ -211,6 +243,10 @@ class SqliteStore : public Store {
     sqlite3_stmt* walk = nullptr;
     sqlite3_stmt* remove = nullptr;
   };
+  void Step(sqlite3_stmt* st) {
+    if (sqlite3_step(st) != SQLITE_DONE) Fail();
+    sqlite3_reset(st);
+  }
   void Check(int rc) {
     if (rc != SQLITE_OK) Fail();
   }
@@ -230,90 +266,97 @@ class SqliteStore : public Store {
     sqlite3_bind_int(st, 2, record);
   }
 
+  bool transactions_;
   sqlite3* db_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
   std::map<int, Statements> statements_;
 };
 
+constexpr const char* kPhases[] = {"catalogue", "lookup", "walk", "delete"};
+
+// Seconds per operation of one phase in one round, and the engine's node
+// reads and writes per request.
 struct PhaseResult {
-  long ops = 0;
-  double seconds = 0;
-  double readsPerOp = 0;  // engine only
+  double secondsPerOp = 0;
+  double readsPerOp = 0;
   double writesPerOp = 0;
 };
 
-// One store on its own directory, taken through the phases in order.
-class Run {
+// One round of one store on its own fresh directory: the phases in order.
+class Round {
  public:
-  Run(std::string name, const std::vector<Slide>& slides, bool engine)
-      : name_(std::move(name)), slides_(slides) {
+  enum class Kind { kEngine, kSqliteWal, kSqliteAutocommit };
+
+  Round(Kind kind, const std::vector<Slide>& slides, const std::vector<int>& lookups,
+        const std::vector<int>& deletions)
+      : slides_(slides), lookups_(lookups), deletions_(deletions) {
     std::string pattern = (std::filesystem::temp_directory_path() / "vrnx-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
     dir_ = pattern;
-    if (engine) {
-      auto store = std::make_unique<EngineStore>(dir_ / "VRNXMAIN.IDX");
-      engine_ = &store->Engine();
-      store_ = std::move(store);
-    } else {
-      store_ = std::make_unique<SqliteStore>(dir_ / "index.sqlite");
+    switch (kind) {
+      case Kind::kEngine: {
+        auto store = std::make_unique<EngineStore>(dir_ / "VRNXMAIN.IDX");
+        engine_ = &store->Engine();
+        store_ = std::move(store);
+        break;
+      }
+      case Kind::kSqliteWal:
+        store_ = std::make_unique<SqliteStore>(dir_ / "index.sqlite", SqliteSetup::kWal);
+        break;
+      case Kind::kSqliteAutocommit:
+        store_ = std::make_unique<SqliteStore>(dir_ / "index.sqlite", SqliteSetup::kAutocommit);
+        break;
     }
-    std::mt19937 rng(7);
-    for (int i = 0; i < kLookups; ++i) {
-      lookups_.push_back(std::uniform_int_distribution<int>(0, kSlides - 1)(rng));
-    }
-    std::vector<int> order(kSlides);
-    for (int i = 0; i < kSlides; ++i) order[static_cast<std::size_t>(i)] = i;
-    std::shuffle(order.begin(), order.end(), rng);
-    deletions_.assign(order.begin(), order.begin() + kDeletions);
   }
-  ~Run() {
+  ~Round() {
     store_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
 
-  const std::string& Name() const { return name_; }
-  std::map<std::string, PhaseResult> results;
-
-  void Catalogue(benchmark::State* state) {
-    Phase("catalogue", state, [&] {
+  std::map<std::string, PhaseResult> Run() {
+    std::map<std::string, PhaseResult> results;
+    results["catalogue"] = Phase([&] {
       long ops = 0;
       for (const Slide& s : slides_) {
+        store_->BeginFiling();
         for (const IndexKey& k : SlideKeys(s.fields)) {
           store_->Insert(k.AIN, k.key, s.record);
           ++ops;
         }
+        store_->EndFiling();
       }
       return ops;
     });
-  }
-  void Lookup(benchmark::State* state) {
-    Phase("lookup", state, [&] {
+    results["lookup"] = Phase([&] {
       for (int i : lookups_) {
         const std::string key = SlideSequenceKey(slides_[static_cast<std::size_t>(i)].fields);
         const auto found = store_->Get(1, key);
-        if (found.first.compare(0, 5, key) != 0)
-          throw std::runtime_error(name_ + ": lookup missed " + key);
+        if (found.first.compare(0, 5, key) != 0) throw std::runtime_error("lookup missed " + key);
       }
       return static_cast<long>(lookups_.size());
     });
-  }
-  void WalkIndex(benchmark::State* state) {
-    Phase("walk", state, [&] {
-      const long n = store_->Walk(2);
-      if (n != kSlides) throw std::runtime_error(name_ + ": walk saw " + std::to_string(n));
-      return n;
+    results["walk"] = Phase([&] {
+      long steps = 0;
+      for (int pass = 0; pass < kWalkPasses; ++pass) {
+        const long n = store_->Walk(2);
+        if (n != kSlides) throw std::runtime_error("walk saw " + std::to_string(n));
+        steps += n;
+      }
+      return steps;
     });
-  }
-  void Delete(benchmark::State* state) {
-    Phase("delete", state, [&] {
+    results["delete"] = Phase([&] {
       for (int i : deletions_) {
         const Slide& s = slides_[static_cast<std::size_t>(i)];
-        if (!store_->Delete(1, SlideSequenceKey(s.fields), s.record)) {
-          throw std::runtime_error(name_ + ": deletion missed");
-        }
+        store_->BeginFiling();
+        const bool deleted = store_->Delete(1, SlideSequenceKey(s.fields), s.record);
+        store_->EndFiling();
+        if (!deleted) throw std::runtime_error("deletion missed");
       }
       return static_cast<long>(deletions_.size());
     });
+    return results;
   }
 
   // Node records in use: the header's NextFreeNode, read back from the file.
@@ -328,22 +371,14 @@ class Run {
 
  private:
   template <typename Body>
-  void Phase(const std::string& phase, benchmark::State* state, Body body) {
-    // Phases build on the ones before; run any that a filter left out.
-    if (phase != "catalogue" && !results.count("catalogue")) Catalogue(nullptr);
-    if (phase == "delete" && !results.count("lookup")) Lookup(nullptr);
-    if (phase == "delete" && !results.count("walk")) WalkIndex(nullptr);
-    if (results.count(phase)) {
-      if (state) state->SkipWithError("phase already run");
-      return;
-    }
+  PhaseResult Phase(Body body) {
     IndexCounters before{};
     if (engine_) before = engine_->Counters();
     const auto start = std::chrono::steady_clock::now();
     const long ops = body();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    PhaseResult r{ops, seconds, 0, 0};
+    PhaseResult r{seconds / static_cast<double>(ops), 0, 0};
     if (engine_) {
       const IndexCounters& after = engine_->Counters();
       r.readsPerOp =
@@ -352,70 +387,90 @@ class Run {
                                           before.nodeWrites - before.headerWrites) /
                       static_cast<double>(ops);
     }
-    results[phase] = r;
-    if (state) {
-      state->SetIterationTime(seconds);
-      state->SetItemsProcessed(ops);
-      state->counters["us_per_op"] = seconds * 1e6 / static_cast<double>(ops);
-      if (engine_) {
-        state->counters["reads_per_op"] = r.readsPerOp;
-        state->counters["writes_per_op"] = r.writesPerOp;
-      }
-    }
+    return r;
   }
 
-  std::string name_;
   const std::vector<Slide>& slides_;
+  const std::vector<int>& lookups_;
+  const std::vector<int>& deletions_;
   std::filesystem::path dir_;
   std::unique_ptr<Store> store_;
   const IndexEngine* engine_ = nullptr;
-  std::vector<int> lookups_;
-  std::vector<int> deletions_;
 };
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 }  // namespace
 }  // namespace varnolix
 
 int main(int argc, char** argv) {
-  using varnolix::Run;
-  const std::vector<varnolix::Slide> slides = varnolix::MakeSlides();
-  Run engine("engine", slides, true);
-  Run sqlite("sqlite", slides, false);
-  struct Step {
-    const char* phase;
-    void (Run::*method)(benchmark::State*);
-  };
-  const Step steps[] = {{"catalogue", &Run::Catalogue},
-                        {"lookup", &Run::Lookup},
-                        {"walk", &Run::WalkIndex},
-                        {"delete", &Run::Delete}};
-  for (Run* run : {&engine, &sqlite}) {
-    for (const Step& step : steps) {
-      benchmark::RegisterBenchmark((run->Name() + "/" + step.phase).c_str(),
-                                   [run, method = step.method](benchmark::State& state) {
-                                     for (auto _ : state) (run->*method)(&state);
-                                   })
-          ->Iterations(1)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
+  using namespace varnolix;
+  int rounds = 5;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "Usage: index_bench [--rounds N]   (N >= 1, 5 by default)\n");
+      return 2;
     }
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-
-  std::printf("\n%-10s %13s %13s %14s %13s %14s\n", "phase", "engine us/op", "sqlite us/op",
-              "engine/sqlite", "reads per op", "writes per op");
-  for (const Step& step : steps) {
-    if (!engine.results.count(step.phase) || !sqlite.results.count(step.phase)) continue;
-    const auto& e = engine.results[step.phase];
-    const auto& s = sqlite.results[step.phase];
-    const double eu = e.seconds * 1e6 / static_cast<double>(e.ops);
-    const double su = s.seconds * 1e6 / static_cast<double>(s.ops);
-    std::printf("%-10s %13.3f %13.3f %14.2f %13.2f %14.2f\n", step.phase, eu, su, eu / su,
-                e.readsPerOp, e.writesPerOp);
+  const std::vector<Slide> slides = MakeSlides();
+  std::mt19937 rng(7);
+  std::vector<int> lookups;
+  for (int i = 0; i < kLookups; ++i) {
+    lookups.push_back(std::uniform_int_distribution<int>(0, kSlides - 1)(rng));
   }
-  std::printf("node records in the index file: %d\n", engine.NodeRecords());
+  std::vector<int> order(kSlides);
+  for (int i = 0; i < kSlides; ++i) order[static_cast<std::size_t>(i)] = i;
+  std::shuffle(order.begin(), order.end(), rng);
+  const std::vector<int> deletions(order.begin(), order.begin() + kDeletions);
+
+  const Round::Kind kinds[] = {Round::Kind::kEngine, Round::Kind::kSqliteWal,
+                               Round::Kind::kSqliteAutocommit};
+  const char* names[] = {"engine", "sqlite-wal", "sqlite-auto"};
+  // times[store][phase]: seconds per operation, one per round.
+  std::map<std::string, std::map<std::string, std::vector<double>>> times;
+  std::map<std::string, PhaseResult> engineCounts;
+  int nodes = 0;
+  // The stores take turns within each round, so that a slower spell of the
+  // machine falls on all of them alike.
+  for (int round = 1; round <= rounds; ++round) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      Round r(kinds[k], slides, lookups, deletions);
+      for (const auto& [phase, result] : r.Run()) {
+        times[names[k]][phase].push_back(result.secondsPerOp);
+        if (k == 0) engineCounts[phase] = result;
+      }
+      if (k == 0) nodes = r.NodeRecords();
+    }
+    std::fprintf(stderr, "round %d of %d done\n", round, rounds);
+  }
+
+  std::printf("%d rounds; us per operation: median [fastest .. slowest]\n\n", rounds);
+  std::printf("%-10s %-26s %-26s %-26s %9s %9s %7s %7s\n", "phase", "engine", "sqlite-wal",
+              "sqlite-auto", "e/wal", "e/auto", "reads", "writes");
+  for (const char* phase : kPhases) {
+    std::printf("%-10s", phase);
+    double medians[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::vector<double>& v = times[names[k]][phase];
+      medians[k] = Median(v) * 1e6;
+      char cell[64];
+      std::snprintf(cell, sizeof cell, "%.3f [%.3f .. %.3f]", medians[k],
+                    *std::min_element(v.begin(), v.end()) * 1e6,
+                    *std::max_element(v.begin(), v.end()) * 1e6);
+      std::printf(" %-26s", cell);
+    }
+    std::printf(" %9.2f %9.2f %7.2f %7.2f\n", medians[0] / medians[1], medians[0] / medians[2],
+                engineCounts[phase].readsPerOp, engineCounts[phase].writesPerOp);
+  }
+  std::printf(
+      "\nreads, writes: the engine's node reads and writes (header included) per request\n");
+  std::printf("node records in the engine's index file after the catalogue and deletions: %d\n",
+              nodes);
   return 0;
 }

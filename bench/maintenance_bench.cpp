@@ -466,23 +466,97 @@ ChildResult Reap(pid_t pid) {
   return {status, usage.ru_maxrss};
 }
 
+// A child forked from this benchmark is charged with the benchmark's own
+// resident pages, which it shares until it execs (the kernel keeps the
+// highest resident size across the exec), so its peak would be this
+// process's size whenever that is larger. The programs are therefore run by
+// a launcher: this binary exec'd afresh (small), which forks the program,
+// reaps it and writes its peak to a pipe, as /usr/bin/time does.
+constexpr const char* kLauncherFlag = "--peak-of";
+
+// In the launcher: runs argv[0] with argv, writes its peak (KB) to fd, and
+// ends as it ended.
+int RunAsLauncher(int fd, char** argv) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return 125;
+  if (pid == 0) {
+    ::close(fd);
+    ::execv(argv[0], argv);
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid) return 125;
+  const std::string peak = std::to_string(usage.ru_maxrss);
+  if (::write(fd, peak.data(), peak.size()) != static_cast<ssize_t>(peak.size())) return 125;
+  ::close(fd);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The pipe a launcher reports on; the read end stays here.
+class PeakPipe {
+ public:
+  PeakPipe() {
+    if (::pipe(fds_) != 0) Fail("pipe");
+  }
+  ~PeakPipe() {
+    for (int fd : fds_) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  PeakPipe(const PeakPipe&) = delete;
+  PeakPipe& operator=(const PeakPipe&) = delete;
+
+  // In the child: execs the launcher on program and args; never returns.
+  [[noreturn]] void Exec(const char* program, const std::vector<std::string>& args) {
+    ::close(fds_[0]);
+    const std::string fd = std::to_string(fds_[1]);
+    std::vector<char*> argv{const_cast<char*>("maintenance_bench"),
+                            const_cast<char*>(kLauncherFlag), const_cast<char*>(fd.c_str()),
+                            const_cast<char*>(program)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv("/proc/self/exe", argv.data());
+    ::_exit(127);
+  }
+  // In the parent, after the fork.
+  void CloseWriteEnd() {
+    ::close(fds_[1]);
+    fds_[1] = -1;
+  }
+  // The peak the launcher wrote, once it has ended.
+  long Peak() {
+    char buffer[32];
+    std::string text;
+    ssize_t got = 0;
+    while ((got = ::read(fds_[0], buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (text.empty()) Fail("the launcher reported no peak");
+    return std::stol(text);
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
 // varnolix-tool with args, its output thrown away; the time to its exit.
 std::pair<double, ChildResult> RunTool(const std::vector<std::string>& args) {
   const auto start = Clock::now();
+  PeakPipe peak;
   const pid_t pid = ::fork();
   if (pid < 0) Fail("fork");
   if (pid == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     ::dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>(VARNOLIX_TOOL)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(VARNOLIX_TOOL, argv.data());
-    ::_exit(127);
+    peak.Exec(VARNOLIX_TOOL, args);
   }
-  const ChildResult result = Reap(pid);
-  return {Since(start), result};
+  peak.CloseWriteEnd();
+  ChildResult result = Reap(pid);
+  const double seconds = Since(start);
+  result.peakKb = peak.Peak();
+  return {seconds, result};
 }
 
 // The program in an 80 x 25 pseudo-terminal in dir. Waits until text has been
@@ -499,9 +573,9 @@ class Terminal {
     if (pid_ == 0) {
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
       ::setenv("TERM", "xterm", 1);
-      ::execl(VARNOLIX_PROGRAM, VARNOLIX_PROGRAM, static_cast<char*>(nullptr));
-      ::_exit(127);
+      peak_.Exec(VARNOLIX_PROGRAM, {});
     }
+    peak_.CloseWriteEnd();
   }
   ~Terminal() {
     if (pid_ > 0) {
@@ -542,13 +616,15 @@ class Terminal {
     char buffer[65536];
     while (::read(master_, buffer, sizeof buffer) > 0) {
     }
-    const ChildResult result = Reap(std::exchange(pid_, -1));
+    ChildResult result = Reap(std::exchange(pid_, -1));
+    result.peakKb = peak_.Peak();
     return result;
   }
 
  private:
   std::string Tail() const { return seen_.substr(seen_.size() > 400 ? seen_.size() - 400 : 0); }
 
+  PeakPipe peak_;
   Clock::time_point start_;
   pid_t pid_ = -1;
   int master_ = -1;
@@ -731,6 +807,9 @@ int Main(int argc, char** argv) {
 }  // namespace varnolix
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == varnolix::kLauncherFlag) {
+    return varnolix::RunAsLauncher(std::atoi(argv[2]), argv + 3);
+  }
   try {
     return varnolix::Main(argc, argv);
   } catch (const std::exception& error) {

@@ -169,7 +169,10 @@ HistoryShown ShowHistory(Session& session, const HistoryView& view) {
   if (view.deletion) {
     return c == 'D' || c == 'd' ? HistoryShown::kChosenForDeletion : HistoryShown::kGoOn;
   }
-  if (c == 'P' || c == 'p') PrintHistory(session, false);
+  if (c == 'P' || c == 'p') {
+    PrintHistory(session, false);
+    session.printer.EndPrintOut();
+  }
   if (c == 'E' || c == 'e') EditHistory(session);
   return HistoryShown::kGoOn;
 }

@@ -14,26 +14,26 @@ namespace varnolix {
 
 namespace {
 
-std::string Trimmed(const std::string& text) {
+std::string Trimmed(std::string_view text) {
   const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(0, last == std::string::npos ? 0 : last + 1);
+  return std::string(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
 }
 
 std::string Counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-bool SameSequence(const std::string& a, const std::string& b) {
+bool SameSequence(std::string_view a, std::string_view b) {
   const int sa = ParseSlideSequence(a);
   return sa >= 0 && sa == ParseSlideSequence(b);
 }
 
-// The live slide a history or photo facts record belongs to, or nullptr.
-SlideRecord* LiveSlideOf(DataSet& data, std::int64_t slideRecord, const std::string& slideNumber) {
-  if (!data.slides.IsFiled(slideRecord)) return nullptr;
-  SlideRecord& s = data.slides.At(slideRecord);
-  if (!IsLive(s, slideRecord) || !SameSequence(s.SlideNumber, slideNumber)) return nullptr;
-  return &s;
+// Whether slideRecord is a filed live slide of the same sequence as
+// slideNumber (the slide a history or photo facts record belongs to).
+bool IsLiveSlideOf(const DataSet& data, std::int64_t slideRecord, std::string_view slideNumber) {
+  if (!data.slides.IsFiled(slideRecord)) return false;
+  const SlideFields s = data.slides.FieldsAt(slideRecord);
+  return s.RecordNumber() == slideRecord && SameSequence(s.SlideNumber(), slideNumber);
 }
 
 void TakeInSlides(DataSet& data, DataRepair& repair) {
@@ -41,7 +41,7 @@ void TakeInSlides(DataSet& data, DataRepair& repair) {
   if (!f.HasHeader() || f.header.NextRecordNumber < 2) return;
   while (f.header.NextRecordNumber <= f.wholeRecords) {
     const std::int64_t n = f.header.NextRecordNumber;
-    SlideRecord& s = f.At(n);
+    SlideRecord s = f.At(n);
     const int sequence = ParseSlideSequence(s.SlideNumber);
     const bool whole = s.RecordNumber == n && n <= kMaxIndexedRecord &&
                        sequence == f.header.NextSlideSequence && s.Subject >= 1 &&
@@ -54,6 +54,7 @@ void TakeInSlides(DataSet& data, DataRepair& repair) {
     } else {
       if (s.RecordNumber != 0) {
         s.RecordNumber = 0;
+        f.Set(n, s);
         repair.slideWrites.insert(n);
       }
       repair.affected.push_back(
@@ -72,10 +73,10 @@ void TakeInHistories(DataSet& data, DataRepair& repair) {
   if (!f.HasHeader() || f.header.NextRecordNumber < 2) return;
   while (f.header.NextRecordNumber <= f.wholeRecords) {
     const std::int64_t n = f.header.NextRecordNumber;
-    HistoryRecord& h = f.At(n);
+    HistoryRecord h = f.At(n);
     const bool whole = h.RecordNumber == n && n <= kMaxIndexedRecord && h.Kind >= 1 &&
                        h.Kind <= 5 && IsEventDate(h.EventDate) &&
-                       LiveSlideOf(data, h.SlideRecordNumber, h.SlideNumber) != nullptr;
+                       IsLiveSlideOf(data, h.SlideRecordNumber, h.SlideNumber);
     if (whole) {
       repair.affected.push_back({f.name, n,
                                  "history of slide " + Trimmed(h.SlideNumber) +
@@ -83,6 +84,7 @@ void TakeInHistories(DataSet& data, DataRepair& repair) {
     } else {
       if (h.RecordNumber != 0) {
         h.RecordNumber = 0;
+        f.Set(n, h);
         repair.historyWrites.insert(n);
       }
       repair.affected.push_back(
@@ -100,14 +102,16 @@ void TakeInPhotos(DataSet& data, DataRepair& repair) {
   if (!f.HasHeader() || f.header.NextRecordNumber < 2) return;
   while (f.header.NextRecordNumber <= f.wholeRecords) {
     const std::int64_t n = f.header.NextRecordNumber;
-    PhotoFactsRecord& p = f.At(n);
-    SlideRecord* slide = LiveSlideOf(data, p.SlideRecordNumber, p.SlideNumber);
-    const bool whole = p.RecordNumber == n && n <= kMaxIndexedRecord && slide != nullptr &&
-                       (slide->PhotoRecordNumber == 0 || slide->PhotoRecordNumber == n) &&
-                       IsPhotoMedium(slide->Media);
+    PhotoFactsRecord p = f.At(n);
+    const bool slideLive = IsLiveSlideOf(data, p.SlideRecordNumber, p.SlideNumber);
+    SlideRecord slide = slideLive ? data.slides.At(p.SlideRecordNumber) : SlideRecord();
+    const bool whole = p.RecordNumber == n && n <= kMaxIndexedRecord && slideLive &&
+                       (slide.PhotoRecordNumber == 0 || slide.PhotoRecordNumber == n) &&
+                       IsPhotoMedium(slide.Media);
     if (whole) {
-      if (slide->PhotoRecordNumber == 0) {
-        slide->PhotoRecordNumber = static_cast<std::int32_t>(n);
+      if (slide.PhotoRecordNumber == 0) {
+        slide.PhotoRecordNumber = static_cast<std::int32_t>(n);
+        data.slides.Set(p.SlideRecordNumber, slide);
         repair.slideWrites.insert(p.SlideRecordNumber);
       }
       repair.affected.push_back({f.name, n,
@@ -116,14 +120,16 @@ void TakeInPhotos(DataSet& data, DataRepair& repair) {
     } else {
       if (p.RecordNumber != 0) {
         p.RecordNumber = 0;
+        f.Set(n, p);
         repair.photoWrites.insert(n);
       }
       // A slide already linked to the set-aside record would point at
       // nothing filed.
       if (data.slides.IsFiled(p.SlideRecordNumber)) {
-        SlideRecord& s = data.slides.At(p.SlideRecordNumber);
+        SlideRecord s = data.slides.At(p.SlideRecordNumber);
         if (IsLive(s, p.SlideRecordNumber) && s.PhotoRecordNumber == n) {
           s.PhotoRecordNumber = 0;
+          data.slides.Set(p.SlideRecordNumber, s);
           repair.slideWrites.insert(p.SlideRecordNumber);
         }
       }
@@ -137,86 +143,112 @@ void TakeInPhotos(DataSet& data, DataRepair& repair) {
   }
 }
 
-// The deleted slide a live record names, with the same sequence, or nullptr.
-const SlideRecord* DeletedSlideOf(const DataSet& data, std::int64_t slideRecord,
-                                  const std::string& slideNumber) {
-  if (!data.slides.IsFiled(slideRecord)) return nullptr;
-  const SlideRecord& s = data.slides.At(slideRecord);
-  if (s.RecordNumber != 0 || !SameSequence(s.SlideNumber, slideNumber)) return nullptr;
-  return &s;
+// Whether slideRecord is a filed deleted slide of the same sequence as
+// slideNumber.
+bool IsDeletedSlideOf(const DataSet& data, std::int64_t slideRecord, std::string_view slideNumber) {
+  if (!data.slides.IsFiled(slideRecord)) return false;
+  const SlideFields s = data.slides.FieldsAt(slideRecord);
+  return s.RecordNumber() == 0 && SameSequence(s.SlideNumber(), slideNumber);
+}
+
+// Marks record n of f deleted and notes the write.
+template <typename Record>
+void MarkDeleted(DataFileImage<Record>& f, std::int64_t n, std::set<std::int64_t>& writes) {
+  Record r = f.At(n);
+  r.RecordNumber = 0;
+  f.Set(n, r);
+  writes.insert(n);
 }
 
 void FinishDeletions(DataSet& data, DataRepair& repair) {
   auto& histories = data.histories;
   for (std::int64_t n = 2; n <= histories.LastFiled(); ++n) {
-    HistoryRecord& h = histories.At(n);
-    if (!IsLive(h, n) || !DeletedSlideOf(data, h.SlideRecordNumber, h.SlideNumber)) continue;
-    h.RecordNumber = 0;
-    repair.historyWrites.insert(n);
+    const HistoryFields h = histories.FieldsAt(n);
+    if (h.RecordNumber() != n || !IsDeletedSlideOf(data, h.SlideRecordNumber(), h.SlideNumber())) {
+      continue;
+    }
     repair.affected.push_back({histories.name, n,
-                               "history of the deleted slide " + Trimmed(h.SlideNumber) +
+                               "history of the deleted slide " + Trimmed(h.SlideNumber()) +
                                    ": the interrupted deletion is finished (marked deleted)"});
+    MarkDeleted(histories, n, repair.historyWrites);
   }
   auto& photos = data.photos;
   for (std::int64_t n = 2; n <= photos.LastFiled(); ++n) {
-    PhotoFactsRecord& p = photos.At(n);
-    if (!IsLive(p, n) || !DeletedSlideOf(data, p.SlideRecordNumber, p.SlideNumber)) continue;
-    p.RecordNumber = 0;
-    repair.photoWrites.insert(n);
+    const PhotoFields p = photos.FieldsAt(n);
+    if (p.RecordNumber() != n || !IsDeletedSlideOf(data, p.SlideRecordNumber(), p.SlideNumber())) {
+      continue;
+    }
     repair.affected.push_back({photos.name, n,
-                               "photo facts of the deleted slide " + Trimmed(p.SlideNumber) +
+                               "photo facts of the deleted slide " + Trimmed(p.SlideNumber()) +
                                    ": the interrupted deletion is finished (marked deleted)"});
+    MarkDeleted(photos, n, repair.photoWrites);
   }
 }
 
 void BringCopiesInStep(DataSet& data, DataRepair& repair) {
   auto& histories = data.histories;
   for (std::int64_t n = 2; n <= histories.LastFiled(); ++n) {
-    HistoryRecord& h = histories.At(n);
-    if (!IsLive(h, n)) continue;
-    const SlideRecord* s = LiveSlideOf(data, h.SlideRecordNumber, h.SlideNumber);
-    if (!s || (s->SlideNumber == h.SlideNumber && s->Subject == h.Subject && s->Media == h.Media)) {
+    const HistoryFields h = histories.FieldsAt(n);
+    if (h.RecordNumber() != n || !IsLiveSlideOf(data, h.SlideRecordNumber(), h.SlideNumber())) {
+      continue;
+    }
+    const SlideFields s = data.slides.FieldsAt(h.SlideRecordNumber());
+    if (s.SlideNumber() == h.SlideNumber() && s.Subject() == h.Subject() &&
+        s.Media() == h.Media()) {
       continue;
     }
     repair.affected.push_back({histories.name, n,
-                               "history of slide " + Trimmed(s->SlideNumber) +
+                               "history of slide " + Trimmed(s.SlideNumber()) +
                                    ": its copy of the slide number, subject and media (" +
-                                   Trimmed(h.SlideNumber) +
+                                   Trimmed(h.SlideNumber()) +
                                    ") is brought in step with the edited slide"});
-    h.SlideNumber = s->SlideNumber;
-    h.Subject = s->Subject;
-    h.Media = s->Media;
+    HistoryRecord record = histories.At(n);
+    record.SlideNumber = std::string(s.SlideNumber());
+    record.Subject = s.Subject();
+    record.Media = s.Media();
+    histories.Set(n, record);
     repair.historyWrites.insert(n);
   }
   auto& photos = data.photos;
   for (std::int64_t n = 2; n <= photos.LastFiled(); ++n) {
-    PhotoFactsRecord& p = photos.At(n);
-    if (!IsLive(p, n)) continue;
-    const SlideRecord* s = LiveSlideOf(data, p.SlideRecordNumber, p.SlideNumber);
-    if (!s || s->PhotoRecordNumber != n || s->SlideNumber == p.SlideNumber) continue;
+    const PhotoFields p = photos.FieldsAt(n);
+    if (p.RecordNumber() != n || !IsLiveSlideOf(data, p.SlideRecordNumber(), p.SlideNumber())) {
+      continue;
+    }
+    const SlideFields s = data.slides.FieldsAt(p.SlideRecordNumber());
+    if (s.PhotoRecordNumber() != n || s.SlideNumber() == p.SlideNumber()) continue;
     repair.affected.push_back({photos.name, n,
-                               "photo facts of slide " + Trimmed(s->SlideNumber) +
-                                   ": the copy of the slide number (" + Trimmed(p.SlideNumber) +
+                               "photo facts of slide " + Trimmed(s.SlideNumber()) +
+                                   ": the copy of the slide number (" + Trimmed(p.SlideNumber()) +
                                    ") is brought in step with the edited slide"});
-    p.SlideNumber = s->SlideNumber;
+    PhotoFactsRecord record = photos.At(n);
+    record.SlideNumber = std::string(s.SlideNumber());
+    photos.Set(n, record);
     repair.photoWrites.insert(n);
   }
+}
+
+// Clears the photo facts link of slide n and notes the write.
+void Unlink(DataFileImage<SlideRecord>& slides, std::int64_t n, std::set<std::int64_t>& writes) {
+  SlideRecord s = slides.At(n);
+  s.PhotoRecordNumber = 0;
+  slides.Set(n, s);
+  writes.insert(n);
 }
 
 void UnlinkDeletedPhotos(DataSet& data, DataRepair& repair) {
   auto& slides = data.slides;
   for (std::int64_t n = 2; n <= slides.LastFiled(); ++n) {
-    SlideRecord& s = slides.At(n);
-    const std::int64_t p = s.PhotoRecordNumber;
-    if (!IsLive(s, n) || p == 0 || !data.photos.IsFiled(p)) continue;
-    const PhotoFactsRecord& photo = data.photos.At(p);
-    if (photo.RecordNumber != 0 || photo.SlideRecordNumber != n) continue;
-    s.PhotoRecordNumber = 0;
-    repair.slideWrites.insert(n);
+    const SlideFields s = slides.FieldsAt(n);
+    const std::int64_t p = s.PhotoRecordNumber();
+    if (s.RecordNumber() != n || p == 0 || !data.photos.IsFiled(p)) continue;
+    const PhotoFields photo = data.photos.FieldsAt(p);
+    if (photo.RecordNumber() != 0 || photo.SlideRecordNumber() != n) continue;
     repair.affected.push_back({slides.name, n,
-                               "slide " + Trimmed(s.SlideNumber) +
+                               "slide " + Trimmed(s.SlideNumber()) +
                                    ": its photo facts were deleted by an interrupted edit; the "
                                    "link to them is removed"});
+    Unlink(slides, n, repair.slideWrites);
   }
 }
 
@@ -229,27 +261,25 @@ void FinishMediaChanges(DataSet& data, DataRepair& repair) {
   auto& slides = data.slides;
   auto& photos = data.photos;
   for (std::int64_t n = 2; n <= slides.LastFiled(); ++n) {
-    SlideRecord& s = slides.At(n);
-    const std::int64_t p = s.PhotoRecordNumber;
-    if (!IsLive(s, n) || p == 0 || !photos.IsFiled(p)) continue;
-    PhotoFactsRecord& photo = photos.At(p);
-    if (!IsLive(photo, p) || photo.SlideRecordNumber != n ||
-        !SameSequence(photo.SlideNumber, s.SlideNumber)) {
+    const SlideFields s = slides.FieldsAt(n);
+    const std::int64_t p = s.PhotoRecordNumber();
+    if (s.RecordNumber() != n || p == 0 || !photos.IsFiled(p)) continue;
+    const PhotoFields photo = photos.FieldsAt(p);
+    if (photo.RecordNumber() != p || photo.SlideRecordNumber() != n ||
+        !SameSequence(photo.SlideNumber(), s.SlideNumber())) {
       continue;
     }
-    const bool otherMedia = photo.SlideNumber.size() == 11 && s.SlideNumber.size() == 11 &&
-                            photo.SlideNumber[10] != s.SlideNumber[10];
-    if (IsPhotoMedium(s.Media) && !otherMedia) continue;
-    photo.RecordNumber = 0;
-    repair.photoWrites.insert(p);
-    s.PhotoRecordNumber = 0;
-    repair.slideWrites.insert(n);
+    // Both numbers are read at their full width, 11 characters.
+    const bool otherMedia = photo.SlideNumber()[10] != s.SlideNumber()[10];
+    if (IsPhotoMedium(s.Media()) && !otherMedia) continue;
     repair.affected.push_back(
         {photos.name, p,
-         "photo facts of slide " + Trimmed(s.SlideNumber) + ": the slide's media is now " +
-             std::to_string(s.Media) + (IsPhotoMedium(s.Media) ? "" : " (not photographic)") +
+         "photo facts of slide " + Trimmed(s.SlideNumber()) + ": the slide's media is now " +
+             std::to_string(s.Media()) + (IsPhotoMedium(s.Media()) ? "" : " (not photographic)") +
              "; an edit that changed it was interrupted before it deleted them: deleted and "
              "unlinked, as the edit does"});
+    MarkDeleted(photos, p, repair.photoWrites);
+    Unlink(slides, n, repair.slideWrites);
   }
 }
 
@@ -277,8 +307,7 @@ void SetAsideTailOf(DataFileImage<Record>& f, const std::filesystem::path& dir, 
   for (int copy = 2; std::filesystem::exists(dir / tail.savedAs); ++copy) {
     tail.savedAs = f.name + "." + std::to_string(n) + ".partial." + std::to_string(copy);
   }
-  const std::vector<std::uint8_t> zeros(Record::kLength, 0);
-  f.records.push_back(Record::DecodeFrom(zeros));
+  f.recordBytes.resize(f.recordBytes.size() + Record::kLength, 0);
   f.wholeRecords = n;
   f.bytes = static_cast<std::uint64_t>(n) * Record::kLength;
   writes.insert(n);
@@ -324,26 +353,25 @@ void ClearDanglingPhotoLinks(DataSet& data, DataRepair& repair) {
   }
   auto& slides = data.slides;
   for (std::int64_t n = 2; n <= slides.LastFiled(); ++n) {
-    SlideRecord& s = slides.At(n);
-    const std::int64_t p = s.PhotoRecordNumber;
-    if (!IsLive(s, n) || p == 0 || (data.photos.IsFiled(p) && setAside.count(p) == 0)) continue;
-    s.PhotoRecordNumber = 0;
-    repair.slideWrites.insert(n);
+    const SlideFields s = slides.FieldsAt(n);
+    const std::int64_t p = s.PhotoRecordNumber();
+    if (s.RecordNumber() != n || p == 0 || (data.photos.IsFiled(p) && setAside.count(p) == 0)) {
+      continue;
+    }
     repair.affected.push_back(
         {slides.name, n,
-         "slide " + Trimmed(s.SlideNumber) + ": its PhotoRecordNumber " + std::to_string(p) +
+         "slide " + Trimmed(s.SlideNumber()) + ": its PhotoRecordNumber " + std::to_string(p) +
              " names no record of " + data.photos.name + " (it holds records up to " +
              std::to_string(data.photos.LastFiled()) + "); the link is cleared"});
+    Unlink(slides, n, repair.slideWrites);
   }
 }
 
 void ResetSlideSequence(DataSet& data, DataRepair& repair) {
   auto& f = data.slides;
-  if (!f.HasHeader()) return;
+  if (!f.HasHeader() || f.header.NextSlideSequence <= kLastSlideSequence) return;
   const int need = SequenceTheRecordsNeed(data);
-  if (f.header.NextSlideSequence <= kLastSlideSequence || f.header.NextSlideSequence <= need) {
-    return;
-  }
+  if (f.header.NextSlideSequence <= need) return;
   repair.affected.push_back({f.name, 1,
                              "the header's NextSlideSequence " +
                                  std::to_string(f.header.NextSlideSequence) +
@@ -408,13 +436,13 @@ DataRepair PlanDataRepair(DataSet& data) {
 int SequenceTheRecordsNeed(const DataSet& data) {
   int highest = 0;
   for (std::int64_t n = 2; n <= data.slides.wholeRecords; ++n) {
-    highest = std::max(highest, ParseSlideSequence(data.slides.At(n).SlideNumber));
+    highest = std::max(highest, ParseSlideSequence(data.slides.FieldsAt(n).SlideNumber()));
   }
   for (std::int64_t n = 2; n <= data.histories.wholeRecords; ++n) {
-    highest = std::max(highest, ParseSlideSequence(data.histories.At(n).SlideNumber));
+    highest = std::max(highest, ParseSlideSequence(data.histories.FieldsAt(n).SlideNumber()));
   }
   for (std::int64_t n = 2; n <= data.photos.wholeRecords; ++n) {
-    highest = std::max(highest, ParseSlideSequence(data.photos.At(n).SlideNumber));
+    highest = std::max(highest, ParseSlideSequence(data.photos.FieldsAt(n).SlideNumber()));
   }
   return highest + 1;
 }
@@ -446,10 +474,10 @@ EmptyFileInUse FindEmptyFileInUse(const DataSet& data, const EntryDigests& index
     std::size_t histories = 0;
     std::size_t photos = 0;
     for (std::int64_t n = 2; n <= data.histories.LastFiled(); ++n) {
-      if (IsLive(data.histories.At(n), n)) ++histories;
+      if (data.histories.IsLiveAt(n)) ++histories;
     }
     for (std::int64_t n = 2; n <= data.photos.LastFiled(); ++n) {
-      if (IsLive(data.photos.At(n), n)) ++photos;
+      if (data.photos.IsLiveAt(n)) ++photos;
     }
     std::vector<std::string> by;
     if (histories > 0) by.push_back(Counted(histories, "history", "histories") + " of VRNXLOG.DAT");
@@ -464,8 +492,8 @@ EmptyFileInUse FindEmptyFileInUse(const DataSet& data, const EntryDigests& index
   if (empty(data.photos)) {
     std::size_t linked = 0;
     for (std::int64_t n = 2; n <= data.slides.LastFiled(); ++n) {
-      const SlideRecord& s = data.slides.At(n);
-      if (IsLive(s, n) && s.PhotoRecordNumber != 0) ++linked;
+      const SlideFields s = data.slides.FieldsAt(n);
+      if (s.RecordNumber() == n && s.PhotoRecordNumber() != 0) ++linked;
     }
     std::vector<std::string> by;
     if (linked > 0) by.push_back(Counted(linked, "slide", "slides") + " of VRNXMAIN.DAT");

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/fatal_error.h"
 #include "records/data_file_header.h"
 #include "records/history_record.h"
@@ -23,25 +26,105 @@ inline constexpr const char* kPhotoFileName = "VRNXCAMR.DAT";
 // The highest record number an index entry can carry (int16).
 inline constexpr std::int64_t kMaxIndexedRecord = 32767;
 
+// Single fields read straight from the bytes of one record (the offsets of
+// the record layouts in slide_record.h, history_record.h and
+// photo_facts_record.h), for the scans that look at a few fields of every
+// record: decoding whole records (every text copied into a string) for each
+// of them would be most of the time of a start-up or a check.
+class RecordFieldsBase {
+ public:
+  explicit RecordFieldsBase(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::int32_t RecordNumber() const { return GetInt32(bytes_, 0); }
+
+ protected:
+  std::string_view Text(std::size_t offset, std::size_t width) const {
+    return std::string_view(reinterpret_cast<const char*>(bytes_.data() + offset), width);
+  }
+  std::span<const std::uint8_t> bytes_;
+};
+
+class SlideFields : public RecordFieldsBase {
+ public:
+  using RecordFieldsBase::RecordFieldsBase;
+  std::string_view SlideNumber() const { return Text(4, 11); }
+  std::int32_t PhotoRecordNumber() const { return GetInt32(bytes_, 15); }
+  std::int16_t Subject() const { return GetInt16(bytes_, 32); }
+  std::string_view KeyWords() const { return Text(34, 50); }
+  std::string_view Title() const { return Text(84, 50); }
+  std::int16_t Media() const { return GetInt16(bytes_, 134); }
+};
+
+class HistoryFields : public RecordFieldsBase {
+ public:
+  using RecordFieldsBase::RecordFieldsBase;
+  std::int32_t SlideRecordNumber() const { return GetInt32(bytes_, 4); }
+  std::int16_t Kind() const { return GetInt16(bytes_, 8); }
+  std::string_view SlideNumber() const { return Text(10, 11); }
+  std::int16_t Subject() const { return GetInt16(bytes_, 21); }
+  std::int16_t Media() const { return GetInt16(bytes_, 23); }
+  std::string_view EventDate() const { return Text(126, 8); }
+};
+
+class PhotoFields : public RecordFieldsBase {
+ public:
+  using RecordFieldsBase::RecordFieldsBase;
+  std::int32_t SlideRecordNumber() const { return GetInt32(bytes_, 4); }
+  std::string_view SlideNumber() const { return Text(8, 11); }
+};
+
+template <typename Record>
+struct FieldsOf;
+template <>
+struct FieldsOf<SlideRecord> {
+  using Type = SlideFields;
+};
+template <>
+struct FieldsOf<HistoryRecord> {
+  using Type = HistoryFields;
+};
+template <>
+struct FieldsOf<PhotoFactsRecord> {
+  using Type = PhotoFields;
+};
+
 // One data file as read from the disk, without trusting anything in it: its
-// length, its header and every whole record decoded. Nothing here is
-// interpreted beyond the byte layout.
+// length, its header and the bytes of every whole record, kept as they are
+// (one buffer, the file's own size) and decoded only when asked for.
+// Nothing here is interpreted beyond the byte layout.
 template <typename Record>
 struct DataFileImage {
+  using Fields = typename FieldsOf<Record>::Type;
+
   std::string name;
   bool present = false;
   std::uint64_t bytes = 0;
   // Whole records, header included (a partial last record is not counted).
   std::int64_t wholeRecords = 0;
   DataFileHeader header;
-  // records[i] is record i + 2.
-  std::vector<Record> records;
+  // The bytes of the whole records, one after the other, the header first.
+  std::vector<std::uint8_t> recordBytes;
 
   bool HasHeader() const { return wholeRecords >= 1; }
   std::uint64_t PartialBytes() const { return bytes % Record::kLength; }
   bool Holds(std::int64_t n) const { return n >= 2 && n <= wholeRecords; }
-  const Record& At(std::int64_t n) const { return records[static_cast<std::size_t>(n - 2)]; }
-  Record& At(std::int64_t n) { return records[static_cast<std::size_t>(n - 2)]; }
+  // Record n (Holds(n)), decoded.
+  Record At(std::int64_t n) const { return Record::DecodeFrom(BytesOf(n)); }
+  // Single fields of record n (Holds(n)), read in place.
+  Fields FieldsAt(std::int64_t n) const { return Fields(BytesOf(n)); }
+  std::span<const std::uint8_t> BytesOf(std::int64_t n) const {
+    return std::span<const std::uint8_t>(
+        recordBytes.data() + static_cast<std::size_t>(n - 1) * Record::kLength, Record::kLength);
+  }
+  // Record n (Holds(n)) becomes r.
+  void Set(std::int64_t n, const Record& r) {
+    const typename Record::Bytes encoded = r.Encode();
+    std::copy(encoded.begin(), encoded.end(),
+              recordBytes.begin() + static_cast<std::ptrdiff_t>(n - 1) * Record::kLength);
+  }
+  // A live record holds its own record number; a deleted one holds 0. Any
+  // other value is damage: such a record is neither shown nor indexed.
+  bool IsLiveAt(std::int64_t n) const { return FieldsAt(n).RecordNumber() == n; }
+  bool IsDeletedAt(std::int64_t n) const { return FieldsAt(n).RecordNumber() == 0; }
   // The records the program counts as filed: 2 up to the header's counter,
   // as far as the file holds them. A counter below 2 is damage that no run
   // leaves behind; it must not hide the records, so then all of them count.
@@ -54,8 +137,7 @@ struct DataFileImage {
   bool IsFiled(std::int64_t n) const { return n >= 2 && n <= LastFiled(); }
 };
 
-// A live record holds its own record number; a deleted one holds 0. Any
-// other value is damage: such a record is neither shown nor indexed.
+// The same rule for a decoded record.
 template <typename Record>
 bool IsLive(const Record& r, std::int64_t n) {
   return r.RecordNumber == n;
@@ -101,6 +183,6 @@ std::string DescribeRecord(const DataSet& data, const std::string& file, std::in
 
 // The five-digit sequence of a slide number when it has the form
 // yy-nnnnn-SM, or -1.
-int ParseSlideSequence(const std::string& slideNumber);
+int ParseSlideSequence(std::string_view slideNumber);
 
 }  // namespace varnolix

@@ -74,10 +74,10 @@ class Utf8Table {
 };
 
 // A stored text without the blanks (and zero bytes) that fill it out.
-std::string_view Stored(const std::string& stored) {
+std::string_view Stored(std::string_view stored) {
   std::size_t end = stored.size();
   while (end > 0 && (stored[end - 1] == ' ' || stored[end - 1] == '\0')) --end;
-  return std::string_view(stored).substr(0, end);
+  return stored.substr(0, end);
 }
 
 // The name of a list entry without its number: "3) Portrait" -> "Portrait".
@@ -156,17 +156,18 @@ class HistoriesBySlide {
       return slide >= 2 && slide <= slides ? slide : -1;
     };
     for (std::int64_t n = 2; n <= data.histories.LastFiled(); ++n) {
-      const HistoryRecord& h = data.histories.At(n);
-      if (IsLive(h, n) && slot(h.SlideRecordNumber) >= 0)
-        ++start_[static_cast<std::size_t>(h.SlideRecordNumber) + 1];
+      const HistoryFields h = data.histories.FieldsAt(n);
+      if (h.RecordNumber() == n && slot(h.SlideRecordNumber()) >= 0)
+        ++start_[static_cast<std::size_t>(h.SlideRecordNumber()) + 1];
     }
     for (std::size_t i = 1; i < start_.size(); ++i) start_[i] += start_[i - 1];
     records_.resize(static_cast<std::size_t>(start_.back()));
     std::vector<std::int64_t> next(start_.begin(), start_.end() - 1);
     for (std::int64_t n = 2; n <= data.histories.LastFiled(); ++n) {
-      const HistoryRecord& h = data.histories.At(n);
-      if (IsLive(h, n) && slot(h.SlideRecordNumber) >= 0)
-        records_[static_cast<std::size_t>(next[static_cast<std::size_t>(h.SlideRecordNumber)]++)] =
+      const HistoryFields h = data.histories.FieldsAt(n);
+      if (h.RecordNumber() == n && slot(h.SlideRecordNumber()) >= 0)
+        records_[static_cast<std::size_t>(
+            next[static_cast<std::size_t>(h.SlideRecordNumber())]++)] =
             static_cast<std::int32_t>(n);
     }
   }
@@ -176,7 +177,6 @@ class HistoriesBySlide {
     const auto from = static_cast<std::size_t>(start_[static_cast<std::size_t>(slide)]);
     const auto to = static_cast<std::size_t>(start_[static_cast<std::size_t>(slide) + 1]);
     if (from == to) return {};
-    // Assignment keeps the buffer's string capacity: no allocation per slide.
     buffer_.resize(to - from);
     for (std::size_t i = from; i < to; ++i) buffer_[i - from] = data_.histories.At(records_[i]);
     return WhereaboutsOn(buffer_, day, window);
@@ -244,7 +244,7 @@ class Writer {
   }
 
   // A text as the records store it: code page 437, filled out with blanks.
-  void Text(const std::string& stored) {
+  void Text(std::string_view stored) {
     Separator();
     const std::string_view text = Stored(stored);
     // Codes below 32 become the symbols the screen shows, so only the comma
@@ -436,7 +436,6 @@ std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions
                    w.Plain(where.sinceDay > 0 ? Calendar::DayNumberIso(where.sinceDay) : "");
                  }));
 
-  const std::string noTitle;
   files.push_back(ExportFile(
       data.histories, options, utf8, "histories",
       {"record",   "slide_record", "slide_number", "kind",           "kind_name",
@@ -460,8 +459,9 @@ std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions
         w.Text(h.FollowUpDate);
         w.Text(h.Amount);
         w.Text(h.Occasion);
-        w.Text(data.slides.Holds(h.SlideRecordNumber) ? data.slides.At(h.SlideRecordNumber).Title
-                                                      : noTitle);
+        w.Text(data.slides.Holds(h.SlideRecordNumber)
+                   ? data.slides.FieldsAt(h.SlideRecordNumber).Title()
+                   : std::string_view());
         w.OptionalNumber(calendar.YearOf(h.EventDate));
         w.Plain(calendar.DayIso(h.EventDate));
         w.Plain(calendar.DayIso(h.FollowUpDate));

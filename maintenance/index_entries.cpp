@@ -28,26 +28,46 @@ std::uint64_t Mix(std::uint64_t x) {
   return x;
 }
 
-std::uint64_t Hash(std::string_view text, std::int32_t record, std::uint64_t seed) {
-  std::uint64_t h = Mix(seed ^ (text.size() * 0x9e3779b97f4a7c15ULL));
+std::uint64_t RotateLeft(std::uint64_t x, int bits) {
+  return x << bits | x >> (64 - bits);
+}
+
+// Two independent 64-bit hashes of (text, record) in one pass over the
+// text: a start-up hashes every entry of both sides. Each lane steps through
+// the 8-byte pieces by bijective maps and ends in the full finaliser, so two
+// entries that differ only within the same number of pieces, or only in the
+// record, always differ in both lanes; any other pair collides by chance.
+void Hash(std::string_view text, std::int32_t record, std::uint64_t& laneA, std::uint64_t& laneB) {
+  std::uint64_t a = 0x243f6a8885a308d3ULL ^ (text.size() * 0x9e3779b97f4a7c15ULL);
+  std::uint64_t b = 0x13198a2e03707344ULL + (text.size() * 0xc2b2ae3d27d4eb4fULL);
+  auto step = [&](std::uint64_t piece) {
+    a = RotateLeft((a ^ piece) * 0x9e3779b97f4a7c15ULL, 27);
+    b = RotateLeft((b + piece) * 0xc2b2ae3d27d4eb4fULL, 31);
+  };
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, text.data() + i, 8);
-    h = Mix(h ^ chunk) + 0x9e3779b97f4a7c15ULL;
+    std::uint64_t piece;
+    std::memcpy(&piece, text.data() + i, 8);
+    step(piece);
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, text.data() + i, text.size() - i);
-  h = Mix(h ^ tail);
-  return Mix(h ^ static_cast<std::uint32_t>(record));
+  // An empty view may carry no pointer at all.
+  if (i < text.size()) std::memcpy(&tail, text.data() + i, text.size() - i);
+  step(tail);
+  const auto r = static_cast<std::uint32_t>(record);
+  laneA = Mix(a ^ r);
+  laneB = Mix(b ^ (static_cast<std::uint64_t>(r) << 32 | r));
 }
 
 }  // namespace
 
 void EntryDigest::Add(std::string_view text, std::int32_t record) {
   ++count;
-  sumA += Hash(text, record, 0x243f6a8885a308d3ULL);
-  sumB += Hash(text, record, 0x13198a2e03707344ULL);
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  Hash(text, record, a, b);
+  sumA += a;
+  sumB += b;
 }
 
 std::uint64_t EntryCount(const EntryDigests& digests) {
@@ -80,32 +100,37 @@ void ForEachDerivedEntry(
   };
   const auto& slides = data.slides;
   for (std::int64_t n = 2; n <= slides.LastFiled() && n <= kMaxIndexedRecord; ++n) {
-    const SlideRecord& s = slides.At(n);
-    if (IsLive(s, n)) {
-      SlideKeyFields fields{s.SlideNumber, s.Subject, s.Media, s.Title, s.KeyWords};
+    const SlideFields s = slides.FieldsAt(n);
+    if (s.RecordNumber() == n) {
+      SlideKeyFields fields{std::string(s.SlideNumber()), s.Subject(), s.Media(),
+                            std::string(s.Title()), std::string(s.KeyWords())};
       for (const IndexKey& k : SlideKeys(fields)) add(k.AIN, k.key, n);
-    } else if (s.RecordNumber == 0) {
+    } else if (s.RecordNumber() == 0) {
       add(kKeyWordIndex, std::string(kDeletedSlideKey), n);
     }
   }
   const auto& histories = data.histories;
   for (std::int64_t n = 2; n <= histories.LastFiled() && n <= kMaxIndexedRecord; ++n) {
-    const HistoryRecord& h = histories.At(n);
-    if (!IsLive(h, n)) continue;
-    HistoryKeyFields fields{h.SlideNumber, h.Kind, h.EventDate};
+    const HistoryFields h = histories.FieldsAt(n);
+    if (h.RecordNumber() != n) continue;
+    HistoryKeyFields fields{std::string(h.SlideNumber()), h.Kind(), std::string(h.EventDate())};
     for (const IndexKey& k : HistoryKeys(fields)) add(k.AIN, k.key, n);
   }
   const auto& photos = data.photos;
   for (std::int64_t n = 2; n <= photos.LastFiled() && n <= kMaxIndexedRecord; ++n) {
-    const PhotoFactsRecord& p = photos.At(n);
-    if (IsLive(p, n)) add(kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFields{p.SlideNumber}), n);
+    const PhotoFields p = photos.FieldsAt(n);
+    if (p.RecordNumber() == n) {
+      add(kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFields{std::string(p.SlideNumber())}), n);
+    }
   }
 }
 
 std::vector<IndexEntry> DeriveIndexEntries(const DataSet& data) {
   std::vector<IndexEntry> out;
-  out.reserve(data.slides.records.size() * 8 + data.histories.records.size() * 3 +
-              data.photos.records.size());
+  auto records = [](const auto& f) {
+    return static_cast<std::size_t>(std::max<std::int64_t>(f.wholeRecords - 1, 0));
+  };
+  out.reserve(records(data.slides) * 8 + records(data.histories) * 3 + records(data.photos));
   ForEachDerivedEntry(data, [&](std::int16_t ain, std::string_view text, std::int32_t record) {
     out.push_back({ain, std::string(text), record});
   });

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <string_view>
 
 #include "index/index_check.h"
 #include "index/key_catalogue.h"
@@ -60,11 +62,11 @@ void CheckFile(const DataFileImage<Record>& f, ProblemList& out) {
 
 template <typename Record>
 bool CheckRecordNumber(const DataFileImage<Record>& f, std::int64_t n, ProblemList& out) {
-  const Record& r = f.At(n);
-  if (r.RecordNumber == 0 || r.RecordNumber == n) return true;
+  const std::int32_t number = f.FieldsAt(n).RecordNumber();
+  if (number == 0 || number == n) return true;
   out.Add(
       ProblemKind::kField, f.name, n,
-      "RecordNumber is " + std::to_string(r.RecordNumber) +
+      "RecordNumber is " + std::to_string(number) +
           " (its own number when live, 0 when deleted); the record is neither shown nor indexed");
   return false;
 }
@@ -76,10 +78,10 @@ void CheckSlides(const DataSet& data, ProblemList& out) {
   int highestSequence = 0;
   for (std::int64_t n = 2; n <= slides.LastFiled(); ++n) {
     if (!CheckRecordNumber(slides, n, out)) continue;
-    const SlideRecord& s = slides.At(n);
-    const int sequence = ParseSlideSequence(s.SlideNumber);
+    const int sequence = ParseSlideSequence(slides.FieldsAt(n).SlideNumber());
     highestSequence = std::max(highestSequence, sequence);
-    if (!IsLive(s, n)) continue;
+    if (!slides.IsLiveAt(n)) continue;
+    const SlideRecord s = slides.At(n);
 
     if (s.Subject < 1 || s.Subject > kSubjectCount) {
       out.Add(ProblemKind::kField, slides.name, n,
@@ -128,13 +130,13 @@ void CheckSlides(const DataSet& data, ProblemList& out) {
       out.Add(
           ProblemKind::kLink, slides.name, n,
           "PhotoRecordNumber " + std::to_string(p) + " names no filed record of " + photos.name);
-    } else if (!IsLive(photos.At(p), p)) {
+    } else if (!photos.IsLiveAt(p)) {
       out.Add(ProblemKind::kLink, slides.name, n,
               "PhotoRecordNumber " + std::to_string(p) + " names deleted photo facts");
-    } else if (photos.At(p).SlideRecordNumber != n) {
+    } else if (photos.FieldsAt(p).SlideRecordNumber() != n) {
       out.Add(ProblemKind::kLink, slides.name, n,
               "PhotoRecordNumber " + std::to_string(p) + " names the photo facts of slide record " +
-                  std::to_string(photos.At(p).SlideRecordNumber));
+                  std::to_string(photos.FieldsAt(p).SlideRecordNumber()));
     } else if (!IsPhotoMedium(s.Media)) {
       out.Add(ProblemKind::kLink, slides.name, n,
               "the slide has photo facts but its Media " + std::to_string(s.Media) +
@@ -159,37 +161,37 @@ void CheckSlides(const DataSet& data, ProblemList& out) {
 
 // The slide a history or photo facts record names, when it is a filed live
 // slide; otherwise the link problem is reported and nothing returned.
-const SlideRecord* OwningSlide(const DataSet& data, const std::string& file, std::int64_t n,
-                               std::int64_t slideRecord, const std::string& slideNumber,
-                               ProblemList& out) {
+std::optional<SlideFields> OwningSlide(const DataSet& data, const std::string& file, std::int64_t n,
+                                       std::int64_t slideRecord, std::string_view slideNumber,
+                                       ProblemList& out) {
   const auto& slides = data.slides;
   if (!slides.IsFiled(slideRecord)) {
     out.Add(ProblemKind::kLink, file, n,
             "SlideRecordNumber " + std::to_string(slideRecord) + " names no filed record of " +
                 slides.name);
-    return nullptr;
+    return std::nullopt;
   }
-  const SlideRecord& s = slides.At(slideRecord);
-  if (ParseSlideSequence(slideNumber) != ParseSlideSequence(s.SlideNumber)) {
+  const SlideFields s = slides.FieldsAt(slideRecord);
+  if (ParseSlideSequence(slideNumber) != ParseSlideSequence(s.SlideNumber())) {
     out.Add(ProblemKind::kLink, file, n,
             "SlideNumber " + Shown(slideNumber) + " is not that of slide record " +
-                std::to_string(slideRecord) + " (" + Shown(s.SlideNumber) + ")");
-    return nullptr;
+                std::to_string(slideRecord) + " (" + Shown(s.SlideNumber()) + ")");
+    return std::nullopt;
   }
-  if (!IsLive(s, slideRecord)) {
+  if (s.RecordNumber() != slideRecord) {
     out.Add(ProblemKind::kLink, file, n,
             "the record is live but its slide (record " + std::to_string(slideRecord) +
                 ") is deleted (a deletion was interrupted)");
-    return nullptr;
+    return std::nullopt;
   }
-  return &s;
+  return s;
 }
 
 void CheckHistories(const DataSet& data, ProblemList& out) {
   const auto& histories = data.histories;
   for (std::int64_t n = 2; n <= histories.LastFiled(); ++n) {
-    if (!CheckRecordNumber(histories, n, out) || !IsLive(histories.At(n), n)) continue;
-    const HistoryRecord& h = histories.At(n);
+    if (!CheckRecordNumber(histories, n, out) || !histories.IsLiveAt(n)) continue;
+    const HistoryRecord h = histories.At(n);
     if (h.Kind < 1 || h.Kind > 5) {
       out.Add(ProblemKind::kField, histories.name, n,
               "Kind is " + std::to_string(h.Kind) + ", not 1 to 5");
@@ -226,14 +228,15 @@ void CheckHistories(const DataSet& data, ProblemList& out) {
       out.Add(ProblemKind::kField, histories.name, n,
               "Amount " + Shown(h.Amount) + " is neither blank nor an amount");
     }
-    const SlideRecord* s =
+    const std::optional<SlideFields> s =
         OwningSlide(data, histories.name, n, h.SlideRecordNumber, h.SlideNumber, out);
-    if (s && (s->SlideNumber != h.SlideNumber || s->Subject != h.Subject || s->Media != h.Media)) {
+    if (s &&
+        (s->SlideNumber() != h.SlideNumber || s->Subject() != h.Subject || s->Media() != h.Media)) {
       out.Add(ProblemKind::kLink, histories.name, n,
               "the copy of the slide number, subject and media (" + Shown(h.SlideNumber) + ", " +
                   std::to_string(h.Subject) + ", " + std::to_string(h.Media) +
-                  ") differs from the slide's (" + Shown(s->SlideNumber) + ", " +
-                  std::to_string(s->Subject) + ", " + std::to_string(s->Media) +
+                  ") differs from the slide's (" + Shown(s->SlideNumber()) + ", " +
+                  std::to_string(s->Subject()) + ", " + std::to_string(s->Media()) +
                   ") (an edit of the slide was interrupted)");
     }
   }
@@ -242,20 +245,20 @@ void CheckHistories(const DataSet& data, ProblemList& out) {
 void CheckPhotos(const DataSet& data, ProblemList& out) {
   const auto& photos = data.photos;
   for (std::int64_t n = 2; n <= photos.LastFiled(); ++n) {
-    if (!CheckRecordNumber(photos, n, out) || !IsLive(photos.At(n), n)) continue;
-    const PhotoFactsRecord& p = photos.At(n);
-    const SlideRecord* s =
-        OwningSlide(data, photos.name, n, p.SlideRecordNumber, p.SlideNumber, out);
+    if (!CheckRecordNumber(photos, n, out) || !photos.IsLiveAt(n)) continue;
+    const PhotoFields p = photos.FieldsAt(n);
+    const std::optional<SlideFields> s =
+        OwningSlide(data, photos.name, n, p.SlideRecordNumber(), p.SlideNumber(), out);
     if (!s) continue;
-    if (s->PhotoRecordNumber != n) {
+    if (s->PhotoRecordNumber() != n) {
       out.Add(ProblemKind::kLink, photos.name, n,
-              "slide record " + std::to_string(p.SlideRecordNumber) +
+              "slide record " + std::to_string(p.SlideRecordNumber()) +
                   " does not link back (its PhotoRecordNumber is " +
-                  std::to_string(s->PhotoRecordNumber) + ")");
-    } else if (s->SlideNumber != p.SlideNumber) {
+                  std::to_string(s->PhotoRecordNumber()) + ")");
+    } else if (s->SlideNumber() != p.SlideNumber()) {
       out.Add(ProblemKind::kLink, photos.name, n,
-              "the copy of the slide number " + Shown(p.SlideNumber) +
-                  " differs from the slide's " + Shown(s->SlideNumber) +
+              "the copy of the slide number " + Shown(p.SlideNumber()) +
+                  " differs from the slide's " + Shown(s->SlideNumber()) +
                   " (an edit of the slide was interrupted)");
     }
   }
@@ -283,7 +286,7 @@ void CompareEntries(const DataSet& data, const std::vector<IndexEntry>& derived,
     const std::string file = TargetFileOfIndex(d.ain);
     out.Add(ProblemKind::kMissingEntry, file, d.record,
             "index " + std::to_string(d.ain) + " " + Shown(d.text) + " is not in the index (" +
-                DescribeRecord(data, file, d.record) + ")");
+                Cp437ToUtf8(DescribeRecord(data, file, d.record)) + ")");
   };
   auto extra = [&](const IndexEntry& e, bool twice) {
     const char* file = TargetFileOfIndex(e.ain);
@@ -339,7 +342,7 @@ CheckReport CheckWith(const DataSet& data, const std::filesystem::path& indexFil
   if (const std::optional<std::string> mark = ReadRepairMark(indexFile.parent_path())) {
     out.Add(ProblemKind::kFile, kIndexFileName, 0,
             std::string("the repair mark ") + kRepairMarkName +
-                " says the last run ended on a broken index (" + *mark +
+                " says the last run ended on a broken index (" + Cp437ToUtf8(*mark) +
                 "); the next start or rebuild-index rebuilds it");
   }
 
@@ -375,14 +378,14 @@ CheckReport CheckWith(const DataSet& data, const std::filesystem::path& indexFil
   report.total = out.Total();
   report.counts.indexEntries = static_cast<std::size_t>(EntryCount(index.digests));
   for (std::int64_t n = 2; n <= data.slides.LastFiled(); ++n) {
-    if (IsLive(data.slides.At(n), n)) ++report.counts.liveSlides;
-    if (data.slides.At(n).RecordNumber == 0) ++report.counts.deletedSlides;
+    if (data.slides.IsLiveAt(n)) ++report.counts.liveSlides;
+    if (data.slides.IsDeletedAt(n)) ++report.counts.deletedSlides;
   }
   for (std::int64_t n = 2; n <= data.histories.LastFiled(); ++n) {
-    if (IsLive(data.histories.At(n), n)) ++report.counts.liveHistories;
+    if (data.histories.IsLiveAt(n)) ++report.counts.liveHistories;
   }
   for (std::int64_t n = 2; n <= data.photos.LastFiled(); ++n) {
-    if (IsLive(data.photos.At(n), n)) ++report.counts.livePhotos;
+    if (data.photos.IsLiveAt(n)) ++report.counts.livePhotos;
   }
   return report;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "session/session.h"
 
 namespace varnolix {
@@ -123,7 +124,9 @@ std::vector<std::string> ReportLines(const RepairOutcome& outcome) {
 void AppendLog(const Session& session, const std::vector<std::string>& lines) {
   std::ofstream log(session.dir / kRepairLogName, std::ios::app);
   log << "Start-up repair of " << session.clock.Date() << " " << session.clock.Time() << "\n";
-  for (const std::string& line : lines) log << line << "\n";
+  // The lines are those of the screen, in code page 437 with record texts as
+  // stored; the report shows them as the screen does, control bytes included.
+  for (const std::string& line : lines) log << Cp437ToUtf8(line) << "\n";
   log << "\n";
 }
 

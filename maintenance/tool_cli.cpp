@@ -10,6 +10,7 @@
 #include "maintenance/integrity_check.h"
 #include "maintenance/where_report.h"
 #include "platform/clock.h"
+#include "platform/cp437.h"
 #include "platform/dir_lock.h"
 #include "platform/fatal_error.h"
 
@@ -333,7 +334,11 @@ int Rebuild(const Arguments& a, std::ostream& out, std::ostream& err) {
   }
   SystemClock clock;
   const RepairOutcome outcome = RepairDataDirectory(a.dir, clock, true);
-  for (const AffectedRecord& affected : outcome.affected) out << FormatAffected(affected) << "\n";
+  // The lines carry record texts as stored: code page 437 bytes, shown as
+  // the screen shows them so that no control byte reaches the terminal.
+  for (const AffectedRecord& affected : outcome.affected) {
+    out << Cp437ToUtf8(FormatAffected(affected)) << "\n";
+  }
   out << "rebuild-index: " << outcome.rebuild.entries << " index entries written to "
       << (a.dir / "VRNXMAIN.IDX").string();
   if (outcome.rebuild.backupKept) out << "; the old index is kept as VRNXMAIN.IDX.bak";

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace varnolix {
@@ -20,6 +21,11 @@ std::string SystemClock::Date() const {
 }
 std::string SystemClock::Time() const {
   return FormatNow("%H:%M:%S");
+}
+std::int64_t SystemClock::MonotonicMilliseconds() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace varnolix

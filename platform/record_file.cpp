@@ -1,6 +1,7 @@
 #include "platform/record_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,20 +32,94 @@ RecordFile::~RecordFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+const char* KindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+std::string NotRegular(const std::filesystem::path& path, mode_t mode) {
+  return "Cannot open " + path.string() + ": it is " + KindOfFile(mode) +
+         ", not a regular file; VARNOLIX uses only regular files";
+}
+
+// What a failed open() of an existing name means: the reason of the system,
+// unless the name is something other than a regular file (a FIFO without a
+// writer's partner answers ENXIO, a directory EISDIR).
+std::string OpenFailure(const std::filesystem::path& path, int error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return NotRegular(path, st.st_mode);
+  return "Cannot open " + path.string() + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+int OpenRegularFile(const std::filesystem::path& path, int flags, bool create, std::string& why) {
+  const int common = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = ::open(path.c_str(), flags | common);
+    if (fd < 0 && errno == ENOENT && create) {
+      struct stat link {};
+      if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        std::error_code ignored;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, ignored);
+        why = "Cannot create " + path.string() + ": it is a symbolic link to " +
+              (target.empty() ? std::string("a missing file") : target.string()) +
+              ", which does not exist; VARNOLIX does not create files through such a link";
+        return -1;
+      }
+      // O_EXCL never follows a symbolic link, so a link made in the
+      // meantime is not followed either; the next attempt then sees it.
+      fd = ::open(path.c_str(), flags | common | O_CREAT | O_EXCL, 0644);
+      if (fd < 0 && errno == EEXIST) continue;
+    }
+    if (fd < 0) {
+      const int error = errno;
+      why = (error == ENOENT) ? "Cannot open " + path.string() + ": " + std::strerror(error)
+                              : OpenFailure(path, error);
+      return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      why = "Cannot stat " + path.string() + ": " + std::strerror(errno);
+      ::close(fd);
+      return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      why = NotRegular(path, st.st_mode);
+      ::close(fd);
+      return -1;
+    }
+    // Regular files never block; the flag only guarded the open itself.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+  }
+  why = "Cannot open " + path.string() + ": it keeps changing while being opened";
+  return -1;
+}
+
 void RecordFile::Open(const std::filesystem::path& path, std::size_t recordLength) {
   Close();
   path_ = path;
   recordLength_ = recordLength;
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) Fail("open");
+  std::string why;
+  fd_ = OpenRegularFile(path, O_RDWR, true, why);
+  if (fd_ < 0) throw FatalError(why);
 }
 
 void RecordFile::OpenReadOnly(const std::filesystem::path& path, std::size_t recordLength) {
   Close();
   path_ = path;
   recordLength_ = recordLength;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) Fail("open");
+  std::string why;
+  fd_ = OpenRegularFile(path, O_RDONLY, false, why);
+  if (fd_ < 0) throw FatalError(why);
 }
 
 void RecordFile::Close() {
@@ -99,6 +174,11 @@ void RecordFile::Write(std::int64_t n, std::span<const std::uint8_t> data) {
       if (errno == EINTR) continue;
       Fail("write record " + std::to_string(n));
     }
+    if (put == 0) {
+      // A write that takes nothing would be retried for ever.
+      errno = ENOSPC;
+      Fail("write record " + std::to_string(n));
+    }
     done += static_cast<std::size_t>(put);
   }
 }
@@ -109,6 +189,10 @@ void RecordFile::Sync() {
 
 void RecordFile::Fail(const std::string& operation) const {
   throw FatalError("Cannot " + operation + " " + path_.string() + ": " + std::strerror(errno));
+}
+
+void IgnoreFileSizeLimitSignal() {
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace varnolix

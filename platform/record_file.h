@@ -53,4 +53,19 @@ class RecordFile {
   std::size_t recordLength_ = 0;
 };
 
+// Opens a file that must be a regular one. The open never blocks (a FIFO or
+// a device put in the file's place must not hang the program), and anything
+// other than a regular file is refused. With create, a missing file is made,
+// but never through a symbolic link that points nowhere: a link is followed
+// only to a file that exists. flags is the access (O_RDONLY, O_RDWR,
+// O_WRONLY | O_APPEND). Returns the descriptor, or -1 with why set to a
+// message naming the file.
+int OpenRegularFile(const std::filesystem::path& path, int flags, bool create, std::string& why);
+
+// Makes a write past the file-size limit (ulimit -f) fail with EFBIG instead
+// of ending the process with SIGXFSZ, so that it reaches the program's one
+// fatal-error path (terminal restored, a message naming the file). Called
+// once at the start of main().
+void IgnoreFileSizeLimitSignal();
+
 }  // namespace varnolix

@@ -28,6 +28,7 @@
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
 #include "platform/screen.h"
+#include "platform/terminal_type.h"
 
 namespace varnolix {
 
@@ -351,6 +352,11 @@ std::vector<std::string> WrapWords(const std::string& text, int width) {
   return lines;
 }
 
+std::string UnusableTerminalMessage(const char* term) {
+  return std::string("the terminal type \"") + term +
+         "\" cannot be used here (no terminfo entry for it, or no cursor addressing)";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -456,11 +462,16 @@ Terminal::Session::Session() {
   // Before curses starts, so that it leaves SIGINT and SIGTERM to us instead
   // of installing handlers of its own that call exit().
   InstallHandlers();
+  // A terminal that cannot place the cursor (TERM=dumb) would run the
+  // program blind: refused like an unknown one, before anything is drawn.
+  if (!TerminalTypeCanAddressCursor(term)) {
+    UninstallHandlers();
+    throw FatalError(UnusableTerminalMessage(term));
+  }
   curses_ = newterm(nullptr, stdout, stdin);
   if (curses_ == nullptr) {
     UninstallHandlers();
-    throw FatalError(std::string("the terminal type \"") + term +
-                     "\" is not known here (no terminfo entry for it)");
+    throw FatalError(UnusableTerminalMessage(term));
   }
   set_term(curses_);
   PrepareRestoreBytes();

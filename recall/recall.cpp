@@ -1,5 +1,7 @@
 #include "recall/recall.h"
 
+#include <exception>
+
 #include "histories/history_display.h"
 #include "photofacts/photo_display.h"
 #include "recall/search_run.h"
@@ -51,7 +53,15 @@ SlideClosing SlideClosingFor(int item) {
 }
 
 SearchRun::SearchRun(Session& session, const SearchContext& context)
-    : session_(session), context_(context), printOut_(context.mode.printOut) {}
+    : session_(session),
+      context_(context),
+      printOut_(context.mode.printOut),
+      notices_(session.ui.console, session.clock) {}
+
+SearchRun::~SearchRun() {
+  session_.printer.EndPrintOut();
+  if (printOut_ && std::uncaught_exceptions() == 0) notices_.Finish();
+}
 
 void SearchRun::ClearForPrintOut() {
   if (!printOut_ || cleared_) return;
@@ -64,7 +74,7 @@ void SearchRun::ShowPrinterNotices() {
   // The terminal is brought up to date at key waits, and a print-out waits
   // for none: without this the notices of a long print-out would never be
   // seen while it runs.
-  if (printOut_) session_.ui.console.Refresh();
+  if (printOut_) notices_.Changed();
 }
 
 bool SearchRun::Seen(std::int16_t r) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "index/index_walk.h"
+#include "platform/console.h"
 #include "recall/recall.h"
 #include "screen/prompt_line.h"
 
@@ -32,9 +33,15 @@ struct SearchContext {
   int item = 0;
 };
 
+// A print-out run keeps the printer from its first line to its end (the
+// destructor ends the print-out), and its printer notices reach the terminal
+// paced (PacedRefresh), the last of them at the end.
 class SearchRun {
  public:
   SearchRun(Session& session, const SearchContext& context);
+  ~SearchRun();
+  SearchRun(const SearchRun&) = delete;
+  SearchRun& operator=(const SearchRun&) = delete;
 
   // Presents slide or history record r; false when the search must end (Esc
   // or back to the menu on the display, or a history chosen in the deletion
@@ -59,6 +66,7 @@ class SearchRun {
   SearchContext context_;
   bool printOut_;
   SearchEnd end_ = SearchEnd::kDone;
+  PacedRefresh notices_;
   bool cleared_ = false;
   bool any_ = false;
   std::vector<bool> seen_;

@@ -32,7 +32,6 @@ constexpr int kItemByTitle = 9;
 
 constexpr int kProgressRow = 24;
 constexpr int kProgressCol = 50;
-constexpr int kProgressStep = 16;
 
 // Subject and media numbers are keyed with two digits: 3 searches 03.
 std::string ListNumberSearchText(const std::string& typed) {
@@ -149,6 +148,7 @@ void ByTextScan(Session& s, const SearchContext& c) {
   if (value.Escaped()) return;
   for (;;) {
     SearchRun run(s, c);
+    PacedRefresh progress(s.ui.console, s.clock);
     // Records the header counts but the file does not hold were never
     // written; the scan reads what is there.
     const std::int64_t last = std::min<std::int64_t>(
@@ -161,13 +161,14 @@ void ByTextScan(Session& s, const SearchContext& c) {
       screen.Normal();
       screen.Locate(kProgressRow, kProgressCol);
       screen.Print("SEARCHING RECORD # " + std::to_string(r));
-      // The terminal is otherwise brought up to date only at key waits; every
-      // kProgressStep records is often enough to see the scan move.
-      if (r % kProgressStep == 0 || r == last) s.ui.console.Refresh();
+      // The terminal is otherwise brought up to date only at key waits.
+      progress.Changed();
+      if (r == last) progress.Finish();
       if (!Occurs(Trim(slide.KeyWords), value.text) && !Occurs(Trim(slide.Title), value.text))
         continue;
       if (!run.Slide(static_cast<std::int16_t>(r))) return;
     }
+    progress.Finish();
     if (run.AnyPresented()) return;
     value = Ask(s, prompt_kind::kNoMatch, prompt_subject::kKeyWordText);
     if (value.Escaped()) return;

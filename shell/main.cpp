@@ -15,6 +15,7 @@
 #include "platform/dir_lock.h"
 #include "platform/fatal_error.h"
 #include "platform/printer.h"
+#include "platform/record_file.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "session/session.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
       return 2;
     case Request::What::kRun: break;
   }
+  varnolix::IgnoreFileSizeLimitSignal();
   try {
     return Run(request.dir);
   } catch (const varnolix::FatalError& error) {

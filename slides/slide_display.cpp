@@ -137,6 +137,7 @@ SlideShown ShowSlide(Session& session, const SlideCompanions& companions, const 
       if (s.PhotoRecordNumber != 0 && companions.printPhotoFacts) {
         companions.printPhotoFacts(session, false);
       }
+      session.printer.EndPrintOut();
       if (!ok) {
         PutReverse(ui, 23, 1, kPrinterFailed);
         ui.console.Pause(kMessagePause);

@@ -65,6 +65,7 @@ void Leave(Session& session) {
 void PrintAndAskNextOrHistory(Session& session, const SlideCompanions& companions) {
   Ui& ui = session.ui;
   const bool printed = PrintSlide(session, companions, false);
+  session.printer.EndPrintOut();
   const std::string blank(68, ' ');
   ui.screen().Normal();
   PutLabel(ui, 20, 7, blank);

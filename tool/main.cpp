@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "maintenance/tool_cli.h"
+#include "platform/record_file.h"
 
 int main(int argc, char** argv) {
+  varnolix::IgnoreFileSizeLimitSignal();
   std::vector<std::string> args(argv + 1, argv + argc);
   return varnolix::RunTool(args, std::cout, std::cerr);
 }

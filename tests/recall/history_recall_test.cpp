@@ -7,6 +7,7 @@
 #include "recall/recall_fixture.h"
 #include "session/session.h"
 #include "support/index_agreement.h"
+#include "support/scripted_keyboard.h"
 
 namespace varnolix {
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -13,14 +14,18 @@ class FixedClock : public Clock {
   FixedClock(std::string date, std::string time) : date_(std::move(date)), time_(std::move(time)) {}
   std::string Date() const override { return date_; }
   std::string Time() const override { return time_; }
+  // Stands still unless moved on.
+  std::int64_t MonotonicMilliseconds() const override { return milliseconds_; }
   void Set(std::string date, std::string time) {
     date_ = std::move(date);
     time_ = std::move(time);
   }
+  void AdvanceMilliseconds(std::int64_t milliseconds) { milliseconds_ += milliseconds; }
 
  private:
   std::string date_;
   std::string time_;
+  std::int64_t milliseconds_ = 0;
 };
 
 }  // namespace varnolix
