@@ -8,6 +8,7 @@
 #include "platform/fatal_error.h"
 #include "records/data_file.h"
 #include "records/lists.h"
+#include "records/slide_number.h"
 #include "records/slide_record.h"
 
 namespace varnolix {
@@ -24,8 +25,8 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
 }
 
 bool SameSequence(const std::string& a, const std::string& b) {
-  const int sa = ParseSlideSequence(a);
-  return sa >= 0 && sa == ParseSlideSequence(b);
+  const int sa = SlideNumber::SequenceValue(a);
+  return sa >= 0 && sa == SlideNumber::SequenceValue(b);
 }
 
 // The live slide a history or photo facts record belongs to, or nullptr.
@@ -42,7 +43,7 @@ void TakeInSlides(DataSet& data, DataRepair& repair) {
   while (f.header.NextRecordNumber <= f.wholeRecords) {
     const std::int64_t n = f.header.NextRecordNumber;
     SlideRecord& s = f.At(n);
-    const int sequence = ParseSlideSequence(s.SlideNumber);
+    const int sequence = SlideNumber::SequenceValue(s.SlideNumber);
     const bool whole = s.RecordNumber == n && n <= kMaxIndexedRecord &&
                        sequence == f.header.NextSlideSequence && s.Subject >= 1 &&
                        s.Subject <= kSubjectCount && s.Media >= 1 && s.Media <= kMediaCount &&
@@ -237,8 +238,11 @@ void FinishMediaChanges(DataSet& data, DataRepair& repair) {
         !SameSequence(photo.SlideNumber, s.SlideNumber)) {
       continue;
     }
-    const bool otherMedia = photo.SlideNumber.size() == 11 && s.SlideNumber.size() == 11 &&
-                            photo.SlideNumber[10] != s.SlideNumber[10];
+    // SameSequence has found both of the form yy-nnnnn-.
+    const bool otherMedia = photo.SlideNumber.size() == kSlideNumberWidth &&
+                            s.SlideNumber.size() == kSlideNumberWidth &&
+                            SlideNumber::Parse(photo.SlideNumber)->mediaLetter !=
+                                SlideNumber::Parse(s.SlideNumber)->mediaLetter;
     if (IsPhotoMedium(s.Media) && !otherMedia) continue;
     photo.RecordNumber = 0;
     repair.photoWrites.insert(p);
@@ -303,7 +307,8 @@ void SetAsideTails(DataSet& data, DataRepair& repair) {
   if (repair.tails.size() > before) {
     const std::vector<std::uint8_t>& bytes = repair.tails.back().bytes;
     if (bytes.size() >= 15) {
-      const int sequence = ParseSlideSequence(std::string(bytes.begin() + 4, bytes.begin() + 15));
+      const int sequence =
+          SlideNumber::SequenceValue(std::string(bytes.begin() + 4, bytes.begin() + 15));
       if (sequence >= data.slides.header.NextSlideSequence) {
         data.slides.header.NextSlideSequence = sequence + 1;
         repair.slideHeader = true;
@@ -408,13 +413,13 @@ DataRepair PlanDataRepair(DataSet& data) {
 int SequenceTheRecordsNeed(const DataSet& data) {
   int highest = 0;
   for (std::int64_t n = 2; n <= data.slides.wholeRecords; ++n) {
-    highest = std::max(highest, ParseSlideSequence(data.slides.At(n).SlideNumber));
+    highest = std::max(highest, SlideNumber::SequenceValue(data.slides.At(n).SlideNumber));
   }
   for (std::int64_t n = 2; n <= data.histories.wholeRecords; ++n) {
-    highest = std::max(highest, ParseSlideSequence(data.histories.At(n).SlideNumber));
+    highest = std::max(highest, SlideNumber::SequenceValue(data.histories.At(n).SlideNumber));
   }
   for (std::int64_t n = 2; n <= data.photos.wholeRecords; ++n) {
-    highest = std::max(highest, ParseSlideSequence(data.photos.At(n).SlideNumber));
+    highest = std::max(highest, SlideNumber::SequenceValue(data.photos.At(n).SlideNumber));
   }
   return highest + 1;
 }

@@ -90,18 +90,4 @@ std::string DescribeRecord(const DataSet& data, const std::string& file, std::in
   return "record " + std::to_string(n);
 }
 
-int ParseSlideSequence(const std::string& slideNumber) {
-  if (slideNumber.size() < 11) return -1;
-  auto digit = [&](std::size_t i) {
-    return std::isdigit(static_cast<unsigned char>(slideNumber[i])) != 0;
-  };
-  if (!digit(0) || !digit(1) || slideNumber[2] != '-' || slideNumber[8] != '-') return -1;
-  int value = 0;
-  for (std::size_t i = 3; i < 8; ++i) {
-    if (!digit(i)) return -1;
-    value = value * 10 + (slideNumber[i] - '0');
-  }
-  return value;
-}
-
 }  // namespace varnolix

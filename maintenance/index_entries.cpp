@@ -8,6 +8,7 @@
 #include "index/index_header.h"
 #include "index/index_node.h"
 #include "index/key_catalogue.h"
+#include "records/slide_number.h"
 
 namespace varnolix {
 
@@ -82,7 +83,8 @@ void ForEachDerivedEntry(
   for (std::int64_t n = 2; n <= slides.LastFiled() && n <= kMaxIndexedRecord; ++n) {
     const SlideRecord& s = slides.At(n);
     if (IsLive(s, n)) {
-      SlideKeyFields fields{s.SlideNumber, s.Subject, s.Media, s.Title, s.KeyWords};
+      const SlideKeyFields fields =
+          SlideKeyFieldsOf(s.SlideNumber, s.Subject, s.Media, s.Title, s.KeyWords);
       for (const IndexKey& k : SlideKeys(fields)) add(k.AIN, k.key, n);
     } else if (s.RecordNumber == 0) {
       add(kKeyWordIndex, std::string(kDeletedSlideKey), n);
@@ -92,13 +94,13 @@ void ForEachDerivedEntry(
   for (std::int64_t n = 2; n <= histories.LastFiled() && n <= kMaxIndexedRecord; ++n) {
     const HistoryRecord& h = histories.At(n);
     if (!IsLive(h, n)) continue;
-    HistoryKeyFields fields{h.SlideNumber, h.Kind, h.EventDate};
+    const HistoryKeyFields fields = HistoryKeyFieldsOf(h.SlideNumber, h.Kind, h.EventDate);
     for (const IndexKey& k : HistoryKeys(fields)) add(k.AIN, k.key, n);
   }
   const auto& photos = data.photos;
   for (std::int64_t n = 2; n <= photos.LastFiled() && n <= kMaxIndexedRecord; ++n) {
     const PhotoFactsRecord& p = photos.At(n);
-    if (IsLive(p, n)) add(kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFields{p.SlideNumber}), n);
+    if (IsLive(p, n)) add(kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFieldsOf(p.SlideNumber)), n);
   }
 }
 

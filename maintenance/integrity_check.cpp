@@ -10,6 +10,7 @@
 #include "maintenance/repair_mark.h"
 #include "platform/cp437.h"
 #include "records/lists.h"
+#include "records/slide_number.h"
 #include "records/slide_record.h"
 
 namespace varnolix {
@@ -77,7 +78,7 @@ void CheckSlides(const DataSet& data, ProblemList& out) {
   for (std::int64_t n = 2; n <= slides.LastFiled(); ++n) {
     if (!CheckRecordNumber(slides, n, out)) continue;
     const SlideRecord& s = slides.At(n);
-    const int sequence = ParseSlideSequence(s.SlideNumber);
+    const int sequence = SlideNumber::SequenceValue(s.SlideNumber);
     highestSequence = std::max(highestSequence, sequence);
     if (!IsLive(s, n)) continue;
 
@@ -117,8 +118,8 @@ void CheckSlides(const DataSet& data, ProblemList& out) {
       auto [it, fresh] = bySequence.emplace(sequence, n);
       if (!fresh) {
         out.Add(ProblemKind::kField, slides.name, n,
-                "the slide sequence " + s.SlideNumber.substr(3, 5) + " is also that of record " +
-                    std::to_string(it->second));
+                "the slide sequence " + SlideNumber::Parse(s.SlideNumber)->sequence +
+                    " is also that of record " + std::to_string(it->second));
       }
     }
 
@@ -170,7 +171,7 @@ const SlideRecord* OwningSlide(const DataSet& data, const std::string& file, std
     return nullptr;
   }
   const SlideRecord& s = slides.At(slideRecord);
-  if (ParseSlideSequence(slideNumber) != ParseSlideSequence(s.SlideNumber)) {
+  if (SlideNumber::SequenceValue(slideNumber) != SlideNumber::SequenceValue(s.SlideNumber)) {
     out.Add(ProblemKind::kLink, file, n,
             "SlideNumber " + Shown(slideNumber) + " is not that of slide record " +
                 std::to_string(slideRecord) + " (" + Shown(s.SlideNumber) + ")");

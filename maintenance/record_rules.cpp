@@ -5,6 +5,7 @@
 #include "maintenance/data_set.h"
 #include "platform/cp437.h"
 #include "records/lists.h"
+#include "records/slide_number.h"
 
 namespace varnolix {
 
@@ -58,16 +59,18 @@ bool IsBlank(std::string_view text) {
 }
 
 std::string SlideNumberProblem(const std::string& slideNumber, int subject, int media) {
-  if (ParseSlideSequence(slideNumber) < 0 || slideNumber.size() != 11 || slideNumber[9] < 'A' ||
-      slideNumber[9] > 'L' || slideNumber[10] < 'A' || slideNumber[10] > 'T') {
+  if (!SlideNumber::IsWellFormed(slideNumber)) {
     return "SlideNumber " + Shown(slideNumber) + " is not of the form yy-nnnnn-SM";
   }
-  if (subject >= 1 && subject <= kSubjectCount && slideNumber[9] != ListLetter(subject)) {
-    return "SlideNumber " + Shown(slideNumber) + " has the subject letter " + slideNumber[9] +
+  const SlideNumber parts = *SlideNumber::Parse(slideNumber);
+  if (subject >= 1 && subject <= kSubjectCount &&
+      parts.subjectLetter != std::string(1, ListLetter(subject))) {
+    return "SlideNumber " + Shown(slideNumber) + " has the subject letter " + parts.subjectLetter +
            " but Subject is " + std::to_string(subject);
   }
-  if (media >= 1 && media <= kMediaCount && slideNumber[10] != ListLetter(media)) {
-    return "SlideNumber " + Shown(slideNumber) + " has the media letter " + slideNumber[10] +
+  if (media >= 1 && media <= kMediaCount &&
+      parts.mediaLetter != std::string(1, ListLetter(media))) {
+    return "SlideNumber " + Shown(slideNumber) + " has the media letter " + parts.mediaLetter +
            " but Media is " + std::to_string(media);
   }
   return {};

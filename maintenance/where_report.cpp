@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "records/lists.h"
+#include "records/slide_number.h"
 
 namespace varnolix {
 
@@ -116,7 +117,7 @@ std::vector<WhereRow> WhereRows(const DataSet& data, int day, const CenturyWindo
     WhereRow row;
     row.slideNumber = Trimmed(s.SlideNumber);
     row.title = Trimmed(s.Title);
-    row.sequence = ParseSlideSequence(s.SlideNumber);
+    row.sequence = SlideNumber::SequenceValue(s.SlideNumber);
     row.where = SlideWhereabouts(histories, static_cast<std::int32_t>(n), day, window);
     if (filter == WhereFilter::kOut && row.where.state != WhereState::kOut) continue;
     if (filter == WhereFilter::kAvailable && row.where.state != WhereState::kInStudio) continue;
@@ -142,7 +143,7 @@ void WriteWhereText(const std::vector<WhereRow>& rows, int day, std::ostream& ou
   for (const WhereRow& r : rows) {
     std::string until = r.where.until;
     if (r.where.state == WhereState::kOut && until.empty()) until = "no return date";
-    std::string line = Column(r.slideNumber, 11) + "  " + Column(r.title, 15) + " " +
+    std::string line = Column(r.slideNumber, kSlideNumberWidth) + "  " + Column(r.title, 15) + " " +
                        Column(WhereStateName(r.where.state), 9) + " " + Column(r.where.place, 15) +
                        " " + Column(r.where.since, 8) + "  " + until;
     line.erase(line.find_last_not_of(' ') + 1);
@@ -169,7 +170,8 @@ std::optional<std::int64_t> FindLiveSlide(const DataSet& data, const std::string
   for (std::int64_t n = 2; n <= data.slides.LastFiled(); ++n) {
     const SlideRecord& s = data.slides.At(n);
     if (!IsLive(s, n)) continue;
-    if (digits ? ParseSlideSequence(s.SlideNumber) == sequence : Trimmed(s.SlideNumber) == wanted)
+    if (digits ? SlideNumber::SequenceValue(s.SlideNumber) == sequence
+               : Trimmed(s.SlideNumber) == wanted)
       return n;
   }
   return std::nullopt;

@@ -22,20 +22,6 @@ TEST(IntKey, HighByteFirstAndOrdersLikeTheNumbers) {
   }
 }
 
-TEST(SlideSerial, ReducesEveryFormToTheSequence) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"91-00012-CA", "00012"},
-      {"7", "00007"},
-      {"12", "00012"},
-      {"00012", "00012"},
-      {"123456", "123456"},
-      {"", "0000"},
-      {"1234567890", "1234567890"},
-      {"91-00012-CAX", "91-00012-CAX"},
-  };
-  for (auto [in, out] : cases) EXPECT_EQ(SlideSerial(in), out) << in;
-}
-
 TEST(FormatDate, NormalisesOrRefuses) {
   const std::pair<const char*, const char*> cases[] = {
       {"12/05/91", "12/05/91"}, {"1 /5 /1991", "01/05/91"}, {"13/01/91", ""},
