@@ -6,6 +6,7 @@
 
 #include "maintenance/record_rules.h"
 #include "platform/fatal_error.h"
+#include "platform/text.h"
 #include "records/data_file.h"
 #include "records/lists.h"
 #include "records/slide_number.h"
@@ -14,11 +15,6 @@
 namespace varnolix {
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(0, last == std::string::npos ? 0 : last + 1);
-}
 
 std::string Counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -50,7 +46,7 @@ void TakeInSlides(DataSet& data, DataRepair& repair) {
                        SlideNumberProblem(s.SlideNumber, s.Subject, s.Media).empty();
     if (whole) {
       repair.affected.push_back({f.name, n,
-                                 "slide " + Trimmed(s.SlideNumber) +
+                                 "slide " + TrimRight(s.SlideNumber) +
                                      ": filed when the program was interrupted; taken in"});
     } else {
       if (s.RecordNumber != 0) {
@@ -79,7 +75,7 @@ void TakeInHistories(DataSet& data, DataRepair& repair) {
                        LiveSlideOf(data, h.SlideRecordNumber, h.SlideNumber) != nullptr;
     if (whole) {
       repair.affected.push_back({f.name, n,
-                                 "history of slide " + Trimmed(h.SlideNumber) +
+                                 "history of slide " + TrimRight(h.SlideNumber) +
                                      ": filed when the program was interrupted; taken in"});
     } else {
       if (h.RecordNumber != 0) {
@@ -112,7 +108,7 @@ void TakeInPhotos(DataSet& data, DataRepair& repair) {
         repair.slideWrites.insert(p.SlideRecordNumber);
       }
       repair.affected.push_back({f.name, n,
-                                 "photo facts of slide " + Trimmed(p.SlideNumber) +
+                                 "photo facts of slide " + TrimRight(p.SlideNumber) +
                                      ": filed when the program was interrupted; taken in"});
     } else {
       if (p.RecordNumber != 0) {
@@ -155,7 +151,7 @@ void FinishDeletions(DataSet& data, DataRepair& repair) {
     h.RecordNumber = 0;
     repair.historyWrites.insert(n);
     repair.affected.push_back({histories.name, n,
-                               "history of the deleted slide " + Trimmed(h.SlideNumber) +
+                               "history of the deleted slide " + TrimRight(h.SlideNumber) +
                                    ": the interrupted deletion is finished (marked deleted)"});
   }
   auto& photos = data.photos;
@@ -165,7 +161,7 @@ void FinishDeletions(DataSet& data, DataRepair& repair) {
     p.RecordNumber = 0;
     repair.photoWrites.insert(n);
     repair.affected.push_back({photos.name, n,
-                               "photo facts of the deleted slide " + Trimmed(p.SlideNumber) +
+                               "photo facts of the deleted slide " + TrimRight(p.SlideNumber) +
                                    ": the interrupted deletion is finished (marked deleted)"});
   }
 }
@@ -180,9 +176,9 @@ void BringCopiesInStep(DataSet& data, DataRepair& repair) {
       continue;
     }
     repair.affected.push_back({histories.name, n,
-                               "history of slide " + Trimmed(s->SlideNumber) +
+                               "history of slide " + TrimRight(s->SlideNumber) +
                                    ": its copy of the slide number, subject and media (" +
-                                   Trimmed(h.SlideNumber) +
+                                   TrimRight(h.SlideNumber) +
                                    ") is brought in step with the edited slide"});
     h.SlideNumber = s->SlideNumber;
     h.Subject = s->Subject;
@@ -196,8 +192,8 @@ void BringCopiesInStep(DataSet& data, DataRepair& repair) {
     const SlideRecord* s = LiveSlideOf(data, p.SlideRecordNumber, p.SlideNumber);
     if (!s || s->PhotoRecordNumber != n || s->SlideNumber == p.SlideNumber) continue;
     repair.affected.push_back({photos.name, n,
-                               "photo facts of slide " + Trimmed(s->SlideNumber) +
-                                   ": the copy of the slide number (" + Trimmed(p.SlideNumber) +
+                               "photo facts of slide " + TrimRight(s->SlideNumber) +
+                                   ": the copy of the slide number (" + TrimRight(p.SlideNumber) +
                                    ") is brought in step with the edited slide"});
     p.SlideNumber = s->SlideNumber;
     repair.photoWrites.insert(n);
@@ -215,7 +211,7 @@ void UnlinkDeletedPhotos(DataSet& data, DataRepair& repair) {
     s.PhotoRecordNumber = 0;
     repair.slideWrites.insert(n);
     repair.affected.push_back({slides.name, n,
-                               "slide " + Trimmed(s.SlideNumber) +
+                               "slide " + TrimRight(s.SlideNumber) +
                                    ": its photo facts were deleted by an interrupted edit; the "
                                    "link to them is removed"});
   }
@@ -250,7 +246,7 @@ void FinishMediaChanges(DataSet& data, DataRepair& repair) {
     repair.slideWrites.insert(n);
     repair.affected.push_back(
         {photos.name, p,
-         "photo facts of slide " + Trimmed(s.SlideNumber) + ": the slide's media is now " +
+         "photo facts of slide " + TrimRight(s.SlideNumber) + ": the slide's media is now " +
              std::to_string(s.Media) + (IsPhotoMedium(s.Media) ? "" : " (not photographic)") +
              "; an edit that changed it was interrupted before it deleted them: deleted and "
              "unlinked, as the edit does"});
@@ -336,7 +332,7 @@ void ClearDanglingPhotoLinks(DataSet& data, DataRepair& repair) {
     repair.slideWrites.insert(n);
     repair.affected.push_back(
         {slides.name, n,
-         "slide " + Trimmed(s.SlideNumber) + ": its PhotoRecordNumber " + std::to_string(p) +
+         "slide " + TrimRight(s.SlideNumber) + ": its PhotoRecordNumber " + std::to_string(p) +
              " names no record of " + data.photos.name + " (it holds records up to " +
              std::to_string(data.photos.LastFiled()) + "); the link is cleared"});
   }

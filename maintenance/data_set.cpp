@@ -6,6 +6,7 @@
 
 #include "platform/fatal_error.h"
 #include "platform/record_file.h"
+#include "platform/text.h"
 
 namespace varnolix {
 
@@ -73,19 +74,15 @@ DataSet LoadDataSet(const std::filesystem::path& dir) {
 }
 
 std::string DescribeRecord(const DataSet& data, const std::string& file, std::int64_t n) {
-  auto trimmed = [](const std::string& text) {
-    const std::size_t last = text.find_last_not_of(' ');
-    return text.substr(0, last == std::string::npos ? 0 : last + 1);
-  };
   if (file == data.slides.name && data.slides.Holds(n)) {
     const SlideRecord& s = data.slides.At(n);
-    return (s.RecordNumber == 0 ? "deleted slide " : "slide ") + trimmed(s.SlideNumber);
+    return (s.RecordNumber == 0 ? "deleted slide " : "slide ") + TrimRight(s.SlideNumber);
   }
   if (file == data.histories.name && data.histories.Holds(n)) {
-    return "history of slide " + trimmed(data.histories.At(n).SlideNumber);
+    return "history of slide " + TrimRight(data.histories.At(n).SlideNumber);
   }
   if (file == data.photos.name && data.photos.Holds(n)) {
-    return "photo facts of slide " + trimmed(data.photos.At(n).SlideNumber);
+    return "photo facts of slide " + TrimRight(data.photos.At(n).SlideNumber);
   }
   return "record " + std::to_string(n);
 }

@@ -8,16 +8,12 @@
 #include "index/index_header.h"
 #include "index/index_node.h"
 #include "index/key_catalogue.h"
+#include "platform/text.h"
 #include "records/slide_number.h"
 
 namespace varnolix {
 
 namespace {
-
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
-}
 
 std::uint64_t Mix(std::uint64_t x) {
   // The finaliser of splitmix64: every input bit reaches every output bit.
@@ -77,7 +73,7 @@ void ForEachDerivedEntry(
     const DataSet& data,
     const std::function<void(std::int16_t ain, std::string_view text, std::int32_t record)>& each) {
   auto add = [&](std::int16_t ain, const std::string& key, std::int64_t n) {
-    each(ain, WithoutTrailingBlanks(key), static_cast<std::int32_t>(n));
+    each(ain, TrimRight(key), static_cast<std::int32_t>(n));
   };
   const auto& slides = data.slides;
   for (std::int64_t n = 2; n <= slides.LastFiled() && n <= kMaxIndexedRecord; ++n) {

@@ -4,6 +4,7 @@
 
 #include "maintenance/data_set.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 #include "records/lists.h"
 #include "records/slide_number.h"
 
@@ -36,17 +37,17 @@ bool IsMonthYear(std::string_view text) {
 }
 
 bool IsTypedNumber(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  if (end == std::string_view::npos) return false;
+  const std::string typed = TrimRight(text);
+  if (typed.empty()) return false;
   int points = 0;
   bool nonZero = false;
   bool digits = false;
-  for (std::size_t i = 0; i <= end; ++i) {
-    if (text[i] == '.') {
+  for (char c : typed) {
+    if (c == '.') {
       ++points;
-    } else if (IsDigit(text[i])) {
+    } else if (IsDigit(c)) {
       digits = true;
-      nonZero = nonZero || text[i] != '0';
+      nonZero = nonZero || c != '0';
     } else {
       return false;
     }
@@ -77,10 +78,8 @@ std::string SlideNumberProblem(const std::string& slideNumber, int subject, int 
 }
 
 std::string Shown(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  text = text.substr(0, last == std::string_view::npos ? 0 : last + 1);
   std::string shown(1, '"');
-  shown += Cp437ToUtf8(text);
+  shown += Cp437ToUtf8(TrimRight(text));
   shown += '"';
   return shown;
 }

@@ -12,6 +12,15 @@ TEST(Trim, RemovesOnlyOuterBlanks) {
   for (auto [in, out] : cases) EXPECT_EQ(Trim(in), out) << '"' << in << '"';
 }
 
+TEST(TrimRight, RemovesOnlyTrailingBlanks) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"   ", ""}, {"", ""}, {" A B ", " A B"}, {"AB", "AB"}, {"A\t ", "A\t"},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(TrimRight(in), out) << '"' << in << '"';
+  // A text with a byte 0 inside keeps what follows it.
+  EXPECT_EQ(TrimRight(std::string_view("A\0B  ", 5)), std::string("A\0B", 3));
+}
+
 TEST(IntKey, HighByteFirstAndOrdersLikeTheNumbers) {
   EXPECT_EQ(IntKey(1), std::string("\0\x01", 2));
   EXPECT_EQ(IntKey(256), std::string("\x01\0", 2));
