@@ -40,6 +40,7 @@
 #include "index/index_engine.h"
 #include "index/key_catalogue.h"
 #include "platform/clock.h"
+#include "records/slide_number.h"
 #include "support/fixed_clock.h"
 
 namespace varnolix {
@@ -77,7 +78,7 @@ std::vector<Slide> MakeSlides() {
     std::snprintf(number, sizeof number, "%02d-%05d-%c%c", pick(60, 99), i, 'A' + pick(0, 11),
                   'A' + pick(0, 19));
     SlideKeyFields f;
-    f.SlideNumber = number;
+    f.Number = SlideKeyFieldsOf(number, 0, 0, "", "").Number;
     f.Subject = number[9] - 'A' + 1;
     f.Media = number[10] - 'A' + 1;
     const int titleWords = pick(1, 4);

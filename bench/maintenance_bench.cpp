@@ -65,6 +65,7 @@
 #include "records/lists.h"
 // The same writer the tests prepare their data sets with: records through
 // the codecs, keys through the index engine and the key catalogue.
+#include "platform/text.h"
 #include "support/fixed_clock.h"
 #include "tests/maintenance/data_set_builder.h"
 
@@ -160,16 +161,14 @@ std::uintmax_t Size(const fs::path& file) {
 // The same records in SQLite.
 
 std::string Text(const std::string& stored) {
-  const std::size_t end = stored.find_last_not_of(' ');
-  return Cp437ToUtf8(std::string_view(stored).substr(0, end == std::string::npos ? 0 : end + 1));
+  return Cp437ToUtf8(TrimRight(stored));
 }
 
 std::string ListName(const std::string& listText) {
   std::string text = listText;
   const std::size_t paren = text.find(") ");
   if (paren != std::string::npos) text = text.substr(paren + 2);
-  const std::size_t end = text.find_last_not_of(' ');
-  return text.substr(0, end == std::string::npos ? 0 : end + 1);
+  return TrimRight(text);
 }
 
 class Db {

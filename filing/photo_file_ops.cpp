@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "index/key_catalogue.h"
+#include "records/slide_number.h"
 #include "screen/format.h"
 #include "session/session.h"
 
@@ -38,7 +39,7 @@ PhotoFiling FileNewPhotoFacts(Session& session, std::int32_t slideRecord,
   IndexRequest& ir = session.ir;
   ir.IndexMode = "I";
   ir.AIN = kPhotoSlideIndex;
-  ir.NKEY = PhotoSlideKey({slideNumber});
+  ir.NKEY = PhotoSlideKey(PhotoKeyFieldsOf(slideNumber));
   ir.IndexRecNo = static_cast<std::int16_t>(record);
   session.CallIndex();
   if (ir.IndexStatus != kIndexStatusDone) session.FailBrokenIndex(AddFailLine(kPhotoSlideIndex));

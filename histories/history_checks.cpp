@@ -5,6 +5,7 @@
 
 #include "histories/history_form.h"
 #include "index/key_catalogue.h"
+#include "records/slide_number.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
@@ -50,7 +51,7 @@ void CheckSlideNumber(Session& session) {
   if (value.empty() || ui.kit.EditExitCode != exit_code::kNext) return Refuse(ui);
   if (value.size() < 11 && NumericValue(value) == 0) return Refuse(ui);
 
-  const std::string sequence = SlideSerial(value);
+  const std::string sequence = SlideNumber::TypedSequence(value);
   IndexRequest& ir = session.ir;
   ir.AIN = kSlideSequenceIndex;
   ir.IKEY = sequence;

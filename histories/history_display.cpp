@@ -5,6 +5,7 @@
 
 #include "histories/history_edit.h"
 #include "records/lists.h"
+#include "records/slide_number.h"
 #include "screen/format.h"
 #include "screen/text_line.h"
 #include "session/session.h"
@@ -75,7 +76,7 @@ std::vector<std::string> HistoryLines(const Session& session) {
   std::vector<std::string> lines;
   lines.push_back(TextLine()
                       .Add("SLIDE # ")
-                      .Add(Shown(h.SlideNumber, 11))
+                      .Add(Shown(h.SlideNumber, kSlideNumberWidth))
                       .Tab(20)
                       .Add(words.title)
                       .Tab(46)
@@ -184,7 +185,8 @@ void PrintHistory(Session& session, bool printOut) {
   if (pageControl) {
     Screen& screen = session.ui.screen();
     screen.Normal();
-    screen.PrintLine("Printer has history for Slide # " + Shown(session.history.SlideNumber, 11));
+    screen.PrintLine("Printer has history for Slide # " +
+                     Shown(session.history.SlideNumber, kSlideNumberWidth));
     if (session.PrinterLineCount > 55) {
       printed = printer.FormFeed() && printed;
       session.PrinterLineCount = 0;

@@ -6,6 +6,7 @@
 #include "histories/history_form.h"
 #include "index/key_catalogue.h"
 #include "records/lists.h"
+#include "records/slide_number.h"
 #include "screen/field_editor.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
@@ -90,7 +91,8 @@ void RekeyYear(Session& session, const std::string& newDate) {
   SendKey(session, "D", kHistoryKindYearIndex, session.OldKindYearKey);
   if (ir.LOCATE != 1) Fail(session, kKindYearDeleteFailed);
 
-  const HistoryKeyFields moved{session.history.SlideNumber, session.history.Kind, newDate};
+  const HistoryKeyFields moved =
+      HistoryKeyFieldsOf(session.history.SlideNumber, session.history.Kind, newDate);
   // A refused key would leave the history out of the year searches for good.
   SendKey(session, "I", kHistoryYearKindIndex, YearKindKey(moved));
   if (ir.IndexStatus != kIndexStatusDone) Fail(session, kYearKindAddFailed);
@@ -113,7 +115,8 @@ void EditHistory(Session& session) {
   const HistoryRecord stored = session.history;
   session.CurrentHistoryRecord = stored.RecordNumber;
   ui.SlideNumberText = stored.SlideNumber;
-  const HistoryKeyFields filed{stored.SlideNumber, stored.Kind, stored.EventDate};
+  const HistoryKeyFields filed =
+      HistoryKeyFieldsOf(stored.SlideNumber, stored.Kind, stored.EventDate);
   session.OldYearKindKey = YearKindKey(filed);
   session.OldKindYearKey = KindYearKey(filed);
   for (const EditedText& t : kEditedTexts) form.FieldValue[t.field] = stored.*t.text;

@@ -9,6 +9,7 @@
 #include "index/index_walk.h"
 #include "index/key_catalogue.h"
 #include "platform/keyboard.h"
+#include "records/slide_number.h"
 #include "records/whereabouts.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
@@ -62,7 +63,7 @@ void NewForm(Session& session) {
 // in the history-by-slide index.
 std::vector<HistoryRecord> HistoriesOfSlide(Session& session) {
   std::vector<HistoryRecord> found;
-  const std::string sequence = SlideSerial(Trim(session.ui.SlideNumberText));
+  const std::string sequence = SlideNumber::TypedSequence(Trim(session.ui.SlideNumberText));
   IndexWalk walk(session.index, session.ir, kHistorySlideIndex);
   for (auto e = walk.Seek(sequence); e && e->key == sequence; e = walk.After(*e)) {
     HistoryRecord h = session.histories.Read(e->record);

@@ -5,6 +5,7 @@
 
 #include "histories/history_form.h"
 #include "index/key_catalogue.h"
+#include "records/slide_number.h"
 #include "screen/format.h"
 #include "session/session.h"
 
@@ -62,8 +63,8 @@ std::optional<std::string> FileHistory(Session& session) {
   session.history = BuildHistoryRecord(session);
   session.histories.Write(record, session.history);
 
-  const HistoryKeyFields fields{session.history.SlideNumber, session.history.Kind,
-                                session.history.EventDate};
+  const HistoryKeyFields fields = HistoryKeyFieldsOf(
+      session.history.SlideNumber, session.history.Kind, session.history.EventDate);
   IndexRequest& ir = session.ir;
   for (const IndexKey& key : HistoryKeys(fields)) {
     ir.IndexMode = "I";

@@ -153,8 +153,7 @@ BulkBuildResult BuildIndexFile(const std::filesystem::path& path, std::vector<Bu
       throw FatalError("Index number " + std::to_string(e.ain) + " is outside 1.." +
                        std::to_string(kIndexCount));
     }
-    std::string key = std::move(e.text);
-    key.erase(std::min(key.size(), key.find_last_not_of(' ') + 1));
+    std::string key = TrimRight(e.text);
     if (key.size() > kMaxKeyText || e.record < 1) {
       throw FatalError("The index engine refuses the entry " + key + " of index " +
                        std::to_string(e.ain) + " for record " + std::to_string(e.record));

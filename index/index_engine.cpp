@@ -13,11 +13,6 @@ namespace {
 constexpr std::size_t kSuffixLength = 2;
 constexpr std::size_t kMaxStoredKey = kMaxKeyText + kSuffixLength;
 
-void DropTrailingBlanks(std::string& text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  text.erase(last == std::string::npos ? 0 : last + 1);
-}
-
 void DropSuffix(std::string& text) {
   text.erase(text.size() - kSuffixLength);
 }
@@ -72,8 +67,8 @@ void IndexEngine::Perform(IndexRequest& r) {
     r.LOCATE = 0;
     r.IndexRecNo = 0;
   }
-  DropTrailingBlanks(r.IKEY);
-  DropTrailingBlanks(r.NKEY);
+  r.IKEY = TrimRight(r.IKEY);
+  r.NKEY = TrimRight(r.NKEY);
   const bool multkey = r.MULTKEY == 1;
   if (multkey) {
     const std::string suffix = IntKey(r.IndexRecNo);

@@ -10,15 +10,10 @@ namespace {
 // than the stored key of the entry and ends in something other than a blank.
 constexpr char kPastEntry = '\x01';
 
-std::string WithoutTrailingBlanks(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
-}
-
 }  // namespace
 
 std::string StoredForm(std::string_view text, std::int16_t record) {
-  return WithoutTrailingBlanks(text) + IntKey(record);
+  return TrimRight(text) + IntKey(record);
 }
 
 std::optional<WalkEntry> IndexWalk::Reached() const {
@@ -89,7 +84,7 @@ std::optional<WalkEntry> IndexWalk::Before(const WalkEntry& from) {
 }
 
 std::optional<WalkEntry> IndexWalk::ExactFrom(std::optional<WalkEntry> e, std::string_view text) {
-  const std::string wanted = WithoutTrailingBlanks(text);
+  const std::string wanted = TrimRight(text);
   for (; e && StoredForm(e->key, e->record).starts_with(wanted); e = After(*e)) {
     if (e->key == wanted) return e;
   }

@@ -8,11 +8,6 @@ namespace varnolix {
 
 namespace {
 
-std::string Substring(const std::string& text, std::size_t from, std::size_t count) {
-  if (from >= text.size()) return {};
-  return text.substr(from, count);
-}
-
 std::string LastTwo(const std::string& text) {
   return text.size() <= 2 ? text : text.substr(text.size() - 2);
 }
@@ -27,28 +22,20 @@ std::string EventYear(const HistoryKeyFields& history) {
 
 }  // namespace
 
-std::string SlideSequence(std::string_view slideNumber) {
-  return Substring(Trim(slideNumber), 3, 5);
-}
-
-std::string SlideYear(std::string_view slideNumber) {
-  return Substring(Trim(slideNumber), 0, 2);
-}
-
 std::string SlideSequenceKey(const SlideKeyFields& slide) {
-  return SlideSequence(slide.SlideNumber);
+  return slide.Number.Sequence;
 }
 
 std::string SlideYearKey(const SlideKeyFields& slide) {
-  return SlideYear(slide.SlideNumber);
+  return slide.Number.Year;
 }
 
 std::string SubjectYearKey(const SlideKeyFields& slide) {
-  return TwoDigit(slide.Subject) + SlideYear(slide.SlideNumber);
+  return TwoDigit(slide.Subject) + slide.Number.Year;
 }
 
 std::string MediaYearKey(const SlideKeyFields& slide) {
-  return TwoDigit(slide.Media) + SlideYear(slide.SlideNumber);
+  return TwoDigit(slide.Media) + slide.Number.Year;
 }
 
 std::string TitleKey(const SlideKeyFields& slide) {
@@ -56,7 +43,7 @@ std::string TitleKey(const SlideKeyFields& slide) {
 }
 
 std::string HistorySlideKey(const HistoryKeyFields& history) {
-  return SlideSequence(history.SlideNumber);
+  return history.Number.Sequence;
 }
 
 std::string YearKindKey(const HistoryKeyFields& history) {
@@ -68,7 +55,7 @@ std::string KindYearKey(const HistoryKeyFields& history) {
 }
 
 std::string PhotoSlideKey(const PhotoKeyFields& photo) {
-  return SlideSequence(photo.SlideNumber);
+  return photo.Number.Sequence;
 }
 
 std::vector<std::string> SplitKeyWords(std::string_view list) {

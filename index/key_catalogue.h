@@ -45,10 +45,22 @@ inline constexpr std::int16_t kPhotoSlideIndex = 14;
 // The index 13 entry every deleted slide gets, and keeps for good.
 inline constexpr std::string_view kDeletedSlideKey = "*D*";
 
+// The parts of a slide number yy-nnnnn-SM that keys are made of: its
+// sequence (characters 4-8) and its year (characters 1-2). The records layer
+// takes slide numbers apart and makes these; the constructor is explicit so
+// that a whole slide number text is never taken for its sequence.
+struct SlideNumberKey {
+  SlideNumberKey() = default;
+  explicit SlideNumberKey(std::string sequence, std::string year = {})
+      : Sequence(std::move(sequence)), Year(std::move(year)) {}
+  std::string Sequence;
+  std::string Year;
+};
+
 // The slide fields keys are made of, as the slide record holds them (fixed
 // widths with their blanks are fine: the builders trim).
 struct SlideKeyFields {
-  std::string SlideNumber;
+  SlideNumberKey Number;
   int Subject = 0;
   int Media = 0;
   std::string Title;
@@ -56,18 +68,14 @@ struct SlideKeyFields {
 };
 
 struct HistoryKeyFields {
-  std::string SlideNumber;  // the history's own copy
+  SlideNumberKey Number;  // of the history's own copy of the slide number
   int Kind = 0;
   std::string EventDate;  // mm/dd/yy
 };
 
 struct PhotoKeyFields {
-  std::string SlideNumber;  // the photo record's own copy
+  SlideNumberKey Number;  // of the photo record's own copy of the slide number
 };
-
-// Characters 4-8 and 1-2 of the trimmed slide number yy-nnnnn-SM.
-std::string SlideSequence(std::string_view slideNumber);
-std::string SlideYear(std::string_view slideNumber);
 
 std::string SlideSequenceKey(const SlideKeyFields& slide);     // index 1
 std::string SlideYearKey(const SlideKeyFields& slide);         // index 2

@@ -6,26 +6,23 @@
 
 #include "maintenance/record_rules.h"
 #include "platform/fatal_error.h"
+#include "platform/text.h"
 #include "records/data_file.h"
 #include "records/lists.h"
+#include "records/slide_number.h"
 #include "records/slide_record.h"
 
 namespace varnolix {
 
 namespace {
 
-std::string Trimmed(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
-}
-
 std::string Counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 bool SameSequence(std::string_view a, std::string_view b) {
-  const int sa = ParseSlideSequence(a);
-  return sa >= 0 && sa == ParseSlideSequence(b);
+  const int sa = SlideNumber::SequenceValue(a);
+  return sa >= 0 && sa == SlideNumber::SequenceValue(b);
 }
 
 // Whether slideRecord is a filed live slide of the same sequence as
@@ -42,14 +39,14 @@ void TakeInSlides(DataSet& data, DataRepair& repair) {
   while (f.header.NextRecordNumber <= f.wholeRecords) {
     const std::int64_t n = f.header.NextRecordNumber;
     SlideRecord s = f.At(n);
-    const int sequence = ParseSlideSequence(s.SlideNumber);
+    const int sequence = SlideNumber::SequenceValue(s.SlideNumber);
     const bool whole = s.RecordNumber == n && n <= kMaxIndexedRecord &&
                        sequence == f.header.NextSlideSequence && s.Subject >= 1 &&
                        s.Subject <= kSubjectCount && s.Media >= 1 && s.Media <= kMediaCount &&
                        SlideNumberProblem(s.SlideNumber, s.Subject, s.Media).empty();
     if (whole) {
       repair.affected.push_back({f.name, n,
-                                 "slide " + Trimmed(s.SlideNumber) +
+                                 "slide " + TrimRight(s.SlideNumber) +
                                      ": filed when the program was interrupted; taken in"});
     } else {
       if (s.RecordNumber != 0) {
@@ -79,7 +76,7 @@ void TakeInHistories(DataSet& data, DataRepair& repair) {
                        IsLiveSlideOf(data, h.SlideRecordNumber, h.SlideNumber);
     if (whole) {
       repair.affected.push_back({f.name, n,
-                                 "history of slide " + Trimmed(h.SlideNumber) +
+                                 "history of slide " + TrimRight(h.SlideNumber) +
                                      ": filed when the program was interrupted; taken in"});
     } else {
       if (h.RecordNumber != 0) {
@@ -115,7 +112,7 @@ void TakeInPhotos(DataSet& data, DataRepair& repair) {
         repair.slideWrites.insert(p.SlideRecordNumber);
       }
       repair.affected.push_back({f.name, n,
-                                 "photo facts of slide " + Trimmed(p.SlideNumber) +
+                                 "photo facts of slide " + TrimRight(p.SlideNumber) +
                                      ": filed when the program was interrupted; taken in"});
     } else {
       if (p.RecordNumber != 0) {
@@ -168,7 +165,7 @@ void FinishDeletions(DataSet& data, DataRepair& repair) {
       continue;
     }
     repair.affected.push_back({histories.name, n,
-                               "history of the deleted slide " + Trimmed(h.SlideNumber()) +
+                               "history of the deleted slide " + TrimRight(h.SlideNumber()) +
                                    ": the interrupted deletion is finished (marked deleted)"});
     MarkDeleted(histories, n, repair.historyWrites);
   }
@@ -179,7 +176,7 @@ void FinishDeletions(DataSet& data, DataRepair& repair) {
       continue;
     }
     repair.affected.push_back({photos.name, n,
-                               "photo facts of the deleted slide " + Trimmed(p.SlideNumber()) +
+                               "photo facts of the deleted slide " + TrimRight(p.SlideNumber()) +
                                    ": the interrupted deletion is finished (marked deleted)"});
     MarkDeleted(photos, n, repair.photoWrites);
   }
@@ -198,9 +195,9 @@ void BringCopiesInStep(DataSet& data, DataRepair& repair) {
       continue;
     }
     repair.affected.push_back({histories.name, n,
-                               "history of slide " + Trimmed(s.SlideNumber()) +
+                               "history of slide " + TrimRight(s.SlideNumber()) +
                                    ": its copy of the slide number, subject and media (" +
-                                   Trimmed(h.SlideNumber()) +
+                                   TrimRight(h.SlideNumber()) +
                                    ") is brought in step with the edited slide"});
     HistoryRecord record = histories.At(n);
     record.SlideNumber = std::string(s.SlideNumber());
@@ -218,8 +215,8 @@ void BringCopiesInStep(DataSet& data, DataRepair& repair) {
     const SlideFields s = data.slides.FieldsAt(p.SlideRecordNumber());
     if (s.PhotoRecordNumber() != n || s.SlideNumber() == p.SlideNumber()) continue;
     repair.affected.push_back({photos.name, n,
-                               "photo facts of slide " + Trimmed(s.SlideNumber()) +
-                                   ": the copy of the slide number (" + Trimmed(p.SlideNumber()) +
+                               "photo facts of slide " + TrimRight(s.SlideNumber()) +
+                                   ": the copy of the slide number (" + TrimRight(p.SlideNumber()) +
                                    ") is brought in step with the edited slide"});
     PhotoFactsRecord record = photos.At(n);
     record.SlideNumber = std::string(s.SlideNumber());
@@ -245,7 +242,7 @@ void UnlinkDeletedPhotos(DataSet& data, DataRepair& repair) {
     const PhotoFields photo = data.photos.FieldsAt(p);
     if (photo.RecordNumber() != 0 || photo.SlideRecordNumber() != n) continue;
     repair.affected.push_back({slides.name, n,
-                               "slide " + Trimmed(s.SlideNumber()) +
+                               "slide " + TrimRight(s.SlideNumber()) +
                                    ": its photo facts were deleted by an interrupted edit; the "
                                    "link to them is removed"});
     Unlink(slides, n, repair.slideWrites);
@@ -274,7 +271,7 @@ void FinishMediaChanges(DataSet& data, DataRepair& repair) {
     if (IsPhotoMedium(s.Media()) && !otherMedia) continue;
     repair.affected.push_back(
         {photos.name, p,
-         "photo facts of slide " + Trimmed(s.SlideNumber()) + ": the slide's media is now " +
+         "photo facts of slide " + TrimRight(s.SlideNumber()) + ": the slide's media is now " +
              std::to_string(s.Media()) + (IsPhotoMedium(s.Media()) ? "" : " (not photographic)") +
              "; an edit that changed it was interrupted before it deleted them: deleted and "
              "unlinked, as the edit does"});
@@ -332,7 +329,8 @@ void SetAsideTails(DataSet& data, DataRepair& repair) {
   if (repair.tails.size() > before) {
     const std::vector<std::uint8_t>& bytes = repair.tails.back().bytes;
     if (bytes.size() >= 15) {
-      const int sequence = ParseSlideSequence(std::string(bytes.begin() + 4, bytes.begin() + 15));
+      const int sequence =
+          SlideNumber::SequenceValue(std::string(bytes.begin() + 4, bytes.begin() + 15));
       if (sequence >= data.slides.header.NextSlideSequence) {
         data.slides.header.NextSlideSequence = sequence + 1;
         repair.slideHeader = true;
@@ -360,7 +358,7 @@ void ClearDanglingPhotoLinks(DataSet& data, DataRepair& repair) {
     }
     repair.affected.push_back(
         {slides.name, n,
-         "slide " + Trimmed(s.SlideNumber()) + ": its PhotoRecordNumber " + std::to_string(p) +
+         "slide " + TrimRight(s.SlideNumber()) + ": its PhotoRecordNumber " + std::to_string(p) +
              " names no record of " + data.photos.name + " (it holds records up to " +
              std::to_string(data.photos.LastFiled()) + "); the link is cleared"});
     Unlink(slides, n, repair.slideWrites);
@@ -436,13 +434,13 @@ DataRepair PlanDataRepair(DataSet& data) {
 int SequenceTheRecordsNeed(const DataSet& data) {
   int highest = 0;
   for (std::int64_t n = 2; n <= data.slides.wholeRecords; ++n) {
-    highest = std::max(highest, ParseSlideSequence(data.slides.FieldsAt(n).SlideNumber()));
+    highest = std::max(highest, SlideNumber::SequenceValue(data.slides.FieldsAt(n).SlideNumber()));
   }
   for (std::int64_t n = 2; n <= data.histories.wholeRecords; ++n) {
-    highest = std::max(highest, ParseSlideSequence(data.histories.FieldsAt(n).SlideNumber()));
+    highest = std::max(highest, SlideNumber::SequenceValue(data.histories.FieldsAt(n).SlideNumber()));
   }
   for (std::int64_t n = 2; n <= data.photos.wholeRecords; ++n) {
-    highest = std::max(highest, ParseSlideSequence(data.photos.FieldsAt(n).SlideNumber()));
+    highest = std::max(highest, SlideNumber::SequenceValue(data.photos.FieldsAt(n).SlideNumber()));
   }
   return highest + 1;
 }

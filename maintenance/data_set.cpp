@@ -6,6 +6,7 @@
 
 #include "platform/fatal_error.h"
 #include "platform/record_file.h"
+#include "platform/text.h"
 
 namespace varnolix {
 
@@ -100,35 +101,17 @@ DataSet LoadDataSet(const std::filesystem::path& dir) {
 }
 
 std::string DescribeRecord(const DataSet& data, const std::string& file, std::int64_t n) {
-  auto trimmed = [](std::string_view text) {
-    const std::size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
-  };
   if (file == data.slides.name && data.slides.Holds(n)) {
     const SlideFields s = data.slides.FieldsAt(n);
-    return (s.RecordNumber() == 0 ? "deleted slide " : "slide ") + trimmed(s.SlideNumber());
+    return (s.RecordNumber() == 0 ? "deleted slide " : "slide ") + TrimRight(s.SlideNumber());
   }
   if (file == data.histories.name && data.histories.Holds(n)) {
-    return "history of slide " + trimmed(data.histories.FieldsAt(n).SlideNumber());
+    return "history of slide " + TrimRight(data.histories.FieldsAt(n).SlideNumber());
   }
   if (file == data.photos.name && data.photos.Holds(n)) {
-    return "photo facts of slide " + trimmed(data.photos.FieldsAt(n).SlideNumber());
+    return "photo facts of slide " + TrimRight(data.photos.FieldsAt(n).SlideNumber());
   }
   return "record " + std::to_string(n);
-}
-
-int ParseSlideSequence(std::string_view slideNumber) {
-  if (slideNumber.size() < 11) return -1;
-  auto digit = [&](std::size_t i) {
-    return std::isdigit(static_cast<unsigned char>(slideNumber[i])) != 0;
-  };
-  if (!digit(0) || !digit(1) || slideNumber[2] != '-' || slideNumber[8] != '-') return -1;
-  int value = 0;
-  for (std::size_t i = 3; i < 8; ++i) {
-    if (!digit(i)) return -1;
-    value = value * 10 + (slideNumber[i] - '0');
-  }
-  return value;
 }
 
 }  // namespace varnolix

@@ -181,8 +181,4 @@ void ReadRecords(const std::filesystem::path& path, std::size_t recordLength, st
 // 91-00001-CR", "photo facts of slide ...", "deleted slide ...".
 std::string DescribeRecord(const DataSet& data, const std::string& file, std::int64_t n);
 
-// The five-digit sequence of a slide number when it has the form
-// yy-nnnnn-SM, or -1.
-int ParseSlideSequence(std::string_view slideNumber);
-
 }  // namespace varnolix

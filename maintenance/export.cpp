@@ -12,6 +12,7 @@
 #include "maintenance/record_rules.h"
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
+#include "platform/text.h"
 #include "records/lists.h"
 #include "records/whereabouts.h"
 
@@ -85,8 +86,7 @@ std::string ListName(const std::string& listText) {
   std::string text = listText;
   const std::size_t paren = text.find(") ");
   if (paren != std::string::npos) text = text.substr(paren + 2);
-  const std::size_t end = text.find_last_not_of(' ');
-  return text.substr(0, end == std::string::npos ? 0 : end + 1);
+  return TrimRight(text);
 }
 
 // Four-digit years and ISO dates of the two-digit dates in the records, read

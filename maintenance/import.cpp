@@ -29,6 +29,7 @@
 #include "platform/screen.h"
 #include "platform/unattended.h"
 #include "records/lists.h"
+#include "records/slide_number.h"
 #include "screen/format.h"
 #include "session/session.h"
 #include "slides/slide_checks.h"
@@ -147,7 +148,7 @@ class Importer {
   Importer(Session& session, const DataSet& before, ImportResult& result)
       : session_(session), result_(result) {
     for (std::int64_t n = 2; n <= before.slides.LastFiled(); ++n) {
-      const int sequence = ParseSlideSequence(before.slides.At(n).SlideNumber);
+      const int sequence = SlideNumber::SequenceValue(before.slides.At(n).SlideNumber);
       if (sequence > 0) used_.insert(sequence);
     }
   }
@@ -240,7 +241,7 @@ class Importer {
   // digits), 0 for none, -1 when it is neither.
   static int KeptSequence(const std::string& value) {
     if (value.empty()) return 0;
-    if (value.size() == 11) return ParseSlideSequence(value);
+    if (value.size() == kSlideNumberWidth) return SlideNumber::SequenceValue(value);
     if (value.size() <= 5 && AllDigits(value)) return std::atoi(value.c_str());
     return -1;
   }
@@ -317,16 +318,19 @@ class Importer {
       return;
     }
     const std::int32_t sequence = kept > 0 ? kept : session_.SlideSequenceCounter;
-    const std::string composed = created->substr(3, 2) + "-" + LastDigits(sequence) + "-" +
-                                 ListLetter(subjectNumber) + ListLetter(mediaNumber);
-    if (given.size() == 11 && given != composed) {
+    const std::string composed =
+        SlideNumber{created->substr(3, 2), SlideNumber::SequenceText(sequence),
+                    std::string(1, ListLetter(subjectNumber)),
+                    std::string(1, ListLetter(mediaNumber))}
+            .Text();
+    if (given.size() == kSlideNumberWidth && given != composed) {
       problem = "the slide number " + Quoted(given) +
                 " does not agree with the date, subject and media, which make " + composed;
       return;
     }
     if (kept > 0 && used_.count(kept) > 0) {
       problem = "the slide number " + Quoted(given) + " is in use: sequence " +
-                LastDigits(sequence) + " is taken";
+                SlideNumber::SequenceText(sequence) + " is taken";
       return;
     }
 
@@ -354,7 +358,8 @@ class Importer {
       problem = *refusal;
       return;
     }
-    const SlideKeyFields fields{composed, subjectNumber, mediaNumber, texts[1], texts[0]};
+    const SlideKeyFields fields =
+        SlideKeyFieldsOf(composed, subjectNumber, mediaNumber, texts[1], texts[0]);
     if (!session_.index.HasRoomFor(static_cast<int>(SlideKeys(fields).size()))) {
       session_.SlideSequenceCounter = counter;
       problem = "The index file VRNXMAIN.IDX is full: this slide's keys do not fit.";
@@ -374,11 +379,6 @@ class Importer {
     filed = "slide " + composed + " " + Quoted(texts[1]);
   }
 
-  static std::string LastDigits(std::int32_t sequence) {
-    const std::string text = "0000" + std::to_string(sequence);
-    return text.substr(text.size() - 5);
-  }
-
   // The slide a history or photo-facts row names, looked up as the forms do
   // (its sequence in index 1), into the slide buffer; false when none is filed.
   bool FindSlide(const std::string& value, std::string& problem) {
@@ -386,11 +386,11 @@ class Importer {
       problem = "the slide is missing";
       return false;
     }
-    if (value.size() < 11 && NumericValue(value) == 0) {
+    if (value.size() < kSlideNumberWidth && NumericValue(value) == 0) {
       problem = "the slide " + Quoted(value) + " is no slide number";
       return false;
     }
-    const std::string sequence = SlideSerial(value);
+    const std::string sequence = SlideNumber::TypedSequence(value);
     IndexRequest& ir = session_.ir;
     ir.AIN = kSlideSequenceIndex;
     ir.IKEY = sequence;
@@ -400,7 +400,8 @@ class Importer {
       SlideRecord slide = session_.slides.Read(ir.IndexRecNo);
       // The form takes any number with the right sequence; a row that names
       // the whole number must name this slide, or it was meant for another.
-      if (slide.RecordNumber != 0 && value.size() == 11 && Trim(slide.SlideNumber) != value) {
+      if (slide.RecordNumber != 0 && value.size() == kSlideNumberWidth &&
+          Trim(slide.SlideNumber) != value) {
         problem = "the slide " + Quoted(value) + " is filed as " + Trim(slide.SlideNumber);
         return false;
       }

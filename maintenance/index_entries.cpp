@@ -8,15 +8,12 @@
 #include "index/index_header.h"
 #include "index/index_node.h"
 #include "index/key_catalogue.h"
+#include "platform/text.h"
+#include "records/slide_number.h"
 
 namespace varnolix {
 
 namespace {
-
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
-}
 
 std::uint64_t Mix(std::uint64_t x) {
   // The finaliser of splitmix64: every input bit reaches every output bit.
@@ -96,14 +93,14 @@ void ForEachDerivedEntry(
     const DataSet& data,
     const std::function<void(std::int16_t ain, std::string_view text, std::int32_t record)>& each) {
   auto add = [&](std::int16_t ain, const std::string& key, std::int64_t n) {
-    each(ain, WithoutTrailingBlanks(key), static_cast<std::int32_t>(n));
+    each(ain, TrimRight(key), static_cast<std::int32_t>(n));
   };
   const auto& slides = data.slides;
   for (std::int64_t n = 2; n <= slides.LastFiled() && n <= kMaxIndexedRecord; ++n) {
     const SlideFields s = slides.FieldsAt(n);
     if (s.RecordNumber() == n) {
-      SlideKeyFields fields{std::string(s.SlideNumber()), s.Subject(), s.Media(),
-                            std::string(s.Title()), std::string(s.KeyWords())};
+      const SlideKeyFields fields = SlideKeyFieldsOf(s.SlideNumber(), s.Subject(), s.Media(),
+                                                     std::string(s.Title()), std::string(s.KeyWords()));
       for (const IndexKey& k : SlideKeys(fields)) add(k.AIN, k.key, n);
     } else if (s.RecordNumber() == 0) {
       add(kKeyWordIndex, std::string(kDeletedSlideKey), n);
@@ -113,14 +110,15 @@ void ForEachDerivedEntry(
   for (std::int64_t n = 2; n <= histories.LastFiled() && n <= kMaxIndexedRecord; ++n) {
     const HistoryFields h = histories.FieldsAt(n);
     if (h.RecordNumber() != n) continue;
-    HistoryKeyFields fields{std::string(h.SlideNumber()), h.Kind(), std::string(h.EventDate())};
+    const HistoryKeyFields fields =
+        HistoryKeyFieldsOf(h.SlideNumber(), h.Kind(), std::string(h.EventDate()));
     for (const IndexKey& k : HistoryKeys(fields)) add(k.AIN, k.key, n);
   }
   const auto& photos = data.photos;
   for (std::int64_t n = 2; n <= photos.LastFiled() && n <= kMaxIndexedRecord; ++n) {
     const PhotoFields p = photos.FieldsAt(n);
     if (p.RecordNumber() == n) {
-      add(kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFields{std::string(p.SlideNumber())}), n);
+      add(kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFieldsOf(p.SlideNumber())), n);
     }
   }
 }

@@ -10,8 +10,10 @@
 #include "maintenance/data_repair.h"
 #include "maintenance/record_rules.h"
 #include "maintenance/repair_mark.h"
+#include "platform/text.h"
 #include "platform/cp437.h"
 #include "records/lists.h"
+#include "records/slide_number.h"
 #include "records/slide_record.h"
 
 namespace varnolix {
@@ -78,7 +80,7 @@ void CheckSlides(const DataSet& data, ProblemList& out) {
   int highestSequence = 0;
   for (std::int64_t n = 2; n <= slides.LastFiled(); ++n) {
     if (!CheckRecordNumber(slides, n, out)) continue;
-    const int sequence = ParseSlideSequence(slides.FieldsAt(n).SlideNumber());
+    const int sequence = SlideNumber::SequenceValue(slides.FieldsAt(n).SlideNumber());
     highestSequence = std::max(highestSequence, sequence);
     if (!slides.IsLiveAt(n)) continue;
     const SlideRecord s = slides.At(n);
@@ -119,8 +121,8 @@ void CheckSlides(const DataSet& data, ProblemList& out) {
       auto [it, fresh] = bySequence.emplace(sequence, n);
       if (!fresh) {
         out.Add(ProblemKind::kField, slides.name, n,
-                "the slide sequence " + s.SlideNumber.substr(3, 5) + " is also that of record " +
-                    std::to_string(it->second));
+                "the slide sequence " + SlideNumber::Parse(s.SlideNumber)->sequence +
+                    " is also that of record " + std::to_string(it->second));
       }
     }
 
@@ -172,7 +174,7 @@ std::optional<SlideFields> OwningSlide(const DataSet& data, const std::string& f
     return std::nullopt;
   }
   const SlideFields s = slides.FieldsAt(slideRecord);
-  if (ParseSlideSequence(slideNumber) != ParseSlideSequence(s.SlideNumber())) {
+  if (SlideNumber::SequenceValue(slideNumber) != SlideNumber::SequenceValue(s.SlideNumber())) {
     out.Add(ProblemKind::kLink, file, n,
             "SlideNumber " + Shown(slideNumber) + " is not that of slide record " +
                 std::to_string(slideRecord) + " (" + Shown(s.SlideNumber()) + ")");

@@ -4,7 +4,9 @@
 
 #include "maintenance/data_set.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 #include "records/lists.h"
+#include "records/slide_number.h"
 
 namespace varnolix {
 
@@ -35,17 +37,17 @@ bool IsMonthYear(std::string_view text) {
 }
 
 bool IsTypedNumber(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  if (end == std::string_view::npos) return false;
+  const std::string typed = TrimRight(text);
+  if (typed.empty()) return false;
   int points = 0;
   bool nonZero = false;
   bool digits = false;
-  for (std::size_t i = 0; i <= end; ++i) {
-    if (text[i] == '.') {
+  for (char c : typed) {
+    if (c == '.') {
       ++points;
-    } else if (IsDigit(text[i])) {
+    } else if (IsDigit(c)) {
       digits = true;
-      nonZero = nonZero || text[i] != '0';
+      nonZero = nonZero || c != '0';
     } else {
       return false;
     }
@@ -58,26 +60,26 @@ bool IsBlank(std::string_view text) {
 }
 
 std::string SlideNumberProblem(const std::string& slideNumber, int subject, int media) {
-  if (ParseSlideSequence(slideNumber) < 0 || slideNumber.size() != 11 || slideNumber[9] < 'A' ||
-      slideNumber[9] > 'L' || slideNumber[10] < 'A' || slideNumber[10] > 'T') {
+  if (!SlideNumber::IsWellFormed(slideNumber)) {
     return "SlideNumber " + Shown(slideNumber) + " is not of the form yy-nnnnn-SM";
   }
-  if (subject >= 1 && subject <= kSubjectCount && slideNumber[9] != ListLetter(subject)) {
-    return "SlideNumber " + Shown(slideNumber) + " has the subject letter " + slideNumber[9] +
+  const SlideNumber parts = *SlideNumber::Parse(slideNumber);
+  if (subject >= 1 && subject <= kSubjectCount &&
+      parts.subjectLetter != std::string(1, ListLetter(subject))) {
+    return "SlideNumber " + Shown(slideNumber) + " has the subject letter " + parts.subjectLetter +
            " but Subject is " + std::to_string(subject);
   }
-  if (media >= 1 && media <= kMediaCount && slideNumber[10] != ListLetter(media)) {
-    return "SlideNumber " + Shown(slideNumber) + " has the media letter " + slideNumber[10] +
+  if (media >= 1 && media <= kMediaCount &&
+      parts.mediaLetter != std::string(1, ListLetter(media))) {
+    return "SlideNumber " + Shown(slideNumber) + " has the media letter " + parts.mediaLetter +
            " but Media is " + std::to_string(media);
   }
   return {};
 }
 
 std::string Shown(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  text = text.substr(0, last == std::string_view::npos ? 0 : last + 1);
   std::string shown(1, '"');
-  shown += Cp437ToUtf8(text);
+  shown += Cp437ToUtf8(TrimRight(text));
   shown += '"';
   return shown;
 }

@@ -5,18 +5,13 @@
 #include <tuple>
 
 #include "platform/cp437.h"
+#include "platform/text.h"
 #include "records/lists.h"
+#include "records/slide_number.h"
 
 namespace varnolix {
 
 namespace {
-
-std::string Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
 
 // A code page 437 text cut to width cells, filled out with blanks, in UTF-8.
 std::string Column(std::string_view text, std::size_t width) {
@@ -85,7 +80,7 @@ KindWords WordsOf(std::int16_t kind) {
 // A list text without its number: " 3) LANDSCAPE" -> "LANDSCAPE".
 std::string ListName(const std::string& listText) {
   const std::size_t paren = listText.find(") ");
-  return Trimmed(paren == std::string::npos ? listText : listText.substr(paren + 2));
+  return Trim(paren == std::string::npos ? listText : listText.substr(paren + 2));
 }
 
 }  // namespace
@@ -114,9 +109,9 @@ std::vector<WhereRow> WhereRows(const DataSet& data, int day, const CenturyWindo
     const SlideRecord& s = data.slides.At(n);
     if (!IsLive(s, n)) continue;
     WhereRow row;
-    row.slideNumber = Trimmed(s.SlideNumber);
-    row.title = Trimmed(s.Title);
-    row.sequence = ParseSlideSequence(s.SlideNumber);
+    row.slideNumber = Trim(s.SlideNumber);
+    row.title = Trim(s.Title);
+    row.sequence = SlideNumber::SequenceValue(s.SlideNumber);
     row.where = SlideWhereabouts(histories, static_cast<std::int32_t>(n), day, window);
     if (filter == WhereFilter::kOut && row.where.state != WhereState::kOut) continue;
     if (filter == WhereFilter::kAvailable && row.where.state != WhereState::kInStudio) continue;
@@ -142,11 +137,10 @@ void WriteWhereText(const std::vector<WhereRow>& rows, int day, std::ostream& ou
   for (const WhereRow& r : rows) {
     std::string until = r.where.until;
     if (r.where.state == WhereState::kOut && until.empty()) until = "no return date";
-    std::string line = Column(r.slideNumber, 11) + "  " + Column(r.title, 15) + " " +
+    std::string line = Column(r.slideNumber, kSlideNumberWidth) + "  " + Column(r.title, 15) + " " +
                        Column(WhereStateName(r.where.state), 9) + " " + Column(r.where.place, 15) +
                        " " + Column(r.where.since, 8) + "  " + until;
-    line.erase(line.find_last_not_of(' ') + 1);
-    out << line << "\n";
+    out << TrimRight(line) << "\n";
   }
 }
 
@@ -161,7 +155,7 @@ void WriteWhereCsv(const std::vector<WhereRow>& rows, const CenturyWindow& windo
 }
 
 std::optional<std::int64_t> FindLiveSlide(const DataSet& data, const std::string& name) {
-  const std::string wanted = Trimmed(name);
+  const std::string wanted = Trim(name);
   if (wanted.empty()) return std::nullopt;
   const bool digits =
       wanted.size() <= 5 && wanted.find_first_not_of("0123456789") == std::string::npos;
@@ -169,7 +163,8 @@ std::optional<std::int64_t> FindLiveSlide(const DataSet& data, const std::string
   for (std::int64_t n = 2; n <= data.slides.LastFiled(); ++n) {
     const SlideRecord& s = data.slides.At(n);
     if (!IsLive(s, n)) continue;
-    if (digits ? ParseSlideSequence(s.SlideNumber) == sequence : Trimmed(s.SlideNumber) == wanted)
+    if (digits ? SlideNumber::SequenceValue(s.SlideNumber) == sequence
+               : Trim(s.SlideNumber) == wanted)
       return n;
   }
   return std::nullopt;
@@ -178,11 +173,11 @@ std::optional<std::int64_t> FindLiveSlide(const DataSet& data, const std::string
 void WriteSlideSheet(const DataSet& data, std::int64_t n, int day, const CenturyWindow& window,
                      std::ostream& out) {
   const SlideRecord& s = data.slides.At(n);
-  auto utf8 = [](std::string_view text) { return Cp437ToUtf8(Trimmed(text)); };
+  auto utf8 = [](std::string_view text) { return Cp437ToUtf8(Trim(text)); };
   out << "Slide " << utf8(s.SlideNumber) << "  " << utf8(s.Title) << "\n";
   out << "Date created " << utf8(s.DateCreated);
-  const std::string height = Trimmed(s.Height);
-  const std::string width = Trimmed(s.Width);
+  const std::string height = Trim(s.Height);
+  const std::string width = Trim(s.Width);
   if (!height.empty() || !width.empty()) {
     out << "   Size " << (height.empty() ? "-" : height) << " x " << (width.empty() ? "-" : width)
         << " in.";
@@ -190,7 +185,7 @@ void WriteSlideSheet(const DataSet& data, std::int64_t n, int day, const Century
   out << "\n";
   out << "Subject " << s.Subject << " " << utf8(ListName(SubjectText(s.Subject))) << "   Media "
       << s.Media << " " << utf8(ListName(MediaText(s.Media))) << "\n";
-  if (!Trimmed(s.KeyWords).empty()) out << "Key words " << utf8(s.KeyWords) << "\n";
+  if (!Trim(s.KeyWords).empty()) out << "Key words " << utf8(s.KeyWords) << "\n";
 
   const auto all = LiveHistoriesBySlide(data);
   const auto found = all.find(static_cast<std::int32_t>(n));
@@ -213,21 +208,21 @@ void WriteSlideSheet(const DataSet& data, std::int64_t n, int day, const Century
     const KindWords words = WordsOf(h.Kind);
     out << "\n"
         << utf8(h.EventDate) << "  " << Column(words.name, 10) << "  " << utf8(h.Place) << "\n";
-    std::string address = Trimmed(h.Street);
-    for (const std::string& part : {Trimmed(h.City), Trimmed(h.State)}) {
+    std::string address = Trim(h.Street);
+    for (const std::string& part : {Trim(h.City), Trim(h.State)}) {
       if (part.empty()) continue;
       address += (address.empty() ? "" : ", ") + part;
     }
-    if (!Trimmed(h.Zip).empty()) address += " " + Trimmed(h.Zip);
+    if (!Trim(h.Zip).empty()) address += " " + Trim(h.Zip);
     if (!address.empty()) out << "          " << Cp437ToUtf8(address) << "\n";
     std::string facts;
-    if (!Trimmed(h.FollowUpDate).empty())
-      facts += std::string(words.followUp) + " " + Trimmed(h.FollowUpDate);
-    if (!Trimmed(h.Amount).empty()) {
-      facts += (facts.empty() ? "" : "   ") + std::string(words.amount) + " " + Trimmed(h.Amount);
+    if (!Trim(h.FollowUpDate).empty())
+      facts += std::string(words.followUp) + " " + Trim(h.FollowUpDate);
+    if (!Trim(h.Amount).empty()) {
+      facts += (facts.empty() ? "" : "   ") + std::string(words.amount) + " " + Trim(h.Amount);
     }
     if (!facts.empty()) out << "          " << Cp437ToUtf8(facts) << "\n";
-    if (!Trimmed(h.Occasion).empty()) out << "          " << utf8(h.Occasion) << "\n";
+    if (!Trim(h.Occasion).empty()) out << "          " << utf8(h.Occasion) << "\n";
   }
 }
 

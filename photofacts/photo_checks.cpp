@@ -5,6 +5,7 @@
 #include "index/key_catalogue.h"
 #include "photofacts/photo_form.h"
 #include "records/lists.h"
+#include "records/slide_number.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
@@ -27,7 +28,7 @@ void CheckSlideNumber(Session& session) {
     return;
   }
 
-  const std::string sequence = SlideSerial(value);
+  const std::string sequence = SlideNumber::TypedSequence(value);
   IndexRequest& ir = session.ir;
   ir.IndexMode = "G";
   ir.AIN = kSlideSequenceIndex;

@@ -9,6 +9,11 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+std::string TrimRight(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
+}
+
 std::string IntKey(std::int16_t n) {
   auto value = static_cast<std::uint16_t>(n);
   std::string key(2, '\0');

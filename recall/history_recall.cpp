@@ -8,6 +8,7 @@
 #include "index/key_catalogue.h"
 #include "recall/recall.h"
 #include "recall/search_run.h"
+#include "records/slide_number.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
 #include "screen/menu_screen.h"
@@ -54,7 +55,7 @@ SearchEnd OneSlide(Session& s, const SearchContext& c) {
   const PromptResult typed = Ask(s, prompt_kind::kTypeIn, prompt_subject::kSlideNumber);
   if (typed.Escaped()) return SearchEnd::kEsc;
   IndexWalk walk(s.index, s.ir, kHistorySlideIndex);
-  std::string serial = SlideSerial(typed.text);
+  std::string serial = SlideNumber::TypedSequence(typed.text);
   std::optional<WalkEntry> e = AskForSlideNumber(s, walk, serial);
   if (!e) return SearchEnd::kEsc;
   SearchRun run(s, c);

@@ -6,6 +6,7 @@
 #include "photofacts/photo_display.h"
 #include "recall/search_run.h"
 #include "records/century_window.h"
+#include "records/slide_number.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
 #include "screen/prompt_line.h"
@@ -135,7 +136,7 @@ std::optional<WalkEntry> AskForSlideNumber(Session& session, IndexWalk& walk, st
     const PromptResult typed =
         Ask(session, prompt_kind::kNoRecordFound, prompt_subject::kSlideNumber);
     if (typed.Escaped()) return std::nullopt;
-    serial = SlideSerial(typed.text);
+    serial = SlideNumber::TypedSequence(typed.text);
     e = walk.Seek(serial);
   }
   return e;

@@ -10,6 +10,7 @@
 #include "recall/search_run.h"
 #include "records/century_window.h"
 #include "records/lists.h"
+#include "records/slide_number.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
 #include "screen/menu_screen.h"
@@ -180,7 +181,7 @@ void BySlideNumber(Session& s, const SearchContext& c) {
   const PromptResult typed = Ask(s, prompt_kind::kTypeIn, prompt_subject::kSlideNumber);
   if (typed.Escaped()) return;
   IndexWalk walk(s.index, s.ir, kSlideSequenceIndex);
-  std::string serial = SlideSerial(typed.text);
+  std::string serial = SlideNumber::TypedSequence(typed.text);
   std::optional<WalkEntry> e = AskForSlideNumber(s, walk, serial);
   if (!e) return;
   SearchRun run(s, c);

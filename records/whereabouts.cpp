@@ -1,5 +1,6 @@
 #include "records/whereabouts.h"
 
+#include "platform/text.h"
 #include "records/century_window.h"
 
 namespace varnolix {
@@ -28,11 +29,6 @@ std::optional<int> Compose(int year, int month, int day) {
 
 bool IsBlankText(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
-std::string TrimmedRight(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
 }
 
 bool IsOuting(std::int16_t kind) {
@@ -65,9 +61,9 @@ Whereabouts Placing(const HistoryRecord& h, WhereState state, int sinceDay) {
   w.state = state;
   w.record = h.RecordNumber;
   w.kind = h.Kind;
-  w.place = TrimmedRight(h.Place);
-  w.since = TrimmedRight(h.EventDate);
-  if (state == WhereState::kOut) w.until = TrimmedRight(h.FollowUpDate);
+  w.place = TrimRight(h.Place);
+  w.since = TrimRight(h.EventDate);
+  if (state == WhereState::kOut) w.until = TrimRight(h.FollowUpDate);
   w.sinceDay = sinceDay;
   return w;
 }
@@ -173,7 +169,7 @@ std::optional<Whereabouts> FilingClash(std::span<const HistoryRecord> histories,
   const Whereabouts now = WhereaboutsOn(histories, *day, window);
   if (now.state == WhereState::kGone) return now;
   if (!IsOuting(newHistory.Kind)) return std::nullopt;
-  const std::string place = TrimmedRight(newHistory.Place);
+  const std::string place = TrimRight(newHistory.Place);
   std::optional<Whereabouts> clash;
   for (const Whereabouts& w : OutingsOn(histories, *day, window)) {
     if (w.place != place && (!clash || Later(w.sinceDay, w.record, *clash))) clash = w;

@@ -5,15 +5,6 @@
 
 namespace varnolix {
 
-std::string SlideSerial(std::string_view text) {
-  if (text.size() == 11) return std::string(text.substr(3, 5));
-  if (text.size() < 6) {
-    std::string padded = "0000" + std::string(text);
-    return padded.size() > 5 ? padded.substr(padded.size() - 5) : padded;
-  }
-  return std::string(text);
-}
-
 double NumericValue(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;

@@ -8,12 +8,7 @@
 
 namespace varnolix {
 
-// Value formatting: slide sequences, dates and numbers as the forms read them.
-
-// Any form of a slide number reduced to its 5-digit sequence: characters 4-8
-// of an 11-character slide number; "0000" + text cut to five characters for a
-// text shorter than 6; any other text unchanged.
-std::string SlideSerial(std::string_view text);
+// Value formatting: dates and numbers as the forms read them.
 
 // A full date normalised to mm/dd/yy, or "" when it is refused: among others
 // a month outside 1 to 12 or a day past the month's end (February 29 in years

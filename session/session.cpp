@@ -2,6 +2,7 @@
 
 #include "index/key_catalogue.h"
 #include "platform/fatal_error.h"
+#include "records/slide_number.h"
 #include "screen/screen_kit.h"
 
 namespace varnolix {
@@ -18,7 +19,8 @@ Session::Session(Screen& screen, Display& display, Keyboard& keyboard, Printer& 
 }
 
 void Session::UpdateSlideKeys() {
-  SlideKeyFields fields{slide.SlideNumber, slide.Subject, slide.Media, slide.Title, slide.KeyWords};
+  SlideKeyFields fields =
+      SlideKeyFieldsOf(slide.SlideNumber, slide.Subject, slide.Media, slide.Title, slide.KeyWords);
   SlideKeyModes modes;
   modes.DeleteMode = ui.flags.DeleteMode ? 1 : 0;
   modes.OldKeyWordsMode = OldKeyWordsMode ? 1 : 0;

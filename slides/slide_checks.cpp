@@ -5,6 +5,7 @@
 #include <string>
 
 #include "records/lists.h"
+#include "records/slide_number.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
@@ -104,17 +105,18 @@ void ComposeSlideNumber(Session& session) {
   const auto& v = ui.form.FieldValue;
   if (NumericValue(v[kDate]) == 0 || v[kSubject].empty() || v[kMedia].empty()) return;
   const char mediaLetter = ListLetter(WholeValue(v[kMedia]));
-  std::string year, sequence, subjectLetter;
+  SlideNumber number;
   if (!ui.flags.SlideEditMode) {
-    year = session.SlideYearPart;
-    sequence = LastChars("0000" + std::to_string(session.SlideSequenceCounter), 5);
-    subjectLetter = session.SubjectLetterPart;
+    number.year = session.SlideYearPart;
+    number.sequence = SlideNumber::SequenceText(session.SlideSequenceCounter);
+    number.subjectLetter = session.SubjectLetterPart;
   } else {
-    year = LastChars(v[kDate], 2);
-    sequence = session.CurrentSlideSequence;
-    subjectLetter = std::string(1, ListLetter(WholeValue(v[kSubject])));
+    number.year = LastChars(v[kDate], 2);
+    number.sequence = session.CurrentSlideSequence;
+    number.subjectLetter = std::string(1, ListLetter(WholeValue(v[kSubject])));
   }
-  ui.SlideNumberText = year + "-" + sequence + "-" + subjectLetter + mediaLetter;
+  number.mediaLetter = std::string(1, mediaLetter);
+  ui.SlideNumberText = number.Text();
   ui.screen().Normal();
   PutLabel(ui, kSlideNumberRow, kSlideNumberCol, std::string(kSlideNumberCells, ' '));
   PutReverse(ui, kSlideNumberRow, kSlideNumberCol, ui.SlideNumberText);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "records/lists.h"
+#include "records/slide_number.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
@@ -19,7 +20,7 @@ constexpr int kSlideBlockLines = 5;
 // Text fields at their full stored width, however the buffer was filled.
 struct SlideTexts {
   explicit SlideTexts(const SlideRecord& s)
-      : number(PadTo(s.SlideNumber, 11)),
+      : number(SlideNumber::Field(s.SlideNumber)),
         date(PadTo(s.DateCreated, 5)),
         height(PadTo(s.Height, 4)),
         width(PadTo(s.Width, 4)),

@@ -7,6 +7,7 @@
 #include "index/index_walk.h"
 #include "index/key_catalogue.h"
 #include "records/lists.h"
+#include "records/slide_number.h"
 #include "screen/field_editor.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
@@ -51,15 +52,16 @@ std::string LastChars(const std::string& text, std::size_t n) {
 }
 
 SlideKeyFields KeyFieldsOf(const SlideRecord& slide) {
-  return {slide.SlideNumber, slide.Subject, slide.Media, slide.Title, slide.KeyWords};
+  return SlideKeyFieldsOf(slide.SlideNumber, slide.Subject, slide.Media, slide.Title,
+                          slide.KeyWords);
 }
 
 // The key fields the form will file: what WriteSlideFromForm makes of the
 // field values.
 SlideKeyFields KeyFieldsOfForm(const Session& session) {
   const auto& v = session.ui.form.FieldValue;
-  return {session.ui.SlideNumberText, WholeValue(v[kSubject]), WholeValue(v[kMedia]),
-          UpperCase(v[kTitle]), UpperCase(v[kKeyWords])};
+  return SlideKeyFieldsOf(session.ui.SlideNumberText, WholeValue(v[kSubject]),
+                          WholeValue(v[kMedia]), UpperCase(v[kTitle]), UpperCase(v[kKeyWords]));
 }
 
 // The slide number of the edited slide: the year of the date created, the
@@ -67,10 +69,11 @@ SlideKeyFields KeyFieldsOfForm(const Session& session) {
 // checks compose it as the fields are left; composing it once more here
 // makes sure the number filed matches the final fields whatever way the form
 // took to its end.
-std::string EditedSlideNumber(const Session& session) {
+SlideNumber EditedSlideNumber(const Session& session) {
   const auto& v = session.ui.form.FieldValue;
-  return LastChars(v[kDate], 2) + "-" + session.CurrentSlideSequence + "-" +
-         ListLetter(WholeValue(v[kSubject])) + ListLetter(WholeValue(v[kMedia]));
+  return {LastChars(v[kDate], 2), session.CurrentSlideSequence,
+          std::string(1, ListLetter(WholeValue(v[kSubject]))),
+          std::string(1, ListLetter(WholeValue(v[kMedia])))};
 }
 
 bool RemoveKey(Session& session, std::int16_t ain, const std::string& key) {
@@ -122,7 +125,7 @@ void RenameHistories(Session& session, std::int16_t subject, std::int16_t media)
   for (auto e = walk.Seek(sequence); e && e->key == sequence; e = walk.After(*e)) {
     HistoryRecord history = session.histories.Read(e->record);
     if (history.RecordNumber == 0) continue;
-    history.SlideNumber = PadTo(session.ui.SlideNumberText, 11);
+    history.SlideNumber = SlideNumber::Field(session.ui.SlideNumberText);
     history.Subject = subject;
     history.Media = media;
     session.histories.Write(e->record, history);
@@ -170,7 +173,7 @@ void EditSlide(Session& session) {
   const SlideRecord stored = session.slide;
   session.CurrentSlideRecord = stored.RecordNumber;
   ui.SlideNumberText = stored.SlideNumber;
-  session.CurrentSlideSequence = SlideSequence(stored.SlideNumber);
+  session.CurrentSlideSequence = SlideNumber::Stored(stored.SlideNumber).sequence;
   LoadForm(session, stored);
 
   Screen& screen = ui.screen();
@@ -191,7 +194,7 @@ void EditSlide(Session& session) {
     return;
   }
 
-  ui.SlideNumberText = EditedSlideNumber(session);
+  ui.SlideNumberText = EditedSlideNumber(session).Text();
   const SlideKeyFields before = KeyFieldsOf(stored);
   const SlideKeyFields after = KeyFieldsOfForm(session);
   const auto& v = form.FieldValue;
@@ -250,7 +253,8 @@ void EditSlide(Session& session) {
       session.slide.PhotoRecordNumber = 0;
       session.slides.Write(session.CurrentSlideRecord, session.slide);
     } else {
-      SetPhotoSlideNumber(session, stored.PhotoRecordNumber, PadTo(ui.SlideNumberText, 11));
+      SetPhotoSlideNumber(session, stored.PhotoRecordNumber,
+                          SlideNumber::Field(ui.SlideNumberText));
     }
   }
   session.SyncAll();

@@ -4,6 +4,7 @@
 
 #include "index/key_catalogue.h"
 #include "records/lists.h"
+#include "records/slide_number.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
@@ -36,9 +37,10 @@ void RefuseOnPromptLine(Ui& ui, const std::string& reason) {
 // The keys the slide in the form will add, counted as filing will send them.
 int KeysToAdd(const Session& session) {
   const auto& v = session.ui.form.FieldValue;
-  SlideKeyFields fields{session.ui.SlideNumberText, WholeValue(v[slide_field::kSubject]),
-                        WholeValue(v[slide_field::kMedia]), UpperCase(v[slide_field::kTitle]),
-                        UpperCase(v[slide_field::kKeyWords])};
+  const SlideKeyFields fields =
+      SlideKeyFieldsOf(session.ui.SlideNumberText, WholeValue(v[slide_field::kSubject]),
+                       WholeValue(v[slide_field::kMedia]), UpperCase(v[slide_field::kTitle]),
+                       UpperCase(v[slide_field::kKeyWords]));
   return static_cast<int>(SlideKeys(fields).size());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "records/slide_number.h"
 #include "screen/format.h"
 #include "session/session.h"
 #include "slides/slide_form.h"
@@ -44,7 +45,7 @@ void WriteSlideFromForm(Session& session) {
   const auto& v = session.ui.form.FieldValue;
   SlideRecord& s = session.slide;
   s.RecordNumber = session.CurrentSlideRecord;
-  s.SlideNumber = PadTo(session.ui.SlideNumberText, 11);
+  s.SlideNumber = SlideNumber::Field(session.ui.SlideNumberText);
   s.DateCreated = PadTo(v[slide_field::kDate], 5);
   s.Height = PadTo(v[slide_field::kHeight], 4);
   s.Width = PadTo(v[slide_field::kWidth], 4);

@@ -7,6 +7,7 @@
 #include "histories/history_display.h"
 #include "histories/history_edit.h"
 #include "index/key_catalogue.h"
+#include "records/slide_number.h"
 #include "screen/screen_kit.h"
 #include "session/session.h"
 #include "utilities/deletion_steps.h"
@@ -57,8 +58,8 @@ void ShowLastChance(Ui& ui) {
 void Delete(Session& session, std::int16_t record) {
   session.history = session.histories.Read(record);
   session.CurrentHistoryRecord = record;
-  const std::vector<IndexKey> keys =
-      HistoryKeys({session.history.SlideNumber, session.history.Kind, session.history.EventDate});
+  const std::vector<IndexKey> keys = HistoryKeys(HistoryKeyFieldsOf(
+      session.history.SlideNumber, session.history.Kind, session.history.EventDate));
   session.history.RecordNumber = 0;
   session.histories.Write(record, session.history);
 

@@ -8,6 +8,7 @@
 #include "filing/photo_file_ops.h"
 #include "index/key_catalogue.h"
 #include "platform/keyboard.h"
+#include "records/slide_number.h"
 #include "screen/format.h"
 #include "screen/prompt_line.h"
 #include "screen/screen_kit.h"
@@ -85,7 +86,7 @@ std::optional<std::int16_t> AskForSlide(Session& session) {
   PromptResult entry = PromptLine(ui, prompt_kind::kTypeIn, prompt_subject::kSlideNumber);
   for (;;) {
     if (entry.Escaped()) return std::nullopt;
-    const std::string sequence = SlideSerial(entry.text);
+    const std::string sequence = SlideNumber::TypedSequence(entry.text);
     ir.KEY.clear();
     if (HasEntries(session, kSlideSequenceIndex)) {
       ir.IndexMode = "G";
@@ -158,7 +159,7 @@ SlideDeletionPlan ReadPlan(Session& session, std::int16_t slideRecord,
   SlideDeletionPlan plan;
   plan.slideRecord = slideRecord;
   plan.slide = session.slides.Read(slideRecord);
-  plan.sequence = SlideSequence(plan.slide.SlideNumber);
+  plan.sequence = SlideNumber::Stored(plan.slide.SlideNumber).sequence;
   plan.historyRecords = historyRecords;
   for (std::int16_t h : historyRecords) plan.histories.push_back(session.histories.Read(h));
   plan.photoRecord = plan.slide.PhotoRecordNumber;
@@ -177,8 +178,8 @@ void RemoveHistories(Session& session, const SlideDeletionPlan& plan) {
     // (it marks first, then removes its entries): its year entries may be
     // gone already, and it is not marked again.
     const bool live = session.history.RecordNumber != 0;
-    const std::vector<IndexKey> keys =
-        HistoryKeys({session.history.SlideNumber, session.history.Kind, session.history.EventDate});
+    const std::vector<IndexKey> keys = HistoryKeys(HistoryKeyFieldsOf(
+        session.history.SlideNumber, session.history.Kind, session.history.EventDate));
     // Index 6 by the sequence it was found under, so the entry found is the
     // entry removed.
     if (!RemoveIndexEntry(session, kHistorySlideIndex, plan.sequence, record)) {
@@ -247,7 +248,7 @@ void DeleteSlide(Session& session) {
   // the form leaves behind.
   const SlideRecord chosen = session.slide;
   session.CurrentSlideRecord = *slideRecord;
-  session.CurrentSlideSequence = SlideSequence(chosen.SlideNumber);
+  session.CurrentSlideSequence = SlideNumber::Stored(chosen.SlideNumber).sequence;
   ui.SlideNumberText = chosen.SlideNumber;
   EditSlide(session);
   ui.flags.SlideEditMode = false;
@@ -256,7 +257,7 @@ void DeleteSlide(Session& session) {
   if (!WaitForLetter(ui, 'D')) return Leave(session);
 
   const std::vector<std::int16_t> histories =
-      HistoriesOf(session, SlideSequence(chosen.SlideNumber));
+      HistoriesOf(session, SlideNumber::Stored(chosen.SlideNumber).sequence);
   ShowCounts(ui, histories.size(), chosen.PhotoRecordNumber != 0);
   if (!WaitForLetter(ui, 'Y')) return Leave(session);
 

@@ -14,6 +14,7 @@
 #include "index/index_check.h"
 #include "index/index_engine.h"
 #include "index_test_support.h"
+#include "platform/text.h"
 
 namespace varnolix {
 namespace {
@@ -89,11 +90,7 @@ class Workload {
 
 class IndexRandomTest : public testing::TestWithParam<std::uint32_t> {
  protected:
-  static std::string Trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') == std::string::npos ? 0
-                                                               : text.find_last_not_of(' ') + 1);
-    return text;
-  }
+  static std::string Trimmed(const std::string& text) { return TrimRight(text); }
 
   Entries Model(int ain) {
     Entries out;

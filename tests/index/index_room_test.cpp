@@ -86,10 +86,10 @@ TEST(IndexRoomTest, UpdateSlideKeysRefusesASlideWithoutRoomForAllItsKeys) {
   SetNextFreeNode(f, 32766 - 11 * 7 + 2);  // room for six keys; the slide has seven
   const std::vector<std::uint8_t> before = ReadFileBytes(f.FilePath());
   std::string list;
-  const SlideKeyFields slide{"91-00001-CR", 3, 18, "WINTER LIGHT", "BARN, SNOW"};
+  const SlideKeyFields slide{SlideNumberKey("00001", "91"), 3, 18, "WINTER LIGHT", "BARN, SNOW"};
   EXPECT_EQ(UpdateSlideKeys(f.Engine(), f.req, slide, 2, {}, list), std::string(kIndexFullLine));
   EXPECT_EQ(ReadFileBytes(f.FilePath()), before);
-  const SlideKeyFields smaller{"91-00001-CR", 3, 18, "WINTER LIGHT", "BARN"};
+  const SlideKeyFields smaller{SlideNumberKey("00001", "91"), 3, 18, "WINTER LIGHT", "BARN"};
   EXPECT_EQ(UpdateSlideKeys(f.Engine(), f.req, smaller, 2, {}, list), std::nullopt);
   EXPECT_EQ(UpdateSlideKeys(f.Engine(), f.req, smaller, 2, {.DeleteMode = 1}, list), std::nullopt)
       << "removals need no room";

@@ -21,7 +21,7 @@ using Keys = std::vector<IndexKey>;
 
 // The slide of the example, with its fields as wide as the slide record holds them.
 SlideKeyFields WinterLight() {
-  return {"91-00001-CR", 3, 18, PadTo("WINTER LIGHT", 50), PadTo("BARN, SNOW", 50)};
+  return {SlideNumberKey("00001", "91"), 3, 18, PadTo("WINTER LIGHT", 50), PadTo("BARN, SNOW", 50)};
 }
 
 TEST(IndexKeyCatalogueTest, SlideKeysOfTheExampleSlide) {
@@ -32,7 +32,7 @@ TEST(IndexKeyCatalogueTest, SlideKeysOfTheExampleSlide) {
                                             {5, "WINTER LIGHT"},
                                             {13, "BARN"},
                                             {13, "SNOW"}}));
-  SlideKeyFields other{"89-00123-LT", 12, 20, "", ""};
+  SlideKeyFields other{SlideNumberKey("00123", "89"), 12, 20, "", ""};
   EXPECT_EQ(SlideKeys(other), (Keys{{1, "00123"}, {2, "89"}, {3, "1289"}, {4, "2089"}, {5, ""}}));
 }
 
@@ -42,12 +42,13 @@ TEST(IndexKeyCatalogueTest, HistoryAndPhotoKeys) {
     Keys keys;
   };
   const std::vector<Case> cases = {
-      {{"89-00012-CA", 1, "04/15/89"}, {{6, "00012"}, {8, "891"}, {9, "189"}}},
-      {{"90-00007-AB", 4, "12/31/90"}, {{6, "00007"}, {8, "904"}, {9, "490"}}},
-      {{" 90-00007-AB ", 5, "01/01/00 "}, {{6, "00007"}, {8, "005"}, {9, "500"}}},
+      {{SlideNumberKey("00012"), 1, "04/15/89"}, {{6, "00012"}, {8, "891"}, {9, "189"}}},
+      {{SlideNumberKey("00007"), 4, "12/31/90"}, {{6, "00007"}, {8, "904"}, {9, "490"}}},
+      {{SlideNumberKey("00007"), 5, "01/01/00 "}, {{6, "00007"}, {8, "005"}, {9, "500"}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(HistoryKeys(c.history), c.keys) << c.history.SlideNumber;
-  EXPECT_EQ(PhotoSlideKey({"91-00042-CR"}), "00042");
+  for (const Case& c : cases)
+    EXPECT_EQ(HistoryKeys(c.history), c.keys) << c.history.Number.Sequence;
+  EXPECT_EQ(PhotoSlideKey({SlideNumberKey("00042")}), "00042");
 }
 
 TEST(IndexKeyCatalogueTest, KeyWordListsSplitAtCommasWithBlanksAndEmptyItemsIgnored) {
@@ -103,7 +104,8 @@ TEST_F(IndexUpdateSlideKeysTest, AddingTheExampleSlideFillsIndexesOneToFiveAndTh
 
 TEST_F(IndexUpdateSlideKeysTest, DeleteModeRemovesEveryEntryOfTheSlide) {
   ASSERT_EQ(Update(WinterLight(), 2, {}), std::nullopt);
-  ASSERT_EQ(Update({"91-00002-CR", 3, 18, "WINTER LIGHT", "SNOW"}, 3, {}), std::nullopt);
+  ASSERT_EQ(Update({SlideNumberKey("00002", "91"), 3, 18, "WINTER LIGHT", "SNOW"}, 3, {}),
+            std::nullopt);
   EXPECT_EQ(Update(WinterLight(), 2, {.DeleteMode = 1}), std::nullopt);
   for (int ain : {1, 2, 3, 4, 5, 13}) {
     for (const auto& [key, record] : Index(ain)) EXPECT_EQ(record, 3) << ain << " " << key;
@@ -151,7 +153,8 @@ TEST_F(IndexUpdateSlideKeysTest, ARemovalThatFindsNothingNamesItsIndexAndKeepsEa
 }
 
 TEST_F(IndexUpdateSlideKeysTest, AWordNamedTwiceIsAddedAndRemovedOnce) {
-  const SlideKeyFields slide{"91-00001-CR", 3, 18, "WINTER LIGHT", "BARN, SNOW, BARN"};
+  const SlideKeyFields slide{SlideNumberKey("00001", "91"), 3, 18, "WINTER LIGHT",
+                             "BARN, SNOW, BARN"};
   ASSERT_EQ(Update(slide, 2, {}), std::nullopt);
   EXPECT_EQ(Index(13), (Entries{{"BARN", 2}, {"SNOW", 2}}));
   const std::vector<std::uint8_t> before = ReadFileBytes(f.FilePath());
@@ -186,10 +189,11 @@ TEST_F(IndexUpdateSlideKeysTest, KeyWordModesTouchOnlyIndexThirteen) {
 }
 
 TEST_F(IndexUpdateSlideKeysTest, StrayCommasGiveExactlyTheWords) {
-  const SlideKeyFields slide{"91-00001-CR", 3, 18, "WINTER LIGHT", ",BARN,, SNOW ,"};
+  const SlideKeyFields slide{SlideNumberKey("00001", "91"), 3, 18, "WINTER LIGHT",
+                             ",BARN,, SNOW ,"};
   ASSERT_EQ(Update(slide, 2, {}), std::nullopt);
   EXPECT_EQ(Index(13), (Entries{{"BARN", 2}, {"SNOW", 2}}));
-  const SlideKeyFields blank{"91-00002-CR", 3, 18, "", std::string(50, ' ')};
+  const SlideKeyFields blank{SlideNumberKey("00002", "91"), 3, 18, "", std::string(50, ' ')};
   ASSERT_EQ(Update(blank, 3, {}), std::nullopt);
   EXPECT_EQ(Index(13).size(), 2u);
 }

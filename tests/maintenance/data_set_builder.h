@@ -12,6 +12,7 @@
 #include "records/data_file.h"
 #include "records/history_record.h"
 #include "records/photo_facts_record.h"
+#include "records/slide_number.h"
 #include "records/slide_record.h"
 #include "support/fixed_clock.h"
 
@@ -112,7 +113,8 @@ class DataSetBuilder {
     h.Amount = "25";
     h.Occasion = occasion;
     histories_.Write(n, h);
-    SendKeys("I", HistoryKeys({h.SlideNumber, h.Kind, h.EventDate}), n, stop.keys);
+    SendKeys("I", HistoryKeys(HistoryKeyFieldsOf(h.SlideNumber, h.Kind, h.EventDate)), n,
+             stop.keys);
     if (!stop.header) return n;
     header.NextRecordNumber = n + 1;
     histories_.WriteHeader(header);
@@ -142,7 +144,8 @@ class DataSetBuilder {
     if (!linkSlide) return n;
     s.PhotoRecordNumber = n;
     slides_.Write(slideRecord, s);
-    SendKeys("I", {{kPhotoSlideIndex, PhotoSlideKey({p.SlideNumber})}}, n, stop.keys);
+    SendKeys("I", {{kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFieldsOf(p.SlideNumber))}}, n,
+             stop.keys);
     if (!stop.header) return n;
     header.NextRecordNumber = n + 1;
     photos_.WriteHeader(header);
@@ -166,7 +169,8 @@ class DataSetBuilder {
     }
     if (s.PhotoRecordNumber != 0) {
       PhotoFactsRecord p = photos_.Read(s.PhotoRecordNumber);
-      Request("D", kPhotoSlideIndex, PhotoSlideKey({p.SlideNumber}), s.PhotoRecordNumber);
+      Request("D", kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFieldsOf(p.SlideNumber)),
+              s.PhotoRecordNumber);
       p.RecordNumber = 0;
       photos_.Write(s.PhotoRecordNumber, p);
     }
@@ -176,7 +180,7 @@ class DataSetBuilder {
     HistoryRecord h = histories_.Read(n);
     h.RecordNumber = 0;
     histories_.Write(n, h);
-    for (const IndexKey& k : HistoryKeys({h.SlideNumber, h.Kind, h.EventDate}))
+    for (const IndexKey& k : HistoryKeys(HistoryKeyFieldsOf(h.SlideNumber, h.Kind, h.EventDate)))
       Request("D", k.AIN, k.key, n);
   }
 
@@ -198,7 +202,7 @@ class DataSetBuilder {
   void WriteHistory(std::int32_t n, const HistoryRecord& h) { histories_.Write(n, h); }
 
   static SlideKeyFields Fields(const SlideRecord& s) {
-    return {s.SlideNumber, s.Subject, s.Media, s.Title, s.KeyWords};
+    return SlideKeyFieldsOf(s.SlideNumber, s.Subject, s.Media, s.Title, s.KeyWords);
   }
 
  private:

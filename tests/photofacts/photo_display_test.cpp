@@ -8,6 +8,7 @@
 #include <string>
 
 #include "photo_fixture.h"
+#include "platform/text.h"
 #include "support/screen_compare.h"
 
 namespace varnolix {
@@ -96,7 +97,7 @@ std::vector<std::string> PrintedBlock() {
 std::vector<std::string> Trimmed(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
   for (const std::string& line : lines) {
-    out.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    out.push_back(TrimRight(line));
   }
   return out;
 }

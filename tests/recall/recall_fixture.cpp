@@ -4,6 +4,7 @@
 #include "index/key_catalogue.h"
 #include "recall/recall.h"
 #include "records/lists.h"
+#include "records/slide_number.h"
 #include "screen/format.h"
 #include "slides/slide_file_ops.h"
 #include "support/recording_printer.h"
@@ -85,7 +86,7 @@ int RecallFixture::FileHistory(const HistorySpec& typed) {
   h.Amount = PadTo("25", 8);
   h.Occasion = PadTo(typed.occasion, 38);
   s.histories.Write(r, h);
-  for (const IndexKey& k : HistoryKeys({h.SlideNumber, h.Kind, h.EventDate})) {
+  for (const IndexKey& k : HistoryKeys(HistoryKeyFieldsOf(h.SlideNumber, h.Kind, h.EventDate))) {
     s.ir.IndexMode = "I";
     s.ir.AIN = k.AIN;
     s.ir.NKEY = k.key;

@@ -12,6 +12,15 @@ TEST(Trim, RemovesOnlyOuterBlanks) {
   for (auto [in, out] : cases) EXPECT_EQ(Trim(in), out) << '"' << in << '"';
 }
 
+TEST(TrimRight, RemovesOnlyTrailingBlanks) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"   ", ""}, {"", ""}, {" A B ", " A B"}, {"AB", "AB"}, {"A\t ", "A\t"},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(TrimRight(in), out) << '"' << in << '"';
+  // A text with a byte 0 inside keeps what follows it.
+  EXPECT_EQ(TrimRight(std::string_view("A\0B  ", 5)), std::string("A\0B", 3));
+}
+
 TEST(IntKey, HighByteFirstAndOrdersLikeTheNumbers) {
   EXPECT_EQ(IntKey(1), std::string("\0\x01", 2));
   EXPECT_EQ(IntKey(256), std::string("\x01\0", 2));
@@ -20,20 +29,6 @@ TEST(IntKey, HighByteFirstAndOrdersLikeTheNumbers) {
   for (std::size_t i = 1; i < std::size(ordered); ++i) {
     EXPECT_LT(IntKey(ordered[i - 1]), IntKey(ordered[i])) << ordered[i];
   }
-}
-
-TEST(SlideSerial, ReducesEveryFormToTheSequence) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"91-00012-CA", "00012"},
-      {"7", "00007"},
-      {"12", "00012"},
-      {"00012", "00012"},
-      {"123456", "123456"},
-      {"", "0000"},
-      {"1234567890", "1234567890"},
-      {"91-00012-CAX", "91-00012-CAX"},
-  };
-  for (auto [in, out] : cases) EXPECT_EQ(SlideSerial(in), out) << in;
 }
 
 TEST(FormatDate, NormalisesOrRefuses) {

@@ -6,6 +6,7 @@
 
 #include "index/index_check.h"
 #include "index/key_catalogue.h"
+#include "records/slide_number.h"
 
 namespace varnolix::testing {
 namespace {
@@ -34,17 +35,18 @@ std::vector<Entry> DerivedEntries(const Session& session) {
           {kKeyWordIndex, std::string(kDeletedSlideKey), static_cast<std::int16_t>(r)});
       continue;
     }
-    add(SlideKeys({s.SlideNumber, s.Subject, s.Media, s.Title, s.KeyWords}), r);
+    add(SlideKeys(SlideKeyFieldsOf(s.SlideNumber, s.Subject, s.Media, s.Title, s.KeyWords)), r);
   }
   for (std::int64_t r = 2; r <= session.histories.RecordCount(); ++r) {
     const HistoryRecord h = session.histories.Read(r);
-    if (h.RecordNumber != 0) add(HistoryKeys({h.SlideNumber, h.Kind, h.EventDate}), r);
+    if (h.RecordNumber != 0)
+      add(HistoryKeys(HistoryKeyFieldsOf(h.SlideNumber, h.Kind, h.EventDate)), r);
   }
   for (std::int64_t r = 2; r <= session.photos.RecordCount(); ++r) {
     const PhotoFactsRecord p = session.photos.Read(r);
     if (p.RecordNumber != 0) {
-      entries.push_back(
-          {kPhotoSlideIndex, PhotoSlideKey({p.SlideNumber}), static_cast<std::int16_t>(r)});
+      entries.push_back({kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFieldsOf(p.SlideNumber)),
+                         static_cast<std::int16_t>(r)});
     }
   }
   return entries;

@@ -5,13 +5,12 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace varnolix::testing {
 
 std::string TrimmedRow(const Screen& screen, int row) {
-  std::string text = screen.RowText(row);
-  std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+  return TrimRight(screen.RowText(row));
 }
 
 std::string ScreenText(const Screen& screen) {

@@ -19,6 +19,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/text.h"
+
 extern char** environ;
 
 namespace varnolix::testing {
@@ -161,9 +163,7 @@ std::vector<std::string> SplitRows(const std::string& text, int rows) {
   std::istringstream in(text);
   std::string line;
   while (static_cast<int>(lines.size()) < rows && std::getline(in, line)) {
-    std::size_t end = line.find_last_not_of(' ');
-    line.erase(end == std::string::npos ? 0 : end + 1);
-    lines.push_back(line);
+    lines.push_back(TrimRight(line));
   }
   lines.resize(static_cast<std::size_t>(rows));
   return lines;
@@ -392,8 +392,7 @@ bool TmuxSession::WaitForText(std::string_view text, milliseconds timeout) const
 
 bool TmuxSession::WaitForRow(int row, std::string_view text, milliseconds timeout) const {
   if (row < 1 || row > rows_) return false;
-  std::string wanted(text);
-  wanted.erase(std::min(wanted.size(), wanted.find_last_not_of(' ') + 1));
+  const std::string wanted = TrimRight(text);
   Clock::time_point deadline = Clock::now() + timeout;
   for (;;) {
     if (Capture()[static_cast<std::size_t>(row - 1)] == wanted) return true;

@@ -6,6 +6,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "screen/format.h"
 #include "screen/ui.h"
 #include "support/headless_display.h"
@@ -22,10 +23,7 @@ struct UiFixture {
   Ui ui{console};
 
   // Row text with trailing blanks removed.
-  std::string Row(int row) const {
-    std::string text = screen.RowText(row);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
+  std::string Row(int row) const { return TrimRight(screen.RowText(row)); }
   // The characters of a row from a column on, count cells long.
   std::string Text(int row, int col, int count) const {
     return screen.RowText(row).substr(static_cast<std::size_t>(col - 1),

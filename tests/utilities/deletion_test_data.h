@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "index/key_catalogue.h"
+#include "records/slide_number.h"
 #include "screen/format.h"
 #include "session/session.h"
 
@@ -52,7 +53,7 @@ inline std::int16_t PutSlide(Session& s, const std::string& slideNumber, int sub
   s.UpdateSlideKeys();
   s.ui.flags.DeleteMode = deleteMode;
 
-  const int sequence = std::stoi(SlideSequence(slideNumber));
+  const int sequence = std::stoi(SlideNumber::Stored(slideNumber).sequence);
   s.NextSlideRecord = record + 1;
   s.CurrentSlideRecord = record + 1;
   s.SlideSequenceCounter = std::max(s.SlideSequenceCounter, sequence + 1);
@@ -82,7 +83,7 @@ inline std::int16_t PutHistory(Session& s, std::int16_t slideRecord, int kind,
   h.Amount = "15";
   h.Occasion = "SPRING SALON";
   s.histories.Write(record, h);
-  for (const IndexKey& k : HistoryKeys({h.SlideNumber, h.Kind, h.EventDate})) {
+  for (const IndexKey& k : HistoryKeys(HistoryKeyFieldsOf(h.SlideNumber, h.Kind, h.EventDate))) {
     Send(s, "I", k.AIN, k.key, record);
   }
   s.NextHistoryRecord = record + 1;
@@ -104,7 +105,7 @@ inline std::int16_t PutPhotoFacts(Session& s, std::int16_t slideRecord) {
   s.photos.Write(record, p);
   slide.PhotoRecordNumber = record;
   s.slides.Write(slideRecord, slide);
-  Send(s, "I", kPhotoSlideIndex, PhotoSlideKey({p.SlideNumber}), record);
+  Send(s, "I", kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFieldsOf(p.SlideNumber)), record);
   s.NextPhotoRecord = record + 1;
   s.photos.WriteHeader({s.NextPhotoRecord, 0});
   return record;
