@@ -17,6 +17,7 @@
 #include "platform/printer.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "records/file_names.h"
 #include "session/session.h"
 #include "shell/main_loop.h"
 
@@ -99,7 +100,7 @@ int Run(const std::filesystem::path& given) {
   }
 
   SystemClock clock;
-  FilePrinter printer(dir / "VRNXPRN.TXT");
+  FilePrinter printer(dir / kPrinterFileName);
   Screen screen;
   std::optional<Terminal> terminal;
   try {
