@@ -29,7 +29,6 @@ namespace varnolix {
 // must reach a key beyond the one it left.
 class IndexEngine {
  public:
-  static constexpr std::string_view kFileName = "VRNXMAIN.IDX";
   // Levels a tree may have (the root is level 0).
   static constexpr int kMaxLevels = 11;
 

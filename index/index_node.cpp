@@ -20,12 +20,6 @@ struct Entry {
   std::int16_t pointer;
 };
 
-void PutInt16(std::uint8_t* at, std::int16_t value) {
-  auto v = static_cast<std::uint16_t>(value);
-  at[0] = static_cast<std::uint8_t>(v & 0xFF);
-  at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
 // Used size of a node holding these entries.
 int SizeOf(std::span<const Entry> entries) {
   int size = kEmptyNodeSize;
@@ -64,8 +58,7 @@ std::optional<std::string> IndexNode::Problem(std::span<const std::uint8_t> reco
   if (trailer > kLastTrailerPosition) {
     return "link trailer at position " + std::to_string(trailer) + " runs past the node area";
   }
-  const auto ao = static_cast<std::int16_t>(record[static_cast<std::size_t>(n + 2)] |
-                                            record[static_cast<std::size_t>(n + 3)] << 8);
+  const std::int16_t ao = GetInt16(record, static_cast<std::size_t>(n) + 2);
   if (ao > 0 && n == 0) return "internal node without keys";
   return std::nullopt;
 }
@@ -119,21 +112,21 @@ void Assemble(std::array<std::uint8_t, IndexNode::kRecordLength>& out, std::int1
   out[0] = static_cast<std::uint8_t>(n);
   int position = n + 5;  // p1
   std::size_t byte = static_cast<std::size_t>(n) + 2;
-  PutInt16(&out[byte], ao);
+  PutInt16(out, byte, ao);
   byte += 2;
   for (int i = 0; i < n; ++i) {
     const Entry& e = entries[static_cast<std::size_t>(i)];
     out[static_cast<std::size_t>(i) + 1] = static_cast<std::uint8_t>(position);
     std::memcpy(&out[byte], e.key.data(), e.key.size());
     byte += e.key.size();
-    PutInt16(&out[byte], e.pointer);
+    PutInt16(out, byte, e.pointer);
     byte += 2;
     position += static_cast<int>(e.key.size()) + 2;
   }
   out[static_cast<std::size_t>(n) + 1] = static_cast<std::uint8_t>(position);
-  PutInt16(&out[byte], lpt);
-  PutInt16(&out[byte + 2], upt);
-  PutInt16(&out[byte + 4], rpt);
+  PutInt16(out, byte, lpt);
+  PutInt16(out, byte + 2, upt);
+  PutInt16(out, byte + 4, rpt);
 }
 
 }  // namespace

@@ -37,6 +37,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/bytes.h"
+
 namespace varnolix {
 
 class IndexNode {
@@ -107,16 +109,12 @@ class IndexNode {
 
  private:
   int TrailerByte() const { return Position(Count() + 1) - 1; }
+  // Positions come from a node Problem has passed, so they stay inside bytes_.
   std::int16_t Int16At(int byte) const {
-    auto b = static_cast<std::size_t>(byte);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes_[b]) |
-                                     static_cast<std::uint16_t>(bytes_[b + 1]) << 8);
+    return static_cast<std::int16_t>(LoadU16(&bytes_[static_cast<std::size_t>(byte)]));
   }
   void PutInt16At(int byte, std::int16_t value) {
-    auto b = static_cast<std::size_t>(byte);
-    auto v = static_cast<std::uint16_t>(value);
-    bytes_[b] = static_cast<std::uint8_t>(v & 0xFF);
-    bytes_[b + 1] = static_cast<std::uint8_t>(v >> 8);
+    StoreU16(&bytes_[static_cast<std::size_t>(byte)], static_cast<std::uint16_t>(value));
   }
 
   std::array<std::uint8_t, kRecordLength> bytes_{};

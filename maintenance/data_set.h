@@ -12,16 +12,12 @@
 #include "platform/bytes.h"
 #include "platform/fatal_error.h"
 #include "records/data_file_header.h"
+#include "records/file_names.h"
 #include "records/history_record.h"
 #include "records/photo_facts_record.h"
 #include "records/slide_record.h"
 
 namespace varnolix {
-
-inline constexpr const char* kIndexFileName = "VRNXMAIN.IDX";
-inline constexpr const char* kSlideFileName = "VRNXMAIN.DAT";
-inline constexpr const char* kHistoryFileName = "VRNXLOG.DAT";
-inline constexpr const char* kPhotoFileName = "VRNXCAMR.DAT";
 
 // The highest record number an index entry can carry (int16).
 inline constexpr std::int64_t kMaxIndexedRecord = 32767;

@@ -8,6 +8,7 @@
 
 #include "index/index_bulk_build.h"
 #include "platform/fatal_error.h"
+#include "records/file_names.h"
 
 namespace varnolix {
 
@@ -54,7 +55,7 @@ RebuildResult RebuildIndexFile(const std::filesystem::path& dir,
                                const std::vector<IndexEntry>& entries, const Clock& clock,
                                const RebuildProgress& progress) {
   namespace fs = std::filesystem;
-  const fs::path target = dir / "VRNXMAIN.IDX";
+  const fs::path target = dir / kIndexFileName;
   const fs::path fresh = dir / kIndexNewName;
   const fs::path backup = dir / kIndexBackupName;
   RebuildResult result;

@@ -8,10 +8,10 @@
 
 #include "maintenance/index_entries.h"
 #include "platform/clock.h"
+#include "records/file_names.h"
 
 namespace varnolix {
 
-inline constexpr const char* kIndexBackupName = "VRNXMAIN.IDX.bak";
 // The new index is written under this name and renamed over VRNXMAIN.IDX
 // only when it is complete.
 inline constexpr const char* kIndexNewName = "VRNXMAIN.IDX.new";

@@ -10,6 +10,7 @@
 #include "maintenance/integrity_check.h"
 #include "maintenance/repair_mark.h"
 #include "platform/fatal_error.h"
+#include "records/file_names.h"
 
 namespace varnolix {
 
@@ -56,7 +57,7 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
 RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock& clock, bool force,
                                   const RepairListener& listener) {
   RepairOutcome outcome;
-  const std::filesystem::path indexPath = dir / "VRNXMAIN.IDX";
+  const std::filesystem::path indexPath = dir / kIndexFileName;
   // The index first: its buffer is freed before the records are read.
   const IndexContents index = ReadIndexEntries(indexPath, false);
   // The same damage the check reports; the first line says why.
@@ -134,10 +135,10 @@ RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock&
     }
     if (unlisted > 0) {
       outcome.affected.push_back(
-          {"VRNXMAIN.IDX", 0, std::to_string(unlisted) + " more records had entries out of step"});
+          {kIndexFileName, 0, std::to_string(unlisted) + " more records had entries out of step"});
     }
     if (diff.nowhere > 0) {
-      outcome.affected.push_back({"VRNXMAIN.IDX", 0,
+      outcome.affected.push_back({kIndexFileName, 0,
                                   Plural(diff.nowhere, "entry", "entries") +
                                       " named records the data files do not hold; dropped"});
     }

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "maintenance/index_repair.h"
+#include "records/file_names.h"
 
 namespace varnolix {
 
 class Session;
-
-inline constexpr const char* kRepairLogName = "VRNXREPR.TXT";
 
 // Run by main() once the directory lock is held and before Session::StartUp
 // opens the files: repairs the index when it must be (RepairDataDirectory),

@@ -13,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/dir_lock.h"
 #include "platform/fatal_error.h"
+#include "records/file_names.h"
 
 namespace varnolix {
 
@@ -310,7 +311,7 @@ int ReportCheck(const CheckReport& report, std::ostream& out) {
 }
 
 bool AnyDataFile(const std::filesystem::path& dir) {
-  for (const char* name : {"VRNXMAIN.IDX", "VRNXMAIN.DAT", "VRNXLOG.DAT", "VRNXCAMR.DAT"}) {
+  for (const char* name : {kIndexFileName, kSlideFileName, kHistoryFileName, kPhotoFileName}) {
     std::error_code error;
     if (std::filesystem::exists(dir / name, error)) return true;
   }
@@ -327,8 +328,8 @@ int Check(const Arguments& a, std::ostream& out, std::ostream& err) {
 
 int Rebuild(const Arguments& a, std::ostream& out, std::ostream& err) {
   std::error_code error;
-  if (!std::filesystem::exists(a.dir / "VRNXMAIN.DAT", error)) {
-    err << "varnolix-tool: " << (a.dir / "VRNXMAIN.DAT").string()
+  if (!std::filesystem::exists(a.dir / kSlideFileName, error)) {
+    err << "varnolix-tool: " << (a.dir / kSlideFileName).string()
         << " is missing; there is nothing to rebuild the index from\n";
     return kToolProblems;
   }
@@ -340,7 +341,7 @@ int Rebuild(const Arguments& a, std::ostream& out, std::ostream& err) {
     out << Cp437ToUtf8(FormatAffected(affected)) << "\n";
   }
   out << "rebuild-index: " << outcome.rebuild.entries << " index entries written to "
-      << (a.dir / "VRNXMAIN.IDX").string();
+      << (a.dir / kIndexFileName).string();
   if (outcome.rebuild.backupKept) out << "; the old index is kept as VRNXMAIN.IDX.bak";
   out << "\n";
   const CheckReport after = CheckDataDirectory(a.dir);
@@ -352,8 +353,8 @@ int Rebuild(const Arguments& a, std::ostream& out, std::ostream& err) {
 
 int Export(const Arguments& a, std::ostream& out, std::ostream& err) {
   std::error_code error;
-  if (!std::filesystem::exists(a.dir / "VRNXMAIN.DAT", error)) {
-    err << "varnolix-tool: " << (a.dir / "VRNXMAIN.DAT").string() << " is missing\n";
+  if (!std::filesystem::exists(a.dir / kSlideFileName, error)) {
+    err << "varnolix-tool: " << (a.dir / kSlideFileName).string() << " is missing\n";
     return kToolProblems;
   }
   ExportOptions options;

@@ -2,6 +2,7 @@
 
 #include "index/key_catalogue.h"
 #include "platform/fatal_error.h"
+#include "records/file_names.h"
 #include "records/slide_number.h"
 #include "screen/screen_kit.h"
 
@@ -14,7 +15,7 @@ Session::Session(Screen& screen, Display& display, Keyboard& keyboard, Printer& 
       printer(printer_),
       clock(clock_),
       dir(std::move(dir_)),
-      index(dir / "VRNXMAIN.IDX", clock) {
+      index(dir / kIndexFileName, clock) {
   ui.currentSlideTitle = [this] { return slide.Title; };
 }
 
@@ -56,17 +57,17 @@ void Session::StartUp() {
   ir.IndexMode = "O";
   CallIndex();
 
-  slides.Open(dir / "VRNXMAIN.DAT");
+  slides.Open(dir / kSlideFileName);
   DataFileHeader slideHeader = slides.ReadHeader();
   NextSlideRecord = slideHeader.NextRecordNumber;
   CurrentSlideRecord = slideHeader.NextRecordNumber;
   SlideSequenceCounter = slideHeader.NextSlideSequence;
 
-  histories.Open(dir / "VRNXLOG.DAT");
+  histories.Open(dir / kHistoryFileName);
   NextHistoryRecord = histories.ReadHeader().NextRecordNumber;
   CurrentHistoryRecord = NextHistoryRecord;
 
-  photos.Open(dir / "VRNXCAMR.DAT");
+  photos.Open(dir / kPhotoFileName);
   NextPhotoRecord = photos.ReadHeader().NextRecordNumber;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/record_file.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "records/file_names.h"
 #include "session/session.h"
 #include "shell/main_loop.h"
 
@@ -100,7 +101,7 @@ int Run(const std::filesystem::path& given) {
   }
 
   SystemClock clock;
-  FilePrinter printer(dir / "VRNXPRN.TXT");
+  FilePrinter printer(dir / kPrinterFileName);
   Screen screen;
   std::optional<Terminal> terminal;
   try {
