@@ -437,7 +437,8 @@ int SequenceTheRecordsNeed(const DataSet& data) {
     highest = std::max(highest, SlideNumber::SequenceValue(data.slides.FieldsAt(n).SlideNumber()));
   }
   for (std::int64_t n = 2; n <= data.histories.wholeRecords; ++n) {
-    highest = std::max(highest, SlideNumber::SequenceValue(data.histories.FieldsAt(n).SlideNumber()));
+    highest =
+        std::max(highest, SlideNumber::SequenceValue(data.histories.FieldsAt(n).SlideNumber()));
   }
   for (std::int64_t n = 2; n <= data.photos.wholeRecords; ++n) {
     highest = std::max(highest, SlideNumber::SequenceValue(data.photos.FieldsAt(n).SlideNumber()));

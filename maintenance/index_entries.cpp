@@ -99,8 +99,9 @@ void ForEachDerivedEntry(
   for (std::int64_t n = 2; n <= slides.LastFiled() && n <= kMaxIndexedRecord; ++n) {
     const SlideFields s = slides.FieldsAt(n);
     if (s.RecordNumber() == n) {
-      const SlideKeyFields fields = SlideKeyFieldsOf(s.SlideNumber(), s.Subject(), s.Media(),
-                                                     std::string(s.Title()), std::string(s.KeyWords()));
+      const SlideKeyFields fields =
+          SlideKeyFieldsOf(s.SlideNumber(), s.Subject(), s.Media(), std::string(s.Title()),
+                           std::string(s.KeyWords()));
       for (const IndexKey& k : SlideKeys(fields)) add(k.AIN, k.key, n);
     } else if (s.RecordNumber() == 0) {
       add(kKeyWordIndex, std::string(kDeletedSlideKey), n);
