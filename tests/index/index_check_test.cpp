@@ -50,9 +50,9 @@ struct CheckCase {
   const char* says;
 };
 
-class IndexCheckTest : public testing::TestWithParam<CheckCase> {};
+class IndexCheck : public testing::TestWithParam<CheckCase> {};
 
-TEST_P(IndexCheckTest, FindsTheDamage) {
+TEST_P(IndexCheck, FindsTheDamage) {
   EngineFixture f;
   for (int i = 1; i <= 600; ++i) f.Insert(1, Sequence(i), i + 1);
   for (int i = 1; i <= 50; ++i) f.Insert(13, "WORD" + std::to_string(i), i + 1);
@@ -71,7 +71,7 @@ TEST_P(IndexCheckTest, FindsTheDamage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    IndexCheck, IndexCheckTest,
+    IndexCheck, IndexCheck,
     testing::Values(
         CheckCase{
             "keys out of order",
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(IndexCheckLimitTest, StopsListingAfterTheLimit) {
+TEST(IndexCheckLimit, StopsListingAfterTheLimit) {
   EngineFixture f;
   for (int i = 1; i <= 300; ++i) f.Insert(1, Sequence(i), i + 1);
   f.Close();

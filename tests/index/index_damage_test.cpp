@@ -237,9 +237,9 @@ const std::vector<DamageCase>& Cases() {
   return cases;
 }
 
-class IndexDamageTest : public testing::TestWithParam<DamageCase> {};
+class IndexDamage : public testing::TestWithParam<DamageCase> {};
 
-TEST_P(IndexDamageTest, RequestStopsNamingTheRecordAndWritesNothing) {
+TEST_P(IndexDamage, RequestStopsNamingTheRecordAndWritesNothing) {
   EngineFixture f;
   Tree tree(f);
   ASSERT_EQ(CheckIndexFile(f.FilePath()), std::vector<std::string>{});
@@ -264,7 +264,7 @@ TEST_P(IndexDamageTest, RequestStopsNamingTheRecordAndWritesNothing) {
               !ReadIndexEntries(f.FilePath(), false).problems.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(IndexDamage, IndexDamageTest, testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(IndexDamage, IndexDamage, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<DamageCase>& info) {
                            std::string name = info.param.name;
                            for (char& c : name) {
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(IndexDamage, IndexDamageTest, testing::ValuesIn(Cases()
                            return name;
                          });
 
-TEST(IndexDamageTest, SplitThatMeetsABadRightSiblingWritesNothing) {
+TEST(IndexDamage, SplitThatMeetsABadRightSiblingWritesNothing) {
   EngineFixture f;
   for (int i = 1; i <= 23; ++i) f.Insert(1, Sequence(i), i + 1);
   // Fill the first leaf (keys 00001 .. 00011 after the root split) to the brim.
@@ -291,7 +291,7 @@ TEST(IndexDamageTest, SplitThatMeetsABadRightSiblingWritesNothing) {
   EXPECT_EQ(Int16At(Record(f.FilePath(), 1), 28 + 2), Int16At(before, 18));
 }
 
-TEST(IndexDamageTest, TreeDeeperThanElevenLevelsIsRefused) {
+TEST(IndexDamage, TreeDeeperThanElevenLevelsIsRefused) {
   EngineFixture f;
   f.Close();
   // Records 2 .. 13 are internal nodes each leading to the next; 14 is a leaf.
@@ -327,7 +327,7 @@ TEST(IndexDamageTest, TreeDeeperThanElevenLevelsIsRefused) {
   EXPECT_EQ(ReadFileBytes(f.FilePath()), before);
 }
 
-TEST(IndexDamageTest, EmptyLeavesLinkedInACircleStopTheWalk) {
+TEST(IndexDamage, EmptyLeavesLinkedInACircleStopTheWalk) {
   EngineFixture f;
   for (int i = 1; i <= 60; ++i) f.Insert(2, Sequence(i), i + 1);
   for (int i = 1; i <= 60; ++i) f.Delete(2, Sequence(i), i + 1);
@@ -348,7 +348,7 @@ struct HeaderCase {
   const char* says;
 };
 
-TEST(IndexDamageTest, HeaderWithTheSignatureButImpossibleCountersStopsTheOpen) {
+TEST(IndexDamage, HeaderWithTheSignatureButImpossibleCountersStopsTheOpen) {
   const std::vector<HeaderCase> cases = {
       {"root outside", [](IndexHeader& h) { h.ROOT[4] = 9999; }, "root of index 5 is record 9999"},
       {"root the header", [](IndexHeader& h) { h.ROOT[0] = 1; }, "root of index 1 is record 1"},

@@ -18,7 +18,7 @@ using index_test::ReadFileBytes;
 using index_test::Record;
 using Entries = std::vector<std::pair<std::string, int>>;
 
-TEST(IndexEngineTest, SameTextAndRecordIsStoredOnce) {
+TEST(IndexEngine, SameTextAndRecordIsStoredOnce) {
   EngineFixture f;
   EXPECT_EQ(f.Insert(1, "ABC", 7).LOCATE, 0);
   const std::vector<std::uint8_t> before = ReadFileBytes(f.FilePath());
@@ -29,7 +29,7 @@ TEST(IndexEngineTest, SameTextAndRecordIsStoredOnce) {
   EXPECT_EQ(f.WalkForward(1), (Entries{{"ABC", 7}, {"ABC", 8}}));
 }
 
-TEST(IndexEngineTest, EntriesOfOneTextComeInRecordNumberOrder) {
+TEST(IndexEngine, EntriesOfOneTextComeInRecordNumberOrder) {
   EngineFixture f;
   for (int record : {9, 7, 300, 8}) f.Insert(1, "ABC", record);
   f.Get(1, "ABC");
@@ -42,7 +42,7 @@ TEST(IndexEngineTest, EntriesOfOneTextComeInRecordNumberOrder) {
   EXPECT_EQ(seen, (Entries{{"ABC", 7}, {"ABC", 8}, {"ABC", 9}, {"ABC", 300}}));
 }
 
-TEST(IndexEngineTest, GetPositionsOnTheFirstEntryNotBelowTheText) {
+TEST(IndexEngine, GetPositionsOnTheFirstEntryNotBelowTheText) {
   EngineFixture f;
   f.Insert(5, "ABC", 3);
   f.Insert(5, "ABE", 4);
@@ -68,7 +68,7 @@ TEST(IndexEngineTest, GetPositionsOnTheFirstEntryNotBelowTheText) {
   }
 }
 
-TEST(IndexEngineTest, DeleteNeedsTheSameTextAndRecord) {
+TEST(IndexEngine, DeleteNeedsTheSameTextAndRecord) {
   EngineFixture f;
   f.Insert(1, "ABC", 7);
   const std::vector<std::uint8_t> before = ReadFileBytes(f.FilePath());
@@ -85,7 +85,7 @@ TEST(IndexEngineTest, DeleteNeedsTheSameTextAndRecord) {
   EXPECT_EQ(f.Delete(1, "ABC", 7).LOCATE, 0);
 }
 
-TEST(IndexEngineTest, NextAndPreviousStopAtTheEndsOnTheLastKeySeen) {
+TEST(IndexEngine, NextAndPreviousStopAtTheEndsOnTheLastKeySeen) {
   EngineFixture f;
   for (int r = 2; r <= 4; ++r) f.Insert(2, "91", r);
   f.Run("L", 2);
@@ -107,7 +107,7 @@ TEST(IndexEngineTest, NextAndPreviousStopAtTheEndsOnTheLastKeySeen) {
   EXPECT_EQ(f.req.IndexRecNo, 2);
 }
 
-TEST(IndexEngineTest, AnIndexWithoutKeysAllocatesNothingForFirstAndLast) {
+TEST(IndexEngine, AnIndexWithoutKeysAllocatesNothingForFirstAndLast) {
   EngineFixture f;
   for (const char* mode : {"F", "L"}) {
     f.req.KEY = "OLD";
@@ -130,7 +130,7 @@ TEST(IndexEngineTest, AnIndexWithoutKeysAllocatesNothingForFirstAndLast) {
   EXPECT_EQ(index_test::Int16At(Record(f.FilePath(), 1), 28 + 2 * 7), 3);
 }
 
-TEST(IndexEngineTest, UnknownModesReportStatusTwoAndChangeNothingElse) {
+TEST(IndexEngine, UnknownModesReportStatusTwoAndChangeNothingElse) {
   EngineFixture f;
   f.Insert(1, "00001", 2);
   const std::vector<std::uint8_t> before = ReadFileBytes(f.FilePath());
@@ -153,7 +153,7 @@ TEST(IndexEngineTest, UnknownModesReportStatusTwoAndChangeNothingElse) {
   EXPECT_EQ(ReadFileBytes(f.FilePath()), before);
 }
 
-TEST(IndexEngineTest, KeysAndRecordNumbersOutsideTheLimitsAreRefusedBeforeAnyWrite) {
+TEST(IndexEngine, KeysAndRecordNumbersOutsideTheLimitsAreRefusedBeforeAnyWrite) {
   EngineFixture f;
   f.Insert(5, "KEEP", 2);
   const std::vector<std::uint8_t> before = ReadFileBytes(f.FilePath());
@@ -188,7 +188,7 @@ TEST(IndexEngineTest, KeysAndRecordNumbersOutsideTheLimitsAreRefusedBeforeAnyWri
   EXPECT_EQ(f.Get(9, "X").IndexRecNo, 32767);
 }
 
-TEST(IndexEngineTest, OnePositionServesEveryIndex) {
+TEST(IndexEngine, OnePositionServesEveryIndex) {
   EngineFixture f;
   f.Insert(1, "00001", 2);
   f.Insert(1, "00002", 3);
@@ -205,7 +205,7 @@ TEST(IndexEngineTest, OnePositionServesEveryIndex) {
 
 // A tree of one index whose leaves hold 11 keys each after sequential
 // insertion: 00001 .. 00011 in the first leaf, 00012 .. in the next.
-class IndexEmptiedLeafTest : public testing::Test {
+class IndexEmptiedLeaf : public testing::Test {
  protected:
   void SetUp() override {
     for (int i = 1; i <= 40; ++i) f.Insert(1, Sequence(i), i + 1);
@@ -232,7 +232,7 @@ class IndexEmptiedLeafTest : public testing::Test {
   std::string lastOfFirst;
 };
 
-TEST_F(IndexEmptiedLeafTest, WalksPassOverTheEmptyLeaf) {
+TEST_F(IndexEmptiedLeaf, WalksPassOverTheEmptyLeaf) {
   Entries expected;
   for (int i = 1; i <= 40; ++i) {
     const std::string s = Sequence(i);
@@ -242,7 +242,7 @@ TEST_F(IndexEmptiedLeafTest, WalksPassOverTheEmptyLeaf) {
   EXPECT_EQ(f.WalkBackward(1), expected);
 }
 
-TEST_F(IndexEmptiedLeafTest, GetPassesOverTheEmptyLeafToTheNextEntry) {
+TEST_F(IndexEmptiedLeaf, GetPassesOverTheEmptyLeafToTheNextEntry) {
   const int after = std::stoi(middle.back()) + 1;
   for (const std::string& text : {middle.front(), middle.back(), lastOfFirst + "5"}) {
     f.Get(1, text);
@@ -255,7 +255,7 @@ TEST_F(IndexEmptiedLeafTest, GetPassesOverTheEmptyLeafToTheNextEntry) {
   }
 }
 
-TEST_F(IndexEmptiedLeafTest, GetPastTheEndGivesTheLargestKeyUnlessOnlyEmptyLeavesFollow) {
+TEST_F(IndexEmptiedLeaf, GetPastTheEndGivesTheLargestKeyUnlessOnlyEmptyLeavesFollow) {
   f.Get(1, "99999");
   EXPECT_EQ(f.req.KEY, Sequence(40));
   EXPECT_EQ(f.req.IndexRecNo, 41);

@@ -22,7 +22,7 @@ std::string Text(const std::vector<std::uint8_t>& bytes, std::size_t at, std::si
                      bytes.begin() + static_cast<long>(at + width));
 }
 
-TEST(IndexFileTest, OpenInAnEmptyDirectoryCreatesTheHeader) {
+TEST(IndexFile, OpenInAnEmptyDirectoryCreatesTheHeader) {
   EngineFixture f;
   EXPECT_EQ(f.req.IndexStatus, 0);
   const std::vector<std::uint8_t> file = ReadFileBytes(f.FilePath());
@@ -39,7 +39,7 @@ TEST(IndexFileTest, OpenInAnEmptyDirectoryCreatesTheHeader) {
   EXPECT_EQ(Text(file, 114, 10), "03-15-1991");
 }
 
-TEST(IndexFileTest, ReopeningChangesOnlyTheLastOpenDateAndTime) {
+TEST(IndexFile, ReopeningChangesOnlyTheLastOpenDateAndTime) {
   EngineFixture f;
   f.Insert(5, "WINTER LIGHT", 2);
   const std::vector<std::uint8_t> before = Record(f.FilePath(), 1);
@@ -53,7 +53,7 @@ TEST(IndexFileTest, ReopeningChangesOnlyTheLastOpenDateAndTime) {
   EXPECT_EQ(f.Get(5, "WINTER LIGHT").KEY, "WINTER LIGHT");
 }
 
-TEST(IndexFileTest, AnyWrongSignatureWordReinitialisesTheHeader) {
+TEST(IndexFile, AnyWrongSignatureWordReinitialisesTheHeader) {
   for (std::size_t word : {108u, 110u, 112u}) {
     EngineFixture f;
     f.Insert(1, "00001", 2);
@@ -78,7 +78,7 @@ TEST(IndexFileTest, AnyWrongSignatureWordReinitialisesTheHeader) {
   }
 }
 
-TEST(IndexFileTest, FirstNodesAreAllocatedInOrderAcrossIndexes) {
+TEST(IndexFile, FirstNodesAreAllocatedInOrderAcrossIndexes) {
   EngineFixture f;
   f.Insert(5, "WINTER LIGHT", 2);
   f.Insert(1, "00001", 2);
@@ -91,7 +91,7 @@ TEST(IndexFileTest, FirstNodesAreAllocatedInOrderAcrossIndexes) {
   EXPECT_EQ(Text(root5, 5, 12), "WINTER LIGHT");
 }
 
-TEST(IndexFileTest, RootIsReadFromTheFileOnceThenFromTheCache) {
+TEST(IndexFile, RootIsReadFromTheFileOnceThenFromTheCache) {
   EngineFixture f;
   f.Insert(2, "91", 2);
   f.Reopen();  // the open learns the depth of each tree: one read of the root leaf
@@ -109,7 +109,7 @@ TEST(IndexFileTest, RootIsReadFromTheFileOnceThenFromTheCache) {
   EXPECT_EQ(f.Engine().Counters().nodeReads, 1u);
 }
 
-TEST(IndexFileTest, TwoEnginesInOneProcessKeepTheirOwnFilesAndPositions) {
+TEST(IndexFile, TwoEnginesInOneProcessKeepTheirOwnFilesAndPositions) {
   EngineFixture a;
   EngineFixture b;
   a.Insert(1, "00001", 2);
@@ -125,7 +125,7 @@ TEST(IndexFileTest, TwoEnginesInOneProcessKeepTheirOwnFilesAndPositions) {
   EXPECT_EQ(b.req.LOCATE, 0);
 }
 
-TEST(IndexFileTest, CloseWritesNothing) {
+TEST(IndexFile, CloseWritesNothing) {
   EngineFixture f;
   f.Insert(1, "00001", 2);
   const std::vector<std::uint8_t> before = ReadFileBytes(f.FilePath());

@@ -16,14 +16,14 @@ std::vector<std::uint8_t> Prefix(const IndexNode& node, std::size_t count) {
                                    node.Bytes().begin() + static_cast<long>(count));
 }
 
-TEST(IndexNodeTest, EmptyNodeHasItsTrailerAtBytesFourToNine) {
+TEST(IndexNode, EmptyNodeHasItsTrailerAtBytesFourToNine) {
   IndexNode node;
   EXPECT_EQ(Prefix(node, 10), (std::vector<std::uint8_t>{0, 5, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(node.UsedSize(), 10);
   EXPECT_TRUE(node.IsLeaf());
 }
 
-TEST(IndexNodeTest, InsertionLaysOutPositionsKeysAndPointers) {
+TEST(IndexNode, InsertionLaysOutPositionsKeysAndPointers) {
   IndexNode node;
   node.SetLPT(0x0102);
   node.SetUPT(0x0304);
@@ -45,7 +45,7 @@ TEST(IndexNodeTest, InsertionLaysOutPositionsKeysAndPointers) {
   EXPECT_EQ(node.RPT(), 0x0506);
 }
 
-TEST(IndexNodeTest, RemovingTheOnlyKeyMovesTheTrailerBackAndKeepsAo) {
+TEST(IndexNode, RemovingTheOnlyKeyMovesTheTrailerBackAndKeepsAo) {
   IndexNode node;
   node.SetAO(-1);
   node.SetLPT(11);
@@ -56,7 +56,7 @@ TEST(IndexNodeTest, RemovingTheOnlyKeyMovesTheTrailerBackAndKeepsAo) {
   EXPECT_EQ(Prefix(node, 10), (std::vector<std::uint8_t>{0, 5, 0xFF, 0xFF, 11, 0, 12, 0, 13, 0}));
 }
 
-TEST(IndexNodeTest, RemovalRebuildsTheNodeAsIfTheRestWereInsertedInOrder) {
+TEST(IndexNode, RemovalRebuildsTheNodeAsIfTheRestWereInsertedInOrder) {
   IndexNode node;
   node.SetRPT(44);
   for (const char* key : {"AA", "BBBB", "C", "DDD"}) {
@@ -71,7 +71,7 @@ TEST(IndexNodeTest, RemovalRebuildsTheNodeAsIfTheRestWereInsertedInOrder) {
   EXPECT_EQ(Prefix(node, 255), Prefix(expected, 255));
 }
 
-TEST(IndexNodeTest, InsertionThatWouldPassTheNodeAreaIsRefused) {
+TEST(IndexNode, InsertionThatWouldPassTheNodeAreaIsRefused) {
   IndexNode node;
   ASSERT_TRUE(node.InsertAt(1, std::string(120, 'A'), 1));
   ASSERT_TRUE(node.InsertAt(2, std::string(119, 'B'), 2));  // 10 + 123 + 122 = 255 bytes
@@ -81,7 +81,7 @@ TEST(IndexNodeTest, InsertionThatWouldPassTheNodeAreaIsRefused) {
   EXPECT_EQ(Prefix(node, 256), before);
 }
 
-TEST(IndexNodeTest, SearchGivesPositionAndPointerToFollow) {
+TEST(IndexNode, SearchGivesPositionAndPointerToFollow) {
   IndexNode node;
   node.SetAO(100);
   ASSERT_TRUE(node.InsertAt(1, "B", 101));
@@ -116,7 +116,7 @@ TEST(IndexNodeTest, SearchGivesPositionAndPointerToFollow) {
   EXPECT_FALSE(empty.Search("X").found);
 }
 
-TEST(IndexNodeTest, RecordsThatCannotBeNodesAreNamed) {
+TEST(IndexNode, RecordsThatCannotBeNodesAreNamed) {
   struct Case {
     const char* what;
     std::vector<std::pair<int, int>> patch;  // byte, value
@@ -164,7 +164,7 @@ IndexNode NodeOfLengths(const std::vector<int>& lengths) {
   return node;
 }
 
-TEST(IndexNodeTest, SplitStartsTheRightHalfBeforeTheFirstKeyPastPosition128) {
+TEST(IndexNode, SplitStartsTheRightHalfBeforeTheFirstKeyPastPosition128) {
   // Fourteen keys of 12 bytes: p_i = 19 + 14 (i - 1), so p9 = 131 is the first
   // past 128 and key 8 opens the right half.
   const IndexNode node = NodeOfLengths(std::vector<int>(14, 12));
@@ -188,7 +188,7 @@ TEST(IndexNodeTest, SplitStartsTheRightHalfBeforeTheFirstKeyPastPosition128) {
   EXPECT_EQ(other->left.RightPointer(3), 98);
 }
 
-TEST(IndexNodeTest, InternalHalvesKeepTheOldAo) {
+TEST(IndexNode, InternalHalvesKeepTheOldAo) {
   IndexNode node = NodeOfLengths(std::vector<int>(14, 12));
   node.SetAO(77);
   const auto halves = SplitNode(node, std::string("Z") + std::string(11, 'a'), 99);
@@ -206,9 +206,9 @@ struct SplitSizeCase {
   int rightSize;
 };
 
-class IndexNodeSplitSizeTest : public testing::TestWithParam<SplitSizeCase> {};
+class IndexNodeSplitSize : public testing::TestWithParam<SplitSizeCase> {};
 
-TEST_P(IndexNodeSplitSizeTest, HalvesStayInsideTheNodeArea) {
+TEST_P(IndexNodeSplitSize, HalvesStayInsideTheNodeArea) {
   const SplitSizeCase& c = GetParam();
   const IndexNode node = NodeOfLengths(c.lengths);
   std::string key(static_cast<std::size_t>(c.keyLength), 'z');
@@ -222,7 +222,7 @@ TEST_P(IndexNodeSplitSizeTest, HalvesStayInsideTheNodeArea) {
   EXPECT_EQ(halves->separator, std::string(halves->right.Key(1)));
 }
 
-INSTANTIATE_TEST_SUITE_P(IndexNodeSplit, IndexNodeSplitSizeTest,
+INSTANTIATE_TEST_SUITE_P(IndexNodeSplit, IndexNodeSplitSize,
                          testing::Values(
                              // p = 9, 50, 129, 171, 225: key 2 opens the right half, which then
                              // holds 251 bytes: above 230, inside the node area, kept as it is.

@@ -88,7 +88,7 @@ class Workload {
   std::mt19937 rng_;
 };
 
-class IndexRandomTest : public testing::TestWithParam<std::uint32_t> {
+class IndexRandom : public testing::TestWithParam<std::uint32_t> {
  protected:
   static std::string Trimmed(const std::string& text) { return TrimRight(text); }
 
@@ -220,7 +220,7 @@ class IndexRandomTest : public testing::TestWithParam<std::uint32_t> {
   int refused_ = 0;
 };
 
-TEST_P(IndexRandomTest, MatchesTheModelThroughInsertsDeletesAndAReopen) {
+TEST_P(IndexRandom, MatchesTheModelThroughInsertsDeletesAndAReopen) {
   Workload w(GetParam());
   // Growth, then mostly deletions (emptied leaves, stale separators), then
   // growth again on top of them.
@@ -239,7 +239,7 @@ TEST_P(IndexRandomTest, MatchesTheModelThroughInsertsDeletesAndAReopen) {
 // The same model test on an index built in bulk: the walks, searches and
 // the structure check first, then random insertions and deletions on top
 // of the bulk-built trees (splits of their filled nodes, emptied leaves).
-TEST_P(IndexRandomTest, MatchesTheModelAfterABulkBuild) {
+TEST_P(IndexRandom, MatchesTheModelAfterABulkBuild) {
   Workload w(GetParam());
   std::vector<BulkEntry> entries;
   for (int i = 0; i < 6000; ++i) {
@@ -272,7 +272,7 @@ TEST_P(IndexRandomTest, MatchesTheModelAfterABulkBuild) {
   ASSERT_NO_FATAL_FAILURE(CheckEveryTextFound());
 }
 
-INSTANTIATE_TEST_SUITE_P(IndexRandom, IndexRandomTest, testing::Values(1u, 7u, 1991u, 424242u));
+INSTANTIATE_TEST_SUITE_P(IndexRandom, IndexRandom, testing::Values(1u, 7u, 1991u, 424242u));
 
 }  // namespace
 }  // namespace varnolix

@@ -28,7 +28,7 @@ void SetNextFreeNode(EngineFixture& f, int next) {
   f.Reopen();
 }
 
-TEST(IndexRoomTest, RoomIsElevenNodesPerKey) {
+TEST(IndexRoom, RoomIsElevenNodesPerKey) {
   EngineFixture f;
   EXPECT_TRUE(f.Engine().HasRoomFor(2000));
   const int lastNode = 32766;
@@ -41,7 +41,7 @@ TEST(IndexRoomTest, RoomIsElevenNodesPerKey) {
   EXPECT_FALSE(f.Engine().HasRoomFor(1)) << "no room in a closed file";
 }
 
-TEST(IndexRoomTest, InsertionThatCouldPassTheLastNodeRecordIsRefusedWhole) {
+TEST(IndexRoom, InsertionThatCouldPassTheLastNodeRecordIsRefusedWhole) {
   EngineFixture f;
   // A full root leaf: the next key into it needs a split and a new root.
   f.Insert(5, "TITLE-0999", 2);
@@ -67,7 +67,7 @@ TEST(IndexRoomTest, InsertionThatCouldPassTheLastNodeRecordIsRefusedWhole) {
   EXPECT_EQ(f.Insert(5, "TITLE-1001", 2).IndexStatus, 0) << "the room it freed in the leaf";
 }
 
-TEST(IndexRoomTest, SplitThatUsesTheLastTwoNodeRecordsIsAllowed) {
+TEST(IndexRoom, SplitThatUsesTheLastTwoNodeRecordsIsAllowed) {
   EngineFixture f;
   f.Insert(5, "TITLE-0999", 2);
   for (int i = 0; NodeAt(f.FilePath(), 2).Fits(12); ++i)
@@ -81,7 +81,7 @@ TEST(IndexRoomTest, SplitThatUsesTheLastTwoNodeRecordsIsAllowed) {
   EXPECT_FALSE(f.Engine().HasRoomFor(1));
 }
 
-TEST(IndexRoomTest, UpdateSlideKeysRefusesASlideWithoutRoomForAllItsKeys) {
+TEST(IndexRoom, UpdateSlideKeysRefusesASlideWithoutRoomForAllItsKeys) {
   EngineFixture f;
   SetNextFreeNode(f, 32766 - 11 * 7 + 2);  // room for six keys; the slide has seven
   const std::vector<std::uint8_t> before = ReadFileBytes(f.FilePath());
@@ -95,7 +95,7 @@ TEST(IndexRoomTest, UpdateSlideKeysRefusesASlideWithoutRoomForAllItsKeys) {
       << "removals need no room";
 }
 
-TEST(IndexRoomTest, ATreeAtTheDeepestLevelLeavesNoRoom) {
+TEST(IndexRoom, ATreeAtTheDeepestLevelLeavesNoRoom) {
   EngineFixture f;
   // Long titles in ascending order leave two keys in every left half, so the
   // tree grows a level every few thousand titles.

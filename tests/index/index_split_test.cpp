@@ -27,7 +27,7 @@ std::string Title(int i) {
   return "TITLE-" + n.substr(n.size() - 4);
 }
 
-TEST(IndexSplitTest, FirstRootSplitLeavesTwoLinkedLeavesUnderARootWithOneKey) {
+TEST(IndexSplit, FirstRootSplitLeavesTwoLinkedLeavesUnderARootWithOneKey) {
   EngineFixture f;
   for (int i = 1; i <= 14; ++i) f.Insert(5, Title(i), 100 + i);
   ASSERT_EQ(Int16At(Record(f.FilePath(), 1), 18), 3) << "one node so far";
@@ -81,9 +81,9 @@ struct FitCase {
   int nodes;  // node records afterwards
 };
 
-class IndexFitRuleTest : public testing::TestWithParam<FitCase> {};
+class IndexFitRule : public testing::TestWithParam<FitCase> {};
 
-TEST_P(IndexFitRuleTest, InsertionFitsUpTo230UsedBytes) {
+TEST_P(IndexFitRule, InsertionFitsUpTo230UsedBytes) {
   EngineFixture f;
   const FitCase& c = GetParam();
   int used = 10;
@@ -99,7 +99,7 @@ TEST_P(IndexFitRuleTest, InsertionFitsUpTo230UsedBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    IndexFit, IndexFitRuleTest,
+    IndexFit, IndexFitRule,
     testing::Values(FitCase{"exactly 230", {50, 50, 50, 50}, 1},
                     FitCase{"231", {50, 50, 50, 51}, 3}, FitCase{"229", {50, 50, 50, 49}, 1},
                     FitCase{"230 from twenty short keys", std::vector<int>(20, 6), 1},
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                             3}),
     [](const testing::TestParamInfo<FitCase>& info) { return std::to_string(info.index); });
 
-TEST(IndexSplitTest, ReinsertingAKeyEqualToAStaleSeparatorKeepsTheParentInOrder) {
+TEST(IndexSplit, ReinsertingAKeyEqualToAStaleSeparatorKeepsTheParentInOrder) {
   EngineFixture f;
   for (int i = 1; i <= 15; ++i) f.Insert(5, Title(i), 100 + i);
   // Root 4 holds S = TITLE-0008/108, the first key of the right leaf 3.
@@ -132,7 +132,7 @@ TEST(IndexSplitTest, ReinsertingAKeyEqualToAStaleSeparatorKeepsTheParentInOrder)
   EXPECT_EQ(f.req.IndexRecNo, 108);
 }
 
-TEST(IndexSplitTest, InternalSplitGivesTheMovedChildrenTheirNewParent) {
+TEST(IndexSplit, InternalSplitGivesTheMovedChildrenTheirNewParent) {
   EngineFixture f;
   // Long keys make internal nodes split after a few dozen insertions.
   auto text = [](int i) {
@@ -163,7 +163,7 @@ TEST(IndexSplitTest, InternalSplitGivesTheMovedChildrenTheirNewParent) {
   }
 }
 
-TEST(IndexSplitTest, LongKeysNextToShortOnesNeverOverflowANode) {
+TEST(IndexSplit, LongKeysNextToShortOnesNeverOverflowANode) {
   EngineFixture f;
   // The node of the split-size case in the node tests: 230 used bytes
   // whose plain split would leave 268 bytes on the right.
@@ -179,7 +179,7 @@ TEST(IndexSplitTest, LongKeysNextToShortOnesNeverOverflowANode) {
   EXPECT_EQ(CheckIndexFile(f.FilePath()), NoProblems());
 }
 
-TEST(IndexSplitTest, DeletionWritesExactlyOneNode) {
+TEST(IndexSplit, DeletionWritesExactlyOneNode) {
   EngineFixture f;
   for (int i = 1; i <= 60; ++i) f.Insert(5, Title(i), i + 1);
   const std::uint64_t nodes = static_cast<std::uint64_t>(Int16At(Record(f.FilePath(), 1), 18));

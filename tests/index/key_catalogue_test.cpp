@@ -24,7 +24,7 @@ SlideKeyFields WinterLight() {
   return {SlideNumberKey("00001", "91"), 3, 18, PadTo("WINTER LIGHT", 50), PadTo("BARN, SNOW", 50)};
 }
 
-TEST(IndexKeyCatalogueTest, SlideKeysOfTheExampleSlide) {
+TEST(IndexKeyCatalogue, SlideKeysOfTheExampleSlide) {
   EXPECT_EQ(SlideKeys(WinterLight()), (Keys{{1, "00001"},
                                             {2, "91"},
                                             {3, "0391"},
@@ -36,7 +36,7 @@ TEST(IndexKeyCatalogueTest, SlideKeysOfTheExampleSlide) {
   EXPECT_EQ(SlideKeys(other), (Keys{{1, "00123"}, {2, "89"}, {3, "1289"}, {4, "2089"}, {5, ""}}));
 }
 
-TEST(IndexKeyCatalogueTest, HistoryAndPhotoKeys) {
+TEST(IndexKeyCatalogue, HistoryAndPhotoKeys) {
   struct Case {
     HistoryKeyFields history;
     Keys keys;
@@ -51,7 +51,7 @@ TEST(IndexKeyCatalogueTest, HistoryAndPhotoKeys) {
   EXPECT_EQ(PhotoSlideKey({SlideNumberKey("00042")}), "00042");
 }
 
-TEST(IndexKeyCatalogueTest, KeyWordListsSplitAtCommasWithBlanksAndEmptyItemsIgnored) {
+TEST(IndexKeyCatalogue, KeyWordListsSplitAtCommasWithBlanksAndEmptyItemsIgnored) {
   struct Case {
     std::string list;
     std::vector<std::string> words;
@@ -74,7 +74,7 @@ TEST(IndexKeyCatalogueTest, KeyWordListsSplitAtCommasWithBlanksAndEmptyItemsIgno
             (std::vector<std::string>{"BARN", "SNOW", "FIELD"}));
 }
 
-class IndexUpdateSlideKeysTest : public testing::Test {
+class IndexUpdateSlideKeys : public testing::Test {
  protected:
   std::optional<std::string> Update(const SlideKeyFields& slide, int record, SlideKeyModes modes) {
     return UpdateSlideKeys(f.Engine(), f.req, slide, static_cast<std::int16_t>(record), modes,
@@ -86,7 +86,7 @@ class IndexUpdateSlideKeysTest : public testing::Test {
   std::string keyWordList;
 };
 
-TEST_F(IndexUpdateSlideKeysTest, AddingTheExampleSlideFillsIndexesOneToFiveAndThirteenInThatOrder) {
+TEST_F(IndexUpdateSlideKeys, AddingTheExampleSlideFillsIndexesOneToFiveAndThirteenInThatOrder) {
   EXPECT_EQ(Update(WinterLight(), 2, {}), std::nullopt);
   EXPECT_EQ(Index(1), (Entries{{"00001", 2}}));
   EXPECT_EQ(Index(2), (Entries{{"91", 2}}));
@@ -102,7 +102,7 @@ TEST_F(IndexUpdateSlideKeysTest, AddingTheExampleSlideFillsIndexesOneToFiveAndTh
   EXPECT_EQ(Int16At(header, 28 + 2 * 12), 7);
 }
 
-TEST_F(IndexUpdateSlideKeysTest, DeleteModeRemovesEveryEntryOfTheSlide) {
+TEST_F(IndexUpdateSlideKeys, DeleteModeRemovesEveryEntryOfTheSlide) {
   ASSERT_EQ(Update(WinterLight(), 2, {}), std::nullopt);
   ASSERT_EQ(Update({SlideNumberKey("00002", "91"), 3, 18, "WINTER LIGHT", "SNOW"}, 3, {}),
             std::nullopt);
@@ -120,7 +120,7 @@ TEST_F(IndexUpdateSlideKeysTest, DeleteModeRemovesEveryEntryOfTheSlide) {
   EXPECT_EQ(CheckIndexFile(f.FilePath()), std::vector<std::string>{});
 }
 
-TEST_F(IndexUpdateSlideKeysTest, ARemovalThatFindsNothingNamesItsIndexAndKeepsEarlierRemovals) {
+TEST_F(IndexUpdateSlideKeys, ARemovalThatFindsNothingNamesItsIndexAndKeepsEarlierRemovals) {
   struct Case {
     int missingIndex;
     std::string missingKey;
@@ -152,7 +152,7 @@ TEST_F(IndexUpdateSlideKeysTest, ARemovalThatFindsNothingNamesItsIndexAndKeepsEa
   }
 }
 
-TEST_F(IndexUpdateSlideKeysTest, AWordNamedTwiceIsAddedAndRemovedOnce) {
+TEST_F(IndexUpdateSlideKeys, AWordNamedTwiceIsAddedAndRemovedOnce) {
   const SlideKeyFields slide{SlideNumberKey("00001", "91"), 3, 18, "WINTER LIGHT",
                              "BARN, SNOW, BARN"};
   ASSERT_EQ(Update(slide, 2, {}), std::nullopt);
@@ -173,7 +173,7 @@ TEST_F(IndexUpdateSlideKeysTest, AWordNamedTwiceIsAddedAndRemovedOnce) {
   for (int ain : {1, 2, 3, 4, 5, 13}) EXPECT_TRUE(Index(ain).empty()) << ain;
 }
 
-TEST_F(IndexUpdateSlideKeysTest, KeyWordModesTouchOnlyIndexThirteen) {
+TEST_F(IndexUpdateSlideKeys, KeyWordModesTouchOnlyIndexThirteen) {
   ASSERT_EQ(Update(WinterLight(), 2, {}), std::nullopt);
   keyWordList = "BARN, SNOW";
   // With both modes set, the old list is removed and nothing is added.
@@ -188,7 +188,7 @@ TEST_F(IndexUpdateSlideKeysTest, KeyWordModesTouchOnlyIndexThirteen) {
   EXPECT_EQ(Update(WinterLight(), 2, {.OldKeyWordsMode = 1}), std::string(kKeyWordDeleteFailLine));
 }
 
-TEST_F(IndexUpdateSlideKeysTest, StrayCommasGiveExactlyTheWords) {
+TEST_F(IndexUpdateSlideKeys, StrayCommasGiveExactlyTheWords) {
   const SlideKeyFields slide{SlideNumberKey("00001", "91"), 3, 18, "WINTER LIGHT",
                              ",BARN,, SNOW ,"};
   ASSERT_EQ(Update(slide, 2, {}), std::nullopt);
@@ -198,7 +198,7 @@ TEST_F(IndexUpdateSlideKeysTest, StrayCommasGiveExactlyTheWords) {
   EXPECT_EQ(Index(13).size(), 2u);
 }
 
-TEST_F(IndexUpdateSlideKeysTest, ASlideThatCannotBeFiledWholeIsNotFiledAtAll) {
+TEST_F(IndexUpdateSlideKeys, ASlideThatCannotBeFiledWholeIsNotFiledAtAll) {
   const std::vector<std::uint8_t> before = ReadFileBytes(f.FilePath());
   EXPECT_EQ(Update(WinterLight(), 0, {}), AddFailLine(1));
   SlideKeyFields longTitle = WinterLight();

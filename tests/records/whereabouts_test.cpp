@@ -32,7 +32,7 @@ std::vector<HistoryRecord> PreparedLife() {
   };
 }
 
-TEST(WhereaboutsTest, StateBeforeDuringAndAfterEachHistory) {
+TEST(Whereabouts, StateBeforeDuringAndAfterEachHistory) {
   const CenturyWindow window("12-25-2026");
   const std::vector<HistoryRecord> life = PreparedLife();
   struct Case {
@@ -64,7 +64,7 @@ TEST(WhereaboutsTest, StateBeforeDuringAndAfterEachHistory) {
   }
 }
 
-TEST(WhereaboutsTest, CenturyWindowAcrossTheTurnOfTheCentury) {
+TEST(Whereabouts, CenturyWindowAcrossTheTurnOfTheCentury) {
   // Lent out 12/20/99, back 01/05/00: with the window that is two weeks, not
   // a follow-up 99 years before the event.
   const std::vector<HistoryRecord> life = {History(2, 2, "HARBOR HALL", "12/20/99", "01/05/00")};
@@ -88,7 +88,7 @@ TEST(WhereaboutsTest, CenturyWindowAcrossTheTurnOfTheCentury) {
   EXPECT_EQ(CenturyWindow("garbage").FullYear(5), 1905);
 }
 
-TEST(WhereaboutsTest, AStoredDayPastTheMonthsEndStillCounts) {
+TEST(Whereabouts, AStoredDayPastTheMonthsEndStillCounts) {
   // The form and the check take 02/31/91 as a date: it places the work.
   const CenturyWindow window("12-25-2026");
   const std::vector<HistoryRecord> life = {History(2, 3, "JANE DOE", "02/31/91")};
@@ -98,7 +98,7 @@ TEST(WhereaboutsTest, AStoredDayPastTheMonthsEndStillCounts) {
   EXPECT_TRUE(IsCalendarDay(20000229));
 }
 
-TEST(WhereaboutsTest, DamagedDatesCountAsNothing) {
+TEST(Whereabouts, DamagedDatesCountAsNothing) {
   const CenturyWindow window("12-25-2026");
   const int day = *DayNumberOfFullDate("07/01/1990");
   for (const char* bad : {"13/01/90", "06/32/90", "06-20-90", "  /  /  ", "6/20/90 "}) {
@@ -113,7 +113,7 @@ TEST(WhereaboutsTest, DamagedDatesCountAsNothing) {
   }
 }
 
-TEST(WhereaboutsTest, LatestPartingAndLatestOutingAreNamed) {
+TEST(Whereabouts, LatestPartingAndLatestOutingAreNamed) {
   const CenturyWindow window("12-25-2026");
   const std::vector<HistoryRecord> life = {
       History(2, 4, "FIRST OWNER", "05/01/91"),
@@ -133,7 +133,7 @@ TEST(WhereaboutsTest, LatestPartingAndLatestOutingAreNamed) {
   EXPECT_EQ(OutingsOn(out, *DayNumberOfFullDate("03/01/1993"), window).size(), 2u);
 }
 
-TEST(WhereaboutsTest, FilingClashes) {
+TEST(Whereabouts, FilingClashes) {
   const CenturyWindow window("12-25-2026");
   const std::vector<HistoryRecord> life = {
       History(2, 2, "CITY GALLERY", "04/15/89"),
@@ -170,7 +170,7 @@ TEST(WhereaboutsTest, FilingClashes) {
   }
 }
 
-TEST(WhereaboutsTest, FullDatesForReports) {
+TEST(Whereabouts, FullDatesForReports) {
   EXPECT_EQ(DayNumberOfFullDate("02/29/2000"), 20000229);
   EXPECT_EQ(FullDateText(20000229), "02/29/2000");
   EXPECT_EQ(DayNumberOfFullDate("12/31/1999"), 19991231);

@@ -33,9 +33,9 @@ void PrintTo(const LayoutCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class MenuLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+class MenuLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
-TEST_P(MenuLayoutTest, FrameTitleItemsAndPromptWhereTheyBelong) {
+TEST_P(MenuLayouts, FrameTitleItemsAndPromptWhereTheyBelong) {
   const LayoutCase& c = GetParam();
   const MenuTable& table = c.table();
   MenuLayout layout = LayOutMenu(table);
@@ -70,7 +70,7 @@ TEST_P(MenuLayoutTest, FrameTitleItemsAndPromptWhereTheyBelong) {
   EXPECT_EQ(f.display.Bells(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllMenus, MenuLayoutTest, ::testing::ValuesIn(kLayouts),
+INSTANTIATE_TEST_SUITE_P(AllMenus, MenuLayouts, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct KeyCase {
