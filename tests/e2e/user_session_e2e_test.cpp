@@ -85,8 +85,8 @@ TEST(UserSessionEndToEnd, SlidesHistoriesPhotoFactsRecallPrintEditAndDelete) {
   ASSERT_TRUE(Step(tmux, "a", "TITLE:   RED BARN"));
   TypeSubmission(tmux, "TOWN MUSEUM", "060189");
   // The first submission has no return date: the work is still out there.
-  ASSERT_TRUE(Step(tmux, "f",
-                   "Slide 89-00001-BA is out at CITY GALLERY since 04/15/89 (no return date)."));
+  ASSERT_TRUE(
+      Step(tmux, "f", "Slide 89-00001-BA is out at CITY GALLERY since 04/15/89 (no return date)."));
   ASSERT_TRUE(Step(tmux, "y", "HISTORY ENTRY MENU"));
   ASSERT_TRUE(Escape(tmux, "A B C D E F G H Q ==>"));
 
