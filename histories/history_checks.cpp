@@ -19,10 +19,6 @@ namespace hf = history_field;
 constexpr int kSlideNumberCells = 12;
 constexpr int kTitleLineCells = 58;
 
-void Refuse(Ui& ui) {
-  ui.kit.EditExitCode = exit_code::kRefused;
-}
-
 bool Empty(const Ui& ui, int f) {
   return ui.form.FieldValue[f].empty();
 }
@@ -38,18 +34,18 @@ void PutReverseOnRow(Ui& ui, int row, int col, const std::string& text) {
   PutReverse(ui, row, col, text.substr(0, std::min(text.size(), room)));
 }
 
-void NoSuchSlide(Session& session) {
-  session.ui.kit.EditExitCode = exit_code::kNoSlideForHistory;
+FieldVerdict NoSuchSlide(Session& session) {
   session.ui.SlideNumberText.clear();
+  return FieldVerdict::End(FormResult::kNoSlideForHistory);
 }
 
 // The slide number must be confirmed with Enter and name a filed slide; the
 // slide found is what the history is filed for.
-void CheckSlideNumber(Session& session) {
+FieldVerdict CheckSlideNumber(Session& session, FieldEnd key) {
   Ui& ui = session.ui;
   const std::string value = ui.form.FieldValue[hf::kSlideNumber];
-  if (value.empty() || ui.kit.EditExitCode != exit_code::kNext) return Refuse(ui);
-  if (value.size() < 11 && NumericValue(value) == 0) return Refuse(ui);
+  if (value.empty() || key != FieldEnd::kNext) return FieldVerdict::Refuse();
+  if (value.size() < 11 && NumericValue(value) == 0) return FieldVerdict::Refuse();
 
   const std::string sequence = SlideNumber::TypedSequence(value);
   IndexRequest& ir = session.ir;
@@ -73,54 +69,56 @@ void CheckSlideNumber(Session& session) {
   // The slide may have been changed on the same form: the old title goes first.
   Blank(ui, kHistoryTitleRow, kHistoryTitleCol, kTitleLineCells);
   PutReverseOnRow(ui, kHistoryTitleRow, kHistoryTitleCol, "TITLE:  " + Trim(session.slide.Title));
+  return FieldVerdict::Accept();
 }
 
 // Place, street, city and state are required, and a cursor or page key
 // cannot leave the block before it is complete: it moves on as Enter would.
-void CheckAddressField(Ui& ui, int f) {
-  if (Empty(ui, f)) return Refuse(ui);
-  int& code = ui.kit.EditExitCode;
-  if (code == exit_code::kNext) return ShowFieldHighlighted(ui);
+FieldVerdict CheckAddressField(Ui& ui, int f, FieldEnd key) {
+  if (Empty(ui, f)) return FieldVerdict::Refuse();
+  if (key == FieldEnd::kNext) {
+    ShowFieldHighlighted(ui);
+    return FieldVerdict::Accept();
+  }
   const bool blockIncomplete = f < hf::kState ? (Empty(ui, hf::kPlace) || Empty(ui, hf::kStreet) ||
                                                  Empty(ui, hf::kCity) || Empty(ui, hf::kState))
                                               : Empty(ui, hf::kEventDate);
-  if (blockIncomplete) {
-    ShowFieldHighlighted(ui);
-    code = exit_code::kNext;
-  }
+  if (!blockIncomplete) return FieldVerdict::Accept();
+  ShowFieldHighlighted(ui);
+  return FieldVerdict::AcceptAsEnter();
 }
 
-void CheckZip(Ui& ui) {
+FieldVerdict CheckZip(Ui& ui) {
   std::string& zip = ui.form.FieldValue[hf::kZip];
-  if (zip.empty()) return;
+  if (zip.empty()) return FieldVerdict::Accept();
   HistoryValue checked = AcceptedHistoryValue(hf::kZip, zip);
   zip = std::move(checked.value);
-  if (checked.refused) return Refuse(ui);
+  if (checked.refused) return FieldVerdict::Refuse();
   ShowFieldHighlighted(ui);
+  return FieldVerdict::Accept();
 }
 
 // A history filed with a date that is now refused (a day past the month's
 // end) keeps it through an edit that leaves the date as it was.
-void CheckDate(Session& session, int f, bool required) {
+FieldVerdict CheckDate(Session& session, int f, bool required) {
   Ui& ui = session.ui;
   std::string& date = ui.form.FieldValue[f];
-  if (date.empty()) {
-    if (required) Refuse(ui);
-    return;
-  }
+  if (date.empty()) return required ? FieldVerdict::Refuse() : FieldVerdict::Accept();
   const std::string& stored =
       f == hf::kEventDate ? session.history.EventDate : session.history.FollowUpDate;
   const bool asStored = ui.flags.HistoryEditMode && date == Trim(stored);
   const std::string formatted = AcceptedHistoryValue(f, date).value;
   if (!formatted.empty() || !asStored) date = formatted;
-  if (date.empty()) return Refuse(ui);
+  if (date.empty()) return FieldVerdict::Refuse();
   ShowFieldHighlighted(ui);
+  return FieldVerdict::Accept();
 }
 
-void CheckAmount(Ui& ui) {
+FieldVerdict CheckAmount(Ui& ui) {
   std::string& amount = ui.form.FieldValue[hf::kAmount];
   amount = AcceptedHistoryValue(hf::kAmount, amount).value;
   ShowFieldHighlighted(ui);
+  return FieldVerdict::Accept();
 }
 
 }  // namespace
@@ -152,26 +150,25 @@ HistoryValue AcceptedHistoryValue(int field, std::string value) {
   }
 }
 
-void CheckHistoryField(Session& session) {
+FieldVerdict CheckHistoryField(Session& session, int f, FieldEnd key) {
   Ui& ui = session.ui;
-  const int f = ui.form.CurField;
   switch (f) {
-    case hf::kSlideNumber: return CheckSlideNumber(session);
+    case hf::kSlideNumber: return CheckSlideNumber(session, key);
     case hf::kPlace:
     case hf::kStreet:
     case hf::kCity:
-    case hf::kState: return CheckAddressField(ui, f);
+    case hf::kState: return CheckAddressField(ui, f, key);
     case hf::kZip: return CheckZip(ui);
     case hf::kEventDate: return CheckDate(session, f, true);
     case hf::kFollowUpDate: return CheckDate(session, f, false);
     case hf::kAmount: return CheckAmount(ui);
     case hf::kOccasion:
       if (!Empty(ui, f)) ShowFieldHighlighted(ui);
-      return;
+      return FieldVerdict::Accept();
     case hf::kCommand:
-      if (Empty(ui, f) && ui.kit.EditExitCode == exit_code::kNext) Refuse(ui);
-      return;
-    default: return Refuse(ui);
+      if (Empty(ui, f) && key == FieldEnd::kNext) return FieldVerdict::Refuse();
+      return FieldVerdict::Accept();
+    default: return FieldVerdict::Refuse();
   }
 }
 

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "screen/form_editor.h"
+
 namespace varnolix {
 
 class Session;
 
 // The checks of the history form, for the field just edited (CurField).
-void CheckHistoryField(Session& session);
+FieldVerdict CheckHistoryField(Session& session, int field, FieldEnd key);
 
 // What the history form's checks make of a trimmed value of fields 2 to 10:
 // the value as the form keeps it (a zip of zeros and a zero amount emptied,

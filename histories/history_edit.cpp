@@ -131,9 +131,15 @@ void EditHistory(Session& session) {
   ui.screen().Locate(kCommandRow, kCommandCol);
   if (ui.flags.DeleteMode) return;
 
-  ui.checkField = [&session](Ui&) { CheckHistoryField(session); };
-  RunForm(ui);
-  const bool completed = ui.kit.EditExitCode == exit_code::kNext;
+  FormSpec spec;
+  spec.start = FormStart::kOnCommand;
+  spec.heading = SlideHeading::kHistory;
+  spec.slideLocked = true;
+  spec.dittoAllowed = ui.flags.DittoAllowed;
+  spec.check = [&session](int field, FieldEnd key) {
+    return CheckHistoryField(session, field, key);
+  };
+  const bool completed = RunForm(ui, spec) == FormResult::kDone;
   // The recall goes on with the next history whether or not the user filed.
   ui.kit.EditExitCode = exit_code::kNext;
   if (!completed) return;

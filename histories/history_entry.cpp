@@ -172,23 +172,28 @@ After RunHistoryForm(Session& session) {
   RunFlags& flags = ui.flags;
   bool resume = false;
   for (;;) {
-    ui.checkField = [&session](Ui&) { CheckHistoryField(session); };
-    if (resume) {
-      // Sent back from the clash question: the form as the user left it.
-      ResumeForm(ui, hf::kCommand);
-    } else {
-      RunForm(ui);
-    }
+    FormSpec spec;
+    spec.start = flags.RepeatEntry ? FormStart::kRepeated : FormStart::kNew;
+    spec.heading = SlideHeading::kHistory;
+    // Reached from new-slide entry, the form is for the slide just filed.
+    spec.keepsCarriedSlide = flags.SlideEntryMode || flags.RepeatEntry;
+    spec.slideLocked = flags.SlideEntryMode;
+    spec.dittoAllowed = flags.DittoAllowed;
+    spec.title = session.slide.Title;
+    spec.check = [&session](int field, FieldEnd key) {
+      return CheckHistoryField(session, field, key);
+    };
+    // Sent back from the clash question: the form as the user left it.
+    const FormResult result = resume ? ResumeForm(ui, spec, hf::kCommand) : RunForm(ui, spec);
     resume = false;
-    const int result = ui.kit.EditExitCode;
-    if (result == exit_code::kNoSlideForHistory) {
+    if (result == FormResult::kNoSlideForHistory) {
       NoSuchSlideMessage(session);
       ui.SlideNumberText.clear();
       flags.RepeatEntry = false;
       NewForm(session);
       continue;
     }
-    if (result != exit_code::kNext) {
+    if (result != FormResult::kDone) {
       // Esc, or any ending that did not complete the form: nothing is filed.
       flags.RepeatEntry = false;
       if (!flags.SlideEntryMode) ui.SlideNumberText.clear();

@@ -16,16 +16,13 @@ namespace {
 
 // The slide typed in field 1: found, it is read into the slide buffer and
 // decides whether the form goes on to new photo facts.
-void CheckSlideNumber(Session& session) {
+FieldVerdict CheckSlideNumber(Session& session, FieldEnd key) {
   Ui& ui = session.ui;
-  ScreenKit& kit = ui.kit;
   const std::string value = ui.form.FieldValue[photo_form::kSlideField];
   // The number must be confirmed with Enter; a text that is neither a whole
   // slide number nor starts with a sequence is no slide.
-  if (value.empty() || kit.EditExitCode != exit_code::kNext ||
-      (value.size() < 11 && NumericValue(value) == 0)) {
-    kit.EditExitCode = exit_code::kRefused;
-    return;
+  if (value.empty() || key != FieldEnd::kNext || (value.size() < 11 && NumericValue(value) == 0)) {
+    return FieldVerdict::Refuse();
   }
 
   const std::string sequence = SlideNumber::TypedSequence(value);
@@ -34,46 +31,36 @@ void CheckSlideNumber(Session& session) {
   ir.AIN = kSlideSequenceIndex;
   ir.IKEY = sequence;
   session.CallIndex();
-  if (ir.KEY != sequence) {
-    kit.EditExitCode = exit_code::kNoSlideForPhoto;
-    return;
-  }
+  if (ir.KEY != sequence) return FieldVerdict::End(FormResult::kNoSlideForPhoto);
 
   session.slide = session.slides.Read(ir.IndexRecNo);
   ui.SlideNumberText = session.slide.SlideNumber;
-  if (session.slide.PhotoRecordNumber != 0) {
-    kit.EditExitCode = exit_code::kHasPhotoFacts;
-    return;
-  }
+  if (session.slide.PhotoRecordNumber != 0) return FieldVerdict::End(FormResult::kHasPhotoFacts);
   // A medium outside the list is no photographic medium either.
-  if (!IsPhotoMedium(session.slide.Media)) {
-    kit.EditExitCode = exit_code::kNotPhotographic;
-    return;
-  }
+  if (!IsPhotoMedium(session.slide.Media)) return FieldVerdict::End(FormResult::kNotPhotographic);
 
   ui.form.FieldValue[photo_form::kSlideField] = ui.SlideNumberText;
   ui.screen().Normal();
   PutLabel(ui, 2, 44, std::string(12, ' '));
   PutReverse(ui, 2, 44, ui.SlideNumberText);
   PutReverse(ui, 4, 3, "TITLE:  " + Trim(session.slide.Title));
+  return FieldVerdict::Accept();
 }
 
 }  // namespace
 
-void CheckPhotoField(Session& session) {
+FieldVerdict CheckPhotoField(Session& session, int f, FieldEnd key) {
   Ui& ui = session.ui;
-  const int f = ui.form.CurField;
-  if (f == photo_form::kSlideField) {
-    CheckSlideNumber(session);
-  } else if (f >= photo_form::kFirstFact && f < ui.form.FieldCount) {
+  if (f == photo_form::kSlideField) return CheckSlideNumber(session, key);
+  if (f >= photo_form::kFirstFact && f < ui.form.FieldCount) {
     if (!Trim(ui.form.FieldValue[f]).empty()) session.PhotoDataEntered = true;
-  } else if (f == ui.form.FieldCount && f > photo_form::kSlideField) {
-    if (ui.form.FieldValue[f].empty() && ui.kit.EditExitCode == exit_code::kNext) {
-      ui.kit.EditExitCode = exit_code::kRefused;
-    }
-  } else {
-    ui.kit.EditExitCode = exit_code::kRefused;
+    return FieldVerdict::Accept();
   }
+  if (f == ui.form.FieldCount && f > photo_form::kSlideField) {
+    if (ui.form.FieldValue[f].empty() && key == FieldEnd::kNext) return FieldVerdict::Refuse();
+    return FieldVerdict::Accept();
+  }
+  return FieldVerdict::Refuse();
 }
 
 }  // namespace varnolix

@@ -108,35 +108,40 @@ enum class Pass { kDone, kEscaped, kRefused };
 Pass RunOnePass(Session& session) {
   Ui& ui = session.ui;
   RunFlags& flags = ui.flags;
-  ScreenKit& kit = ui.kit;
 
   flags.PhotoEntryMode = true;
   session.PhotoDataEntered = false;
   flags.PhotoEditMode = false;
-  kit.EditExitCode = 0;
   session.NextPhotoRecord = session.photos.ReadHeader().NextRecordNumber;
 
   ClearFormTable(ui);
   DrawPhotoForm(session);
-  ui.checkField = [&session](Ui&) { CheckPhotoField(session); };
-  RunForm(ui);
-  if (kit.EditExitCode == exit_code::kEsc) return Pass::kEscaped;
+  FormSpec spec;
+  spec.start = FormStart::kNew;
+  spec.heading = SlideHeading::kPhoto;
+  spec.keepsCarriedSlide = true;
+  // Reached from new-slide entry, the form is for the slide just filed.
+  spec.slideLocked = flags.SlideEntryMode;
+  spec.dittoAllowed = flags.DittoAllowed;
+  spec.title = session.slide.Title;
+  spec.check = [&session](int field, FieldEnd key) { return CheckPhotoField(session, field, key); };
+  FormResult result = RunForm(ui, spec);
+  if (result == FormResult::kEsc) return Pass::kEscaped;
 
   std::int32_t editedRecord = 0;
-  if (kit.EditExitCode == exit_code::kHasPhotoFacts) {
-    kit.EditExitCode = 0;
+  if (result == FormResult::kHasPhotoFacts) {
     flags.PhotoEditMode = true;
     editedRecord = session.slide.PhotoRecordNumber;
     ReadPhotoFacts(session, editedRecord);
     ClearFormTable(ui);
     DrawPhotoForm(session);
-    ui.checkField = [&session](Ui&) { CheckPhotoField(session); };
-    RunForm(ui);
-    if (kit.EditExitCode == exit_code::kEsc) return Pass::kEscaped;
-  } else if (kit.EditExitCode == exit_code::kNotPhotographic ||
-             kit.EditExitCode == exit_code::kNoSlideForPhoto) {
-    ShowRefusal(session, kit.EditExitCode == exit_code::kNotPhotographic ? kNotPhotographicMessage
-                                                                         : kNoSlideMessage);
+    spec.start = FormStart::kOnCommand;
+    spec.slideLocked = true;
+    result = RunForm(ui, spec);
+    if (result == FormResult::kEsc) return Pass::kEscaped;
+  } else if (result == FormResult::kNotPhotographic || result == FormResult::kNoSlideForPhoto) {
+    ShowRefusal(session,
+                result == FormResult::kNotPhotographic ? kNotPhotographicMessage : kNoSlideMessage);
     ui.SlideNumberText.clear();
     return Pass::kRefused;
   }

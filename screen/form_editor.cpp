@@ -23,18 +23,6 @@ constexpr int kTitleRow = 4;
 constexpr Heading kHistoryHeading{54, 4, "TITLE:   "};
 constexpr Heading kPhotoHeading{44, 3, "TITLE:  "};
 
-bool InEditMode(const RunFlags& flags) {
-  return flags.PhotoEditMode || flags.SlideEditMode || flags.HistoryEditMode;
-}
-
-// Forms opened for a slide that was just filed, or for a stored record, must
-// keep the slide they belong to.
-bool SlideNumberLocked(const RunFlags& flags) {
-  return (flags.SlideEntryMode && flags.HistoryEntryMode) ||
-         (flags.SlideEntryMode && flags.PhotoEntryMode) || flags.PhotoEditMode ||
-         flags.HistoryEditMode;
-}
-
 void Blank(Ui& ui, int row, int col, int cells) {
   ui.screen().Normal();
   PutLabel(ui, row, col, std::string(static_cast<std::size_t>(cells), ' '));
@@ -46,19 +34,17 @@ void PutReverseOnRow(Ui& ui, int row, int col, std::string_view text) {
   PutReverse(ui, row, col, text.substr(0, std::min(text.size(), room)));
 }
 
-void ShowCarriedSlide(Ui& ui, const Heading& heading) {
+void ShowCarriedSlide(Ui& ui, const Heading& heading, const std::string& title) {
   Blank(ui, kNumberRow, heading.numberCol, kSlideNumberCells);
   PutReverseOnRow(ui, kNumberRow, heading.numberCol, ui.SlideNumberText);
-  const std::string title = ui.currentSlideTitle ? Trim(ui.currentSlideTitle()) : std::string();
-  PutReverseOnRow(ui, kTitleRow, heading.titleCol, heading.titleLabel + title);
+  PutReverseOnRow(ui, kTitleRow, heading.titleCol, heading.titleLabel + Trim(title));
 }
 
-void StartEntry(Ui& ui, int count) {
+void StartEntry(Ui& ui, const FormSpec& spec, int count) {
   FormFieldTable& form = ui.form;
-  const RunFlags& flags = ui.flags;
-  if (!flags.RepeatEntry) {
+  if (spec.start == FormStart::kNew) {
     for (int f = 0; f <= count; ++f) form.FieldValue[f].clear();
-  } else if (flags.HistoryEntryMode) {
+  } else if (spec.start == FormStart::kRepeated) {
     // Another slide for the same facts: only the slide and the command go.
     ui.SlideNumberText.clear();
     form.FieldValue[1].clear();
@@ -66,20 +52,16 @@ void StartEntry(Ui& ui, int count) {
     Blank(ui, kNumberRow, kHistoryHeading.numberCol, kSlideNumberCells);
     Blank(ui, kTitleRow, kHistoryHeading.titleCol, kTitleLineCells);
   }
-
-  const bool slideForm = flags.SlideEntryMode && !flags.HistoryEntryMode && !flags.PhotoEntryMode;
-  const bool historyFromMenu =
-      !flags.SlideEntryMode && flags.HistoryEntryMode && !flags.RepeatEntry;
-  if (slideForm || historyFromMenu) ui.SlideNumberText.clear();
+  if (!spec.keepsCarriedSlide) ui.SlideNumberText.clear();
 
   form.CurField = 1;
   if (ui.SlideNumberText.empty()) return;
   form.FieldValue[1] = ui.SlideNumberText;
-  if (flags.HistoryEntryMode) {
-    ShowCarriedSlide(ui, kHistoryHeading);
+  if (spec.heading == SlideHeading::kHistory) {
+    ShowCarriedSlide(ui, kHistoryHeading, spec.title);
     form.CurField = 2;
-  } else if (flags.PhotoEntryMode) {
-    ShowCarriedSlide(ui, kPhotoHeading);
+  } else if (spec.heading == SlideHeading::kPhoto) {
+    ShowCarriedSlide(ui, kPhotoHeading, spec.title);
     form.CurField = 2;
   }
 }
@@ -115,49 +97,61 @@ void ShowFieldValue(Ui& ui, int f) {
   PutLabel(ui, form.FieldRow[f], form.FieldCol[f], shown);
 }
 
+// The cursor's next field after an accepted edit of field f that ended
+// with `key`.
+int NextField(const FormFieldTable& form, int f, FieldEnd key, int count) {
+  switch (key) {
+    case FieldEnd::kNext: return f < count ? f + 1 : 0;
+    case FieldEnd::kDown: return Follow(form.FieldDown[f], f, count);
+    case FieldEnd::kPgDn:
+    case FieldEnd::kEnd: return count;
+    case FieldEnd::kLeft: return Follow(form.FieldLeft[f], f, count);
+    case FieldEnd::kRight: return Follow(form.FieldRight[f], f, count);
+    case FieldEnd::kHome:
+    case FieldEnd::kPgUp: return 1;
+    case FieldEnd::kUp: return Follow(form.FieldUp[f], f, count);
+    case FieldEnd::kEsc: break;
+  }
+  return f;
+}
+
 // Edits field after field from CurField until the form is completed, left
 // with Esc or ended by a field check.
-void RunFields(Ui& ui, int count) {
+FormResult RunFields(Ui& ui, const FormSpec& spec, int count) {
   FormFieldTable& form = ui.form;
-  ScreenKit& kit = ui.kit;
   while (form.CurField != 0) {
     form.CurField = std::clamp(form.CurField, 1, count);
     const int edited = form.CurField;
     FieldResult edit = EditField(ui.console, FieldOf(form, edited));
-    kit.EditExitCode = static_cast<int>(edit.end);
-    if (edit.end == FieldEnd::kEsc) return;
+    if (edit.end == FieldEnd::kEsc) return FormResult::kEsc;
 
     std::string text = std::move(edit.text);
     const bool ditto = text == kDittoText;
-    if (ditto) text = ui.flags.DittoAllowed ? form.FieldPrevious[edited] : std::string();
+    if (ditto) text = spec.dittoAllowed ? form.FieldPrevious[edited] : std::string();
     form.FieldValue[edited] = Trim(text);
     // The editor leaves a dittoed field as drawn for editing; it shows its
     // new value in the normal colour like any field left.
     if (ditto) ShowFieldValue(ui, edited);
 
-    if (ui.checkField) ui.checkField(ui);
-
-    // The check may have sent the cursor elsewhere; the keys act from there.
-    const int f = std::clamp(form.CurField, 1, count);
-    switch (kit.EditExitCode) {
-      case exit_code::kNext: form.CurField = f < count ? f + 1 : 0; break;
-      case exit_code::kDown: form.CurField = Follow(form.FieldDown[f], f, count); break;
-      case exit_code::kPgDn:
-      case exit_code::kEnd: form.CurField = count; break;
-      case exit_code::kLeft: form.CurField = Follow(form.FieldLeft[f], f, count); break;
-      case exit_code::kRight: form.CurField = Follow(form.FieldRight[f], f, count); break;
-      case exit_code::kHome:
-      case exit_code::kPgUp: form.CurField = 1; break;
-      case exit_code::kUp: form.CurField = Follow(form.FieldUp[f], f, count); break;
-      case exit_code::kRefused:
-        form.CurField = f;
+    const FieldVerdict verdict = spec.check ? spec.check(edited, edit.end) : FieldVerdict::Accept();
+    switch (verdict.kind) {
+      case FieldVerdict::Kind::kAccept:
+        form.CurField = NextField(form, edited, edit.end, count);
+        break;
+      case FieldVerdict::Kind::kAcceptAsEnter:
+        form.CurField = NextField(form, edited, FieldEnd::kNext, count);
+        break;
+      case FieldVerdict::Kind::kRefuse:
+        form.CurField = std::clamp(verdict.field != 0 ? verdict.field : edited, 1, count);
         ui.console.Bell();
         break;
-      case exit_code::kHasPhotoFacts: return;
-      default: ui.console.Bell(); return;
+      case FieldVerdict::Kind::kEndForm:
+        if (verdict.ending != FormResult::kHasPhotoFacts) ui.console.Bell();
+        return verdict.ending;
     }
-    if (form.CurField == 1 && SlideNumberLocked(ui.flags)) form.CurField = 2;
+    if (form.CurField == 1 && spec.slideLocked) form.CurField = 2;
   }
+  return FormResult::kDone;
 }
 
 }  // namespace
@@ -175,34 +169,31 @@ void ClearFormTable(Ui& ui) {
   kit.LabelText.clear();
 }
 
-void RunForm(Ui& ui) {
+FormResult RunForm(Ui& ui, const FormSpec& spec) {
   FormFieldTable& form = ui.form;
-  ScreenKit& kit = ui.kit;
-  kit.EditExitCode = exit_code::kNext;
   const int count = std::clamp(form.FieldCount, 0, FormFieldTable::kCapacity);
   if (count == 0) {
     form.CurField = 0;
-    return;
+    return FormResult::kDone;
   }
 
-  if (InEditMode(ui.flags)) {
+  if (spec.start == FormStart::kOnCommand) {
     form.CurField = count;
   } else {
-    StartEntry(ui, count);
+    StartEntry(ui, spec, count);
   }
-  RunFields(ui, count);
+  return RunFields(ui, spec, count);
 }
 
-void ResumeForm(Ui& ui, int from) {
+FormResult ResumeForm(Ui& ui, const FormSpec& spec, int from) {
   FormFieldTable& form = ui.form;
-  ui.kit.EditExitCode = exit_code::kNext;
   const int count = std::clamp(form.FieldCount, 0, FormFieldTable::kCapacity);
   if (count == 0) {
     form.CurField = 0;
-    return;
+    return FormResult::kDone;
   }
   form.CurField = std::clamp(from, 1, count);
-  RunFields(ui, count);
+  return RunFields(ui, spec, count);
 }
 
 }  // namespace varnolix

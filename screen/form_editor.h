@@ -1,19 +1,74 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "screen/field_editor.h"
 #include "screen/ui.h"
 
 namespace varnolix {
 
-// Values of EditExitCode that the field checks set and RunForm returns, beside
-// the field editor's own.
-namespace exit_code {
-constexpr int kRefused = 12;            // value refused or a required field empty: bell, stay
-constexpr int kHasPhotoFacts = 13;      // photo form: the slide already has photo facts
-constexpr int kNotPhotographic = 14;    // photo form: the slide's medium is not photographic
-constexpr int kNoSlideForPhoto = 15;    // photo form: no slide with that number
-constexpr int kNoSlideForHistory = 16;  // history form: no slide with that number
-}  // namespace exit_code
+// How a form run ended.
+enum class FormResult {
+  kDone,               // the command field completed: the letter is in FieldValue[FieldCount]
+  kEsc,                // the values typed so far are left in FieldValue
+  kHasPhotoFacts,      // photo form: the slide already has photo facts
+  kNotPhotographic,    // photo form: the slide's medium is not photographic
+  kNoSlideForPhoto,    // photo form: no slide with that number
+  kNoSlideForHistory,  // history form: no slide with that number
+};
+
+// What a field check makes of the value just edited.
+struct FieldVerdict {
+  enum class Kind {
+    kAccept,         // the key that ended the edit moves the cursor
+    kAcceptAsEnter,  // the cursor moves on as Enter would, whatever the key
+    kRefuse,         // bell; the cursor stays, or goes to `field`
+    kEndForm,        // the form ends with `ending`
+  };
+  Kind kind = Kind::kAccept;
+  int field = 0;
+  FormResult ending = FormResult::kDone;
+
+  static FieldVerdict Accept() { return {}; }
+  static FieldVerdict AcceptAsEnter() { return {Kind::kAcceptAsEnter, 0, FormResult::kDone}; }
+  static FieldVerdict Refuse() { return {Kind::kRefuse, 0, FormResult::kDone}; }
+  // Refused, with the cursor sent to field f.
+  static FieldVerdict RefuseAt(int f) { return {Kind::kRefuse, f, FormResult::kDone}; }
+  static FieldVerdict End(FormResult ending) { return {Kind::kEndForm, 0, ending}; }
+};
+
+// Runs after every edit with the field just edited and the key that ended the
+// edit; the value, with ditto replaced and blanks trimmed, is already in
+// FieldValue[field], and the check may rewrite it.
+using FieldCheck = std::function<FieldVerdict(int field, FieldEnd key)>;
+
+// Where a form run starts.
+enum class FormStart {
+  kOnCommand,  // an edit: on the command field, with the caller's values
+  kNew,        // a new entry: every value emptied, on field 1
+  kRepeated,   // another slide for the same facts: only the slide and the command emptied
+};
+
+// The heading in which a form shows the slide number it is about.
+enum class SlideHeading { kNone, kHistory, kPhoto };
+
+struct FormSpec {
+  FormStart start = FormStart::kNew;
+  SlideHeading heading = SlideHeading::kNone;
+  // An entry keeps the slide number carried in SlideNumberText, starting on
+  // field 2 with the slide in the heading; otherwise the carried number is
+  // dropped.
+  bool keepsCarriedSlide = false;
+  // Forms reached with a fixed slide number never return to field 1.
+  bool slideLocked = false;
+  // Whether the ditto key brings back the field's previous value (else it
+  // empties the field).
+  bool dittoAllowed = false;
+  // The slide's title, shown in the heading with a carried slide number.
+  std::string title;
+  FieldCheck check;  // none: every value is accepted
+};
 
 // Empties the type, mask and option columns of every field and the label
 // variables. Values, previous values, the
@@ -21,26 +76,19 @@ constexpr int kNoSlideForHistory = 16;  // history form: no slide with that numb
 // again keeps what was typed unless RunForm empties it.
 void ClearFormTable(Ui& ui);
 
-// Runs the loaded form field by field until the command field is completed
-// (EditExitCode 0, the letter in FieldValue[FieldCount]), Esc (1, values typed
-// so far left in FieldValue) or a field check ends it (13 to 16).
+// Runs the loaded form field by field until the command field is completed,
+// Esc, or a field check ends it.
 //
-// Where it starts: an edit mode (slide, history or photo) opens on the command
-// field with the caller's values; otherwise the values are emptied (all of
-// them, or for a repeated history entry only the slide number and the command)
-// and it opens on field 1, or on field 2 when a slide number is carried in
-// SlideNumberText, which is then shown in the history or photo form's heading
-// with the title from ui.currentSlideTitle.
-//
-// After every edit the value, with ditto replaced and blanks trimmed, is in
-// FieldValue[CurField] and ui.checkField (when set) may rewrite it, change
-// EditExitCode and move CurField. Forms reached with a fixed slide number
-// never return to field 1.
-void RunForm(Ui& ui);
+// Where it starts: kOnCommand opens on the command field with the caller's
+// values; otherwise the values are emptied (all of them, or for a repeated
+// entry only the slide number and the command) and it opens on field 1, or on
+// field 2 when a slide number is carried in SlideNumberText, which is then
+// shown in the form's heading with the spec's title.
+FormResult RunForm(Ui& ui, const FormSpec& spec);
 
 // Runs the loaded form again from field `from` with its values as they are,
 // nothing emptied or redrawn: for a form the user is sent back to after a
 // question about what was typed. Ends as RunForm does.
-void ResumeForm(Ui& ui, int from);
+FormResult ResumeForm(Ui& ui, const FormSpec& spec, int from);
 
 }  // namespace varnolix

@@ -81,13 +81,6 @@ struct Ui {
   std::string SlideNumberText;
   // The last value the prompt line returned with Enter.
   std::string LastPromptEntry;
-
-  // The per-form field checks, run by the form editor after every field edit.
-  // Installed by the session; a form editor without it accepts every value.
-  std::function<void(Ui&)> checkField;
-  // The title of the slide in the current slide buffer, shown in the headings
-  // of the forms reached from a slide.
-  std::function<std::string()> currentSlideTitle;
 };
 
 }  // namespace varnolix

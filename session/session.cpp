@@ -15,9 +15,7 @@ Session::Session(Screen& screen, Display& display, Keyboard& keyboard, Printer& 
       printer(printer_),
       clock(clock_),
       dir(std::move(dir_)),
-      index(dir / kIndexFileName, clock) {
-  ui.currentSlideTitle = [this] { return slide.Title; };
-}
+      index(dir / kIndexFileName, clock) {}
 
 void Session::UpdateSlideKeys() {
   SlideKeyFields fields =

@@ -72,17 +72,20 @@ bool Missing(const Ui& ui, int field) {
   return v.empty() || (field == kDate && v == "/");
 }
 
-// Sends the cursor to the first of the fields that is still empty; true when
-// it did.
-bool SendToFirstMissing(Ui& ui, std::initializer_list<int> fields) {
+// The first of the fields that is still empty, where the cursor is sent.
+std::optional<int> FirstMissing(const Ui& ui, std::initializer_list<int> fields) {
   for (int f : fields) {
-    if (Missing(ui, f)) {
-      ui.form.CurField = f;
-      ui.kit.EditExitCode = exit_code::kRefused;
-      return true;
-    }
+    if (Missing(ui, f)) return f;
   }
-  return false;
+  return std::nullopt;
+}
+
+// Accepted, unless one of the fields is still empty: then refused with the
+// cursor on the first of them.
+FieldVerdict UnlessMissing(const Ui& ui, std::initializer_list<int> fields) {
+  if (std::optional<int> missing = FirstMissing(ui, fields))
+    return FieldVerdict::RefuseAt(*missing);
+  return FieldVerdict::Accept();
 }
 
 // Whether the field holds a value the slide can be filed with.
@@ -94,10 +97,6 @@ bool Fileable(const Session& session, int field) {
     case kMedia: return InRange(v, 1, kMediaCount);
     default: return !v.empty();
   }
-}
-
-void Refuse(Ui& ui) {
-  ui.kit.EditExitCode = exit_code::kRefused;
 }
 
 void ComposeSlideNumber(Session& session) {
@@ -122,83 +121,92 @@ void ComposeSlideNumber(Session& session) {
   PutReverse(ui, kSlideNumberRow, kSlideNumberCol, ui.SlideNumberText);
 }
 
-void CheckDate(Session& session) {
+FieldVerdict CheckDate(Session& session, FieldEnd key) {
   Ui& ui = session.ui;
   std::string& value = ui.form.FieldValue[kDate];
   const std::optional<std::string> date = NormalisedDate(value);
-  if (!date || !MonthAccepted(session, value)) return Refuse(ui);
+  if (!date || !MonthAccepted(session, value)) return FieldVerdict::Refuse();
   value = *date;
   session.SlideYearPart = date->substr(3, 2);
   ShowFieldHighlighted(ui);
-  const int key = ui.kit.EditExitCode;
-  if (key == exit_code::kPgDn || key == exit_code::kEnd || key == exit_code::kDown)
-    SendToFirstMissing(ui, {kSubject, kTitle, kMedia});
+  FieldVerdict verdict = FieldVerdict::Accept();
+  if (key == FieldEnd::kPgDn || key == FieldEnd::kEnd || key == FieldEnd::kDown)
+    verdict = UnlessMissing(ui, {kSubject, kTitle, kMedia});
   ComposeSlideNumber(session);
+  return verdict;
 }
 
-void CheckSize(Session& session) {
+FieldVerdict CheckSize(Session& session, int field, FieldEnd key) {
   Ui& ui = session.ui;
-  const std::string& value = ui.form.FieldValue[ui.form.CurField];
-  if (!value.empty() && NumericValue(value) == 0) return Refuse(ui);
-  const int key = ui.kit.EditExitCode;
-  if (key == exit_code::kNext || key == exit_code::kDown || key == exit_code::kLeft ||
-      key == exit_code::kRight) {
+  const std::string& value = ui.form.FieldValue[field];
+  if (!value.empty() && NumericValue(value) == 0) return FieldVerdict::Refuse();
+  if (key == FieldEnd::kNext || key == FieldEnd::kDown || key == FieldEnd::kLeft ||
+      key == FieldEnd::kRight) {
     ShowFieldHighlighted(ui);
-    return;
+    return FieldVerdict::Accept();
   }
-  if (key == exit_code::kPgDn || key == exit_code::kEnd) {
-    SendToFirstMissing(ui, {kDate, kSubject, kTitle, kMedia});
+  FieldVerdict verdict = FieldVerdict::Accept();
+  if (key == FieldEnd::kPgDn || key == FieldEnd::kEnd) {
+    verdict = UnlessMissing(ui, {kDate, kSubject, kTitle, kMedia});
   }
   ComposeSlideNumber(session);
+  return verdict;
 }
 
-void CheckSubject(Session& session) {
+FieldVerdict CheckSubject(Session& session) {
   Ui& ui = session.ui;
   const std::string& value = ui.form.FieldValue[kSubject];
-  if (!InRange(value, 1, kSubjectCount)) return Refuse(ui);
+  if (!InRange(value, 1, kSubjectCount)) return FieldVerdict::Refuse();
   session.SubjectLetterPart = std::string(1, ListLetter(WholeValue(value)));
   ShowFieldHighlighted(ui);
   ComposeSlideNumber(session);
+  return FieldVerdict::Accept();
 }
 
-void CheckKeyWords(Session& session) {
+FieldVerdict CheckKeyWords(Session& session, FieldEnd key) {
   Ui& ui = session.ui;
-  if (ui.form.FieldValue[kKeyWords].empty()) return Refuse(ui);
+  if (ui.form.FieldValue[kKeyWords].empty()) return FieldVerdict::Refuse();
   ShowFieldHighlighted(ui);
-  if (ui.kit.EditExitCode != exit_code::kNext) SendToFirstMissing(ui, {kTitle});
+  if (key != FieldEnd::kNext) return UnlessMissing(ui, {kTitle});
+  return FieldVerdict::Accept();
 }
 
-void CheckTitle(Session& session) {
+FieldVerdict CheckTitle(Session& session) {
   Ui& ui = session.ui;
-  if (ui.form.FieldValue[kTitle].empty()) return Refuse(ui);
-  if (!SendToFirstMissing(ui, {kDate, kSubject})) ShowFieldHighlighted(ui);
+  if (ui.form.FieldValue[kTitle].empty()) return FieldVerdict::Refuse();
+  const FieldVerdict verdict = UnlessMissing(ui, {kDate, kSubject});
+  if (verdict.kind == FieldVerdict::Kind::kAccept) ShowFieldHighlighted(ui);
+  return verdict;
 }
 
-void CheckMedia(Session& session) {
+FieldVerdict CheckMedia(Session& session, FieldEnd key) {
   Ui& ui = session.ui;
-  if (!InRange(ui.form.FieldValue[kMedia], 1, kMediaCount)) return Refuse(ui);
+  if (!InRange(ui.form.FieldValue[kMedia], 1, kMediaCount)) return FieldVerdict::Refuse();
   ShowFieldHighlighted(ui);
-  if (ui.kit.EditExitCode != exit_code::kNext) SendToFirstMissing(ui, {kDate, kSubject, kTitle});
+  FieldVerdict verdict = FieldVerdict::Accept();
+  if (key != FieldEnd::kNext) verdict = UnlessMissing(ui, {kDate, kSubject, kTitle});
   ComposeSlideNumber(session);
+  return verdict;
 }
 
-void CheckCommand(Session& session) {
+FieldVerdict CheckCommand(Session& session, FieldEnd key) {
   Ui& ui = session.ui;
   const bool empty = ui.form.FieldValue[kCommand].empty();
-  if (empty && ui.kit.EditExitCode == exit_code::kNext) return Refuse(ui);
+  if (empty && key == FieldEnd::kNext) return FieldVerdict::Refuse();
+  FieldVerdict verdict = FieldVerdict::Accept();
   // The page keys reach the command field past fields that were never
   // filled, so a slide is only filed once every field it needs is
   // acceptable; a slide shown for deletion is taken as it is stored.
-  if (!empty && ui.kit.EditExitCode == exit_code::kNext && !ui.flags.DeleteMode) {
+  if (!empty && key == FieldEnd::kNext && !ui.flags.DeleteMode) {
     for (int f : {kDate, kSubject, kKeyWords, kTitle, kMedia}) {
       if (!Fileable(session, f)) {
-        ui.form.CurField = f;
-        Refuse(ui);
+        verdict = FieldVerdict::RefuseAt(f);
         break;
       }
     }
   }
   ComposeSlideNumber(session);
+  return verdict;
 }
 
 }  // namespace
@@ -226,17 +234,17 @@ std::optional<std::string> AcceptedSlideValue(int field, const std::string& valu
   }
 }
 
-void CheckSlideField(Session& session) {
-  switch (session.ui.form.CurField) {
-    case kDate: return CheckDate(session);
+FieldVerdict CheckSlideField(Session& session, int field, FieldEnd key) {
+  switch (field) {
+    case kDate: return CheckDate(session, key);
     case kHeight:
-    case kWidth: return CheckSize(session);
+    case kWidth: return CheckSize(session, field, key);
     case kSubject: return CheckSubject(session);
-    case kKeyWords: return CheckKeyWords(session);
+    case kKeyWords: return CheckKeyWords(session, key);
     case kTitle: return CheckTitle(session);
-    case kMedia: return CheckMedia(session);
-    case kCommand: return CheckCommand(session);
-    default: return Refuse(session.ui);
+    case kMedia: return CheckMedia(session, key);
+    case kCommand: return CheckCommand(session, key);
+    default: return FieldVerdict::Refuse();
   }
 }
 

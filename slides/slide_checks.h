@@ -3,12 +3,15 @@
 #include <optional>
 #include <string>
 
+#include "screen/form_editor.h"
+
 namespace varnolix {
 
 class Session;
 
-// The checks of the slide form, for the field just edited (CurField).
-void CheckSlideField(Session& session);
+// The checks of the slide form, for the field just edited (CurField) and the
+// key that ended its edit.
+FieldVerdict CheckSlideField(Session& session, int field, FieldEnd key);
 
 // The value rules of the slide form without the screen, for slides that
 // come from elsewhere (an import): what the checks make of a trimmed field

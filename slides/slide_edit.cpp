@@ -186,9 +186,11 @@ void EditSlide(Session& session) {
   }
   if (ui.flags.DeleteMode) return;
 
-  ui.checkField = [&session](Ui&) { CheckSlideField(session); };
-  RunForm(ui);
-  if (ui.kit.EditExitCode != exit_code::kNext) {
+  FormSpec spec;
+  spec.start = FormStart::kOnCommand;
+  spec.dittoAllowed = ui.flags.DittoAllowed;
+  spec.check = [&session](int field, FieldEnd key) { return CheckSlideField(session, field, key); };
+  if (RunForm(ui, spec) != FormResult::kDone) {
     // Esc, or any other way the form ended without its command: nothing is filed.
     ui.kit.EditExitCode = kBackToMenu;
     return;

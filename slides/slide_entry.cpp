@@ -110,9 +110,13 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
 
     ClearFormTable(ui);
     DrawSlideForm(session);
-    ui.checkField = [&session](Ui&) { CheckSlideField(session); };
-    RunForm(ui);
-    if (ui.kit.EditExitCode == exit_code::kEsc) return Leave(session);
+    FormSpec spec;
+    spec.start = FormStart::kNew;
+    spec.dittoAllowed = ui.flags.DittoAllowed;
+    spec.check = [&session](int field, FieldEnd key) {
+      return CheckSlideField(session, field, key);
+    };
+    if (RunForm(ui, spec) == FormResult::kEsc) return Leave(session);
 
     // Nothing is written unless every key of the slide fits: a slide without
     // its keys could never be found again.

@@ -8,9 +8,13 @@
 #include "histories/history_form.h"
 #include "history_test_support.h"
 #include "screen/form_editor.h"
+#include "support/check_outcome.h"
 
 namespace varnolix {
 namespace {
+
+using testing::OutcomeCode;
+namespace outcome = testing::outcome;
 
 namespace hf = history_field;
 using testing::HistoryFixture;
@@ -31,9 +35,8 @@ struct CheckFixture : HistoryFixture {
   int Check(int f, const std::string& value, int key) {
     ui().form.CurField = f;
     ui().form.FieldValue[f] = value;
-    ui().kit.EditExitCode = key;
-    CheckHistoryField(session());
-    return ui().kit.EditExitCode;
+    const FieldVerdict verdict = CheckHistoryField(session(), f, static_cast<FieldEnd>(key));
+    return OutcomeCode(verdict, static_cast<FieldEnd>(key));
   }
 };
 
@@ -57,8 +60,8 @@ constexpr int kDown = exit_code::kDown;
 constexpr int kPgDn = exit_code::kPgDn;
 constexpr int kHome = exit_code::kHome;
 constexpr int kUp = exit_code::kUp;
-constexpr int kRefused = exit_code::kRefused;
-constexpr int kNoSlide = exit_code::kNoSlideForHistory;
+constexpr int kRefused = outcome::kRefused;
+constexpr int kNoSlide = outcome::kNoSlideForHistory;
 
 class HistoryCheckCases : public ::testing::TestWithParam<Case> {};
 

@@ -126,7 +126,11 @@ TEST(HistoryForm, ArrowsMoveBetweenFieldsOfACompleteForm) {
   std::vector<std::size_t> marks;
   for (const auto& move : moves) marks.push_back(f.Keys({move.first}));
   f.Keys({kEsc});
-  RunForm(s.ui);
+  FormSpec spec;
+  spec.start = FormStart::kOnCommand;
+  spec.heading = SlideHeading::kHistory;
+  spec.slideLocked = true;
+  RunForm(s.ui, spec);
 
   auto fieldAt = [&](const Screen& screen) {
     for (int i = 1; i <= 11; ++i) {

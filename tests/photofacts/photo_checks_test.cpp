@@ -10,9 +10,13 @@
 #include "photo_fixture.h"
 #include "photofacts/photo_form.h"
 #include "screen/form_editor.h"
+#include "support/check_outcome.h"
 
 namespace varnolix {
 namespace {
+
+using testing::OutcomeCode;
+namespace outcome = testing::outcome;
 
 using testing::CellsColoured;
 using testing::CellsText;
@@ -35,27 +39,27 @@ struct Case {
 
 TEST(PhotoChecks, EachFieldAgainstItsRule) {
   const Case cases[] = {
-      {"empty slide number", 1, "", kEnter, exit_code::kRefused},
-      {"letters", 1, "ABC", kEnter, exit_code::kRefused},
-      {"zero", 1, "0", kEnter, exit_code::kRefused},
-      {"not confirmed with Enter", 1, "12", kDown, exit_code::kRefused},
-      {"Right is no Enter either", 1, "12", kRight, exit_code::kRefused},
+      {"empty slide number", 1, "", kEnter, outcome::kRefused},
+      {"letters", 1, "ABC", kEnter, outcome::kRefused},
+      {"zero", 1, "0", kEnter, outcome::kRefused},
+      {"not confirmed with Enter", 1, "12", kDown, outcome::kRefused},
+      {"Right is no Enter either", 1, "12", kRight, outcome::kRefused},
       {"sequence typed short", 1, "12", kEnter, exit_code::kNext, "89-00012-CR"},
       {"sequence with its zeros", 1, "00012", kEnter, exit_code::kNext, "89-00012-CR"},
       {"whole slide number", 1, "89-00012-CR", kEnter, exit_code::kNext, "89-00012-CR"},
       {"medium 17", 1, "1", kEnter, exit_code::kNext, "89-00001-CQ"},
       {"medium 20", 1, "4", kEnter, exit_code::kNext, "89-00004-CT"},
-      {"medium 16", 1, "2", kEnter, exit_code::kNotPhotographic, "89-00002-CP"},
-      {"has photo facts", 1, "3", kEnter, exit_code::kHasPhotoFacts, "89-00003-CR"},
-      {"no such slide", 1, "7", kEnter, exit_code::kNoSlideForPhoto},
-      {"past the last slide", 1, "99", kEnter, exit_code::kNoSlideForPhoto},
+      {"medium 16", 1, "2", kEnter, outcome::kNotPhotographic, "89-00002-CP"},
+      {"has photo facts", 1, "3", kEnter, outcome::kHasPhotoFacts, "89-00003-CR"},
+      {"no such slide", 1, "7", kEnter, outcome::kNoSlideForPhoto},
+      {"past the last slide", 1, "99", kEnter, outcome::kNoSlideForPhoto},
       {"a fact typed", 5, "TRI-X", kDown, kDown, "", true},
       {"the last fact", 18, "WARM", kEnter, kEnter, "", true},
       {"a fact left empty", 5, "", kEnter, kEnter},
-      {"empty command with Enter", 19, "", kEnter, exit_code::kRefused},
+      {"empty command with Enter", 19, "", kEnter, outcome::kRefused},
       {"empty command with PgDn", 19, "", kPgDn, kPgDn},
       {"command letter", 19, "F", kEnter, kEnter},
-      {"no such field", 20, "X", kEnter, exit_code::kRefused},
+      {"no such field", 20, "X", kEnter, outcome::kRefused},
   };
 
   PhotoFixture f;
@@ -79,11 +83,11 @@ TEST(PhotoChecks, EachFieldAgainstItsRule) {
     s.PhotoDataEntered = false;
     ui.form.CurField = c.field;
     ui.form.FieldValue[c.field] = c.value;
-    ui.kit.EditExitCode = c.endedWith;
+    const auto key = static_cast<FieldEnd>(c.endedWith);
 
-    CheckPhotoField(s);
+    const FieldVerdict verdict = CheckPhotoField(s, c.field, key);
 
-    EXPECT_EQ(ui.kit.EditExitCode, c.result);
+    EXPECT_EQ(OutcomeCode(verdict, key), c.result);
     EXPECT_EQ(ui.SlideNumberText, c.slideNumber);
     EXPECT_EQ(s.PhotoDataEntered, c.dataEntered);
     EXPECT_EQ(ui.form.CurField, c.field);

@@ -65,17 +65,21 @@ struct FormFixture : UiFixture {
       form.FieldDown[f] = layout[f].down;
     }
     form.OptionLetters[kCommand] = "FX";
-    ui.checkField = [this](Ui& u) {
-      visits.push_back(u.form.CurField);
-      endings.push_back(u.kit.EditExitCode);
-      checkedValues.push_back(u.form.FieldValue[u.form.CurField]);
+    spec.check = [this](int field, FieldEnd key) {
+      visits.push_back(field);
+      endings.push_back(static_cast<int>(key));
+      checkedValues.push_back(ui.form.FieldValue[field]);
+      return FieldVerdict::Accept();
     };
   }
 
   void Run(const KeyScript& keys) {
     Feed(keyboard, keys);
-    RunForm(ui);
+    result = RunForm(ui, spec);
   }
+
+  FormSpec spec;
+  FormResult result = FormResult::kDone;
 
   // What the check hook saw after each edit: the field, the ending key and
   // the value.
@@ -84,12 +88,15 @@ struct FormFixture : UiFixture {
   std::vector<std::string> checkedValues;
 };
 
+constexpr FormResult kDone = FormResult::kDone;
+constexpr FormResult kEscaped = FormResult::kEsc;
+
 struct MoveCase {
   const char* name;
   KeyScript keys;
   std::vector<int> visits;  // fields whose edits ended before the last key
   int endField;             // CurField when RunForm returned
-  int code;
+  FormResult result;
   std::string command;
 };
 
@@ -98,13 +105,12 @@ class RunFormMoves : public ::testing::TestWithParam<MoveCase> {};
 TEST_P(RunFormMoves, FollowTheFormsNavigation) {
   const MoveCase& c = GetParam();
   FormFixture f;
-  f.ui.flags.SlideEntryMode = true;
 
   f.Run(c.keys);
 
   EXPECT_EQ(f.visits, c.visits);
   EXPECT_EQ(f.ui.form.CurField, c.endField);
-  EXPECT_EQ(f.ui.kit.EditExitCode, c.code);
+  EXPECT_EQ(f.result, c.result);
   EXPECT_EQ(f.ui.form.FieldValue[kCommand], c.command);
   EXPECT_EQ(f.keyboard.Remaining(), 0u);
   EXPECT_EQ(f.display.Bells(), 0);
@@ -113,29 +119,28 @@ TEST_P(RunFormMoves, FollowTheFormsNavigation) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(RunForm, RunFormMoves, ::testing::Values(
     //       name                          keys                              visits           end code command
-    MoveCase{"EscLeavesWithCodeOne",       {kEsc},                           {},              1,  1,   ""},
-    MoveCase{"EnterGoesToNextField",       {kEnter, kEsc},                   {1},             2,  1,   ""},
-    MoveCase{"FullFieldGoesToNextField",   {"abcde", kEsc},                  {1},             2,  1,   ""},
-    MoveCase{"DownFollowsFieldDown",       {kDown, kEsc},                    {1},             3,  1,   ""},
-    MoveCase{"RightFollowsFieldRight",     {kRight, kEsc},                   {1},             2,  1,   ""},
-    MoveCase{"LeftFollowsFieldLeft",       {kDown, kLeft, kEsc},             {1, 3},          2,  1,   ""},
-    MoveCase{"UpFollowsFieldUp",           {kDown, kDown, kUp, kEsc},        {1, 3, 4},       3,  1,   ""},
-    MoveCase{"LeftOfZeroStays",            {kLeft, kEsc},                    {1},             1,  1,   ""},
-    MoveCase{"UpOfZeroReEditsTheField",    {kUp, kEsc},                      {1},             1,  1,   ""},
-    MoveCase{"EndGoesToCommandField",      {kEnd, kEsc},                     {1},             5,  1,   ""},
-    MoveCase{"PgDnGoesToCommandField",     {"ab", kPgDn, kEsc},              {1},             5,  1,   ""},
-    MoveCase{"HomeGoesToFirstField",       {kDown, kHome, kEsc},             {1, 3},          1,  1,   ""},
-    MoveCase{"PgUpGoesToFirstField",       {kDown, kDown, kPgUp, kEsc},      {1, 3, 4},       1,  1,   ""},
-    MoveCase{"DownOfZeroOnCommandStays",   {kEnd, kDown, kEsc},              {1, 5},          5,  1,   ""},
-    MoveCase{"RightOfZeroOnCommandStays",  {kEnd, kRight, kEsc},             {1, 5},          5,  1,   ""},
-    MoveCase{"OptionLetterCompletesForm",  {kEnd, "x"},                      {1, 5},          0,  0,   "X"},
-    MoveCase{"EnterThroughEveryField",     {kEnter, kEnter, kEnter, kEnter, "f"}, {1, 2, 3, 4, 5}, 0, 0, "F"}),
+    MoveCase{"EscLeavesWithCodeOne",       {kEsc},                           {},              1,  kEscaped,   ""},
+    MoveCase{"EnterGoesToNextField",       {kEnter, kEsc},                   {1},             2,  kEscaped,   ""},
+    MoveCase{"FullFieldGoesToNextField",   {"abcde", kEsc},                  {1},             2,  kEscaped,   ""},
+    MoveCase{"DownFollowsFieldDown",       {kDown, kEsc},                    {1},             3,  kEscaped,   ""},
+    MoveCase{"RightFollowsFieldRight",     {kRight, kEsc},                   {1},             2,  kEscaped,   ""},
+    MoveCase{"LeftFollowsFieldLeft",       {kDown, kLeft, kEsc},             {1, 3},          2,  kEscaped,   ""},
+    MoveCase{"UpFollowsFieldUp",           {kDown, kDown, kUp, kEsc},        {1, 3, 4},       3,  kEscaped,   ""},
+    MoveCase{"LeftOfZeroStays",            {kLeft, kEsc},                    {1},             1,  kEscaped,   ""},
+    MoveCase{"UpOfZeroReEditsTheField",    {kUp, kEsc},                      {1},             1,  kEscaped,   ""},
+    MoveCase{"EndGoesToCommandField",      {kEnd, kEsc},                     {1},             5,  kEscaped,   ""},
+    MoveCase{"PgDnGoesToCommandField",     {"ab", kPgDn, kEsc},              {1},             5,  kEscaped,   ""},
+    MoveCase{"HomeGoesToFirstField",       {kDown, kHome, kEsc},             {1, 3},          1,  kEscaped,   ""},
+    MoveCase{"PgUpGoesToFirstField",       {kDown, kDown, kPgUp, kEsc},      {1, 3, 4},       1,  kEscaped,   ""},
+    MoveCase{"DownOfZeroOnCommandStays",   {kEnd, kDown, kEsc},              {1, 5},          5,  kEscaped,   ""},
+    MoveCase{"RightOfZeroOnCommandStays",  {kEnd, kRight, kEsc},             {1, 5},          5,  kEscaped,   ""},
+    MoveCase{"OptionLetterCompletesForm",  {kEnd, "x"},                      {1, 5},          0,  kDone,   "X"},
+    MoveCase{"EnterThroughEveryField",     {kEnter, kEnter, kEnter, kEnter, "f"}, {1, 2, 3, 4, 5}, 0, kDone, "F"}),
     [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
 TEST(RunForm, EditedFieldsShowTheirValuesInTheNormalColour) {
   FormFixture f;
-  f.ui.flags.SlideEntryMode = true;
 
   f.Run({"abc", kEnter, " de", kEnter, kEnd, "f"});
 
@@ -152,7 +157,7 @@ TEST(RunForm, EditedFieldsShowTheirValuesInTheNormalColour) {
 
 struct LockCase {
   const char* name;
-  void (*set)(RunFlags&);
+  void (*set)(FormSpec&);
   int endField;
 };
 
@@ -162,24 +167,24 @@ class RunFormLock : public ::testing::TestWithParam<LockCase> {};
 // belongs to a fixed slide.
 TEST_P(RunFormLock, FirstFieldLockedOnlyForAFixedSlide) {
   FormFixture f;
-  GetParam().set(f.ui.flags);
+  GetParam().set(f.spec);
 
   f.Run({kEnd, kHome, kLeft, kEsc});
 
   EXPECT_EQ(f.ui.form.CurField, GetParam().endField);
-  EXPECT_EQ(f.ui.kit.EditExitCode, exit_code::kEsc);
+  EXPECT_EQ(f.result, FormResult::kEsc);
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(RunForm, RunFormLock, ::testing::Values(
-    LockCase{"SlideEntry",          [](RunFlags& m) { m.SlideEntryMode = true; },                          1},
-    LockCase{"HistoryEntry",        [](RunFlags& m) { m.HistoryEntryMode = true; },                        1},
-    LockCase{"PhotoEntry",          [](RunFlags& m) { m.PhotoEntryMode = true; },                          1},
-    LockCase{"SlideEdit",           [](RunFlags& m) { m.SlideEditMode = true; },                           1},
-    LockCase{"HistoryFromNewSlide", [](RunFlags& m) { m.SlideEntryMode = m.HistoryEntryMode = true; },     2},
-    LockCase{"PhotoFromNewSlide",   [](RunFlags& m) { m.SlideEntryMode = m.PhotoEntryMode = true; },       2},
-    LockCase{"PhotoEdit",           [](RunFlags& m) { m.PhotoEntryMode = m.PhotoEditMode = true; },        2},
-    LockCase{"HistoryEdit",         [](RunFlags& m) { m.HistoryEntryMode = m.HistoryEditMode = true; },    2}),
+    LockCase{"SlideEntry",          [](FormSpec&) {},                                                                  1},
+    LockCase{"HistoryEntry",        [](FormSpec& m) { m.heading = SlideHeading::kHistory; },                           1},
+    LockCase{"PhotoEntry",          [](FormSpec& m) { m.heading = SlideHeading::kPhoto; m.keepsCarriedSlide = true; }, 1},
+    LockCase{"SlideEdit",           [](FormSpec& m) { m.start = FormStart::kOnCommand; },                              1},
+    LockCase{"HistoryFromNewSlide", [](FormSpec& m) { m.heading = SlideHeading::kHistory; m.keepsCarriedSlide = m.slideLocked = true; }, 2},
+    LockCase{"PhotoFromNewSlide",   [](FormSpec& m) { m.heading = SlideHeading::kPhoto; m.keepsCarriedSlide = m.slideLocked = true; },   2},
+    LockCase{"PhotoEdit",           [](FormSpec& m) { m.start = FormStart::kOnCommand; m.heading = SlideHeading::kPhoto; m.slideLocked = true; },     2},
+    LockCase{"HistoryEdit",         [](FormSpec& m) { m.start = FormStart::kOnCommand; m.heading = SlideHeading::kHistory; m.slideLocked = true; },   2}),
     [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -189,7 +194,6 @@ void FillValues(FormFieldTable& form) {
 
 TEST(RunForm, NewEntryEmptiesEveryValueAndStartsOnFieldOne) {
   FormFixture f;
-  f.ui.flags.SlideEntryMode = true;
   FillValues(f.ui.form);
   f.ui.SlideNumberText = "91-00012-CA";
 
@@ -202,21 +206,22 @@ TEST(RunForm, NewEntryEmptiesEveryValueAndStartsOnFieldOne) {
 
 struct ModeCase {
   const char* name;
-  void (*set)(RunFlags&);
+  SlideHeading heading;
 };
 
 class RunFormEditMode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(RunFormEditMode, StartsOnTheCommandFieldWithTheStoredValues) {
   FormFixture f;
-  GetParam().set(f.ui.flags);
+  f.spec.start = FormStart::kOnCommand;
+  f.spec.heading = GetParam().heading;
   FillValues(f.ui.form);
   f.ui.SlideNumberText = "91-00012-CA";
   f.ui.form.FieldValue[kCommand] = "";
 
   f.Run({kEsc});
 
-  EXPECT_EQ(f.ui.kit.EditExitCode, exit_code::kEsc);
+  EXPECT_EQ(f.result, FormResult::kEsc);
   EXPECT_EQ(f.ui.form.CurField, kCommand);
   EXPECT_TRUE(f.visits.empty());
   for (int i = 1; i < kCount; ++i) EXPECT_EQ(f.ui.form.FieldValue[i], "V" + std::to_string(i));
@@ -225,16 +230,17 @@ TEST_P(RunFormEditMode, StartsOnTheCommandFieldWithTheStoredValues) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(RunForm, RunFormEditMode, ::testing::Values(
-    ModeCase{"SlideEdit",   [](RunFlags& m) { m.SlideEditMode = true; }},
-    ModeCase{"HistoryEdit", [](RunFlags& m) { m.HistoryEditMode = true; }},
-    ModeCase{"PhotoEdit",   [](RunFlags& m) { m.PhotoEditMode = true; }}),
+    ModeCase{"SlideEdit",   SlideHeading::kNone},
+    ModeCase{"HistoryEdit", SlideHeading::kHistory},
+    ModeCase{"PhotoEdit",   SlideHeading::kPhoto}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
 TEST(RunForm, RepeatedHistoryEntryKeepsTheFactsButNotTheSlide) {
   FormFixture f;
-  f.ui.flags.HistoryEntryMode = true;
-  f.ui.flags.RepeatEntry = true;
+  f.spec.start = FormStart::kRepeated;
+  f.spec.heading = SlideHeading::kHistory;
+  f.spec.keepsCarriedSlide = true;
   FillValues(f.ui.form);
   f.ui.SlideNumberText = "91-00012-CA";
   PutLabel(f.ui, 2, 50, std::string(20, 'X'));
@@ -257,7 +263,7 @@ TEST(RunForm, RepeatedHistoryEntryKeepsTheFactsButNotTheSlide) {
 
 TEST(RunForm, HistoryEntryFromTheMenuDropsACarriedSlideNumber) {
   FormFixture f;
-  f.ui.flags.HistoryEntryMode = true;
+  f.spec.heading = SlideHeading::kHistory;
   f.ui.SlideNumberText = "91-00012-CA";
 
   f.Run({kEsc});
@@ -269,7 +275,7 @@ TEST(RunForm, HistoryEntryFromTheMenuDropsACarriedSlideNumber) {
 
 struct CarriedCase {
   const char* name;
-  void (*set)(RunFlags&);
+  SlideHeading heading;
   int numberCol;
   int titleCol;
   std::string title;
@@ -280,9 +286,11 @@ class RunFormCarriedSlide : public ::testing::TestWithParam<CarriedCase> {};
 TEST_P(RunFormCarriedSlide, ShowsItInTheHeadingAndStartsOnFieldTwo) {
   const CarriedCase& c = GetParam();
   FormFixture f;
-  c.set(f.ui.flags);
+  f.spec.heading = c.heading;
+  f.spec.keepsCarriedSlide = true;
+  f.spec.slideLocked = true;
+  f.spec.title = "  SUNSET OVER WATER   ";
   f.ui.SlideNumberText = "91-00012-CA";
-  f.ui.currentSlideTitle = [] { return std::string("  SUNSET OVER WATER   "); };
   PutLabel(f.ui, 2, c.numberCol, std::string(12, 'Z'));
 
   f.Run({kEsc});
@@ -300,8 +308,8 @@ TEST_P(RunFormCarriedSlide, ShowsItInTheHeadingAndStartsOnFieldTwo) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(RunForm, RunFormCarriedSlide, ::testing::Values(
-    CarriedCase{"HistoryForm", [](RunFlags& m) { m.SlideEntryMode = m.HistoryEntryMode = true; }, 54, 4, "TITLE:   SUNSET OVER WATER"},
-    CarriedCase{"PhotoForm",   [](RunFlags& m) { m.SlideEntryMode = m.PhotoEntryMode = true; },   44, 3, "TITLE:  SUNSET OVER WATER"}),
+    CarriedCase{"HistoryForm", SlideHeading::kHistory, 54, 4, "TITLE:   SUNSET OVER WATER"},
+    CarriedCase{"PhotoForm",   SlideHeading::kPhoto,   44, 3, "TITLE:  SUNSET OVER WATER"}),
     [](const ::testing::TestParamInfo<CarriedCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -317,8 +325,7 @@ class RunFormDitto : public ::testing::TestWithParam<DittoCase> {};
 TEST_P(RunFormDitto, ReplacesTheDoubleQuote) {
   const DittoCase& c = GetParam();
   FormFixture f;
-  f.ui.flags.SlideEntryMode = true;
-  f.ui.flags.DittoAllowed = c.allowed;
+  f.spec.dittoAllowed = c.allowed;
   f.ui.form.FieldPrevious[1] = c.previous;
   f.ui.form.FieldPrevious[2] = "OTHER";
 
@@ -347,9 +354,8 @@ INSTANTIATE_TEST_SUITE_P(RunForm, RunFormDitto, ::testing::Values(
 struct CheckCase {
   const char* name;
   KeyScript keys;
-  int checkCode;     // what the check sets after the first edit
-  int checkSendsTo;  // and where it sends the cursor; 0 = leaves CurField
-  int code;          // EditExitCode when RunForm returns
+  FieldVerdict verdict;  // what the check makes of the first edit
+  FormResult result;
   int endField;
   int bells;
   std::size_t keysLeft;
@@ -360,17 +366,12 @@ class RunFormCheck : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(RunFormCheck, CodeFromTheCheckDecidesTheMove) {
   const CheckCase& c = GetParam();
   FormFixture f;
-  f.ui.flags.SlideEntryMode = true;
   int calls = 0;
-  f.ui.checkField = [&](Ui& u) {
-    if (calls++ > 0) return;
-    u.kit.EditExitCode = c.checkCode;
-    if (c.checkSendsTo != 0) u.form.CurField = c.checkSendsTo;
-  };
+  f.spec.check = [&](int, FieldEnd) { return calls++ > 0 ? FieldVerdict::Accept() : c.verdict; };
 
   f.Run(c.keys);
 
-  EXPECT_EQ(f.ui.kit.EditExitCode, c.code);
+  EXPECT_EQ(f.result, c.result);
   EXPECT_EQ(f.ui.form.CurField, c.endField);
   EXPECT_EQ(f.display.Bells(), c.bells);
   EXPECT_EQ(f.keyboard.Remaining(), c.keysLeft);
@@ -378,20 +379,19 @@ TEST_P(RunFormCheck, CodeFromTheCheckDecidesTheMove) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(RunForm, RunFormCheck, ::testing::Values(
-    //        name                          keys            check  sendTo code end bells left
-    CheckCase{"RefusedStaysWithBell",       {kEnter, kEsc}, 12,    0,     1,   1,  1,    0},
-    CheckCase{"RefusedMovesToRequiredField",{kEnter, kEsc}, 12,    4,     1,   4,  1,    0},
-    CheckCase{"NextFieldInsteadOfDown",     {kDown, kEsc},  0,     0,     1,   2,  0,    0},
-    CheckCase{"HasPhotoFactsEndsQuietly",   {kEnter, kEsc}, 13,    0,     13,  1,  0,    1},
-    CheckCase{"NotPhotographicEndsWithBell",{kEnter, kEsc}, 14,    0,     14,  1,  1,    1},
-    CheckCase{"NoSlideForPhotoEndsWithBell",{kEnter, kEsc}, 15,    0,     15,  1,  1,    1},
-    CheckCase{"NoSlideForHistoryEnds",      {kEnter, kEsc}, 16,    0,     16,  1,  1,    1}),
+    //        name                          keys            verdict                                         result                         end bells left
+    CheckCase{"RefusedStaysWithBell",       {kEnter, kEsc}, FieldVerdict::Refuse(),                         FormResult::kEsc,               1,  1,    0},
+    CheckCase{"RefusedMovesToRequiredField",{kEnter, kEsc}, FieldVerdict::RefuseAt(4),                      FormResult::kEsc,               4,  1,    0},
+    CheckCase{"NextFieldInsteadOfDown",     {kDown, kEsc},  FieldVerdict::AcceptAsEnter(),                  FormResult::kEsc,               2,  0,    0},
+    CheckCase{"HasPhotoFactsEndsQuietly",   {kEnter, kEsc}, FieldVerdict::End(FormResult::kHasPhotoFacts),  FormResult::kHasPhotoFacts,     1,  0,    1},
+    CheckCase{"NotPhotographicEndsWithBell",{kEnter, kEsc}, FieldVerdict::End(FormResult::kNotPhotographic),FormResult::kNotPhotographic,   1,  1,    1},
+    CheckCase{"NoSlideForPhotoEndsWithBell",{kEnter, kEsc}, FieldVerdict::End(FormResult::kNoSlideForPhoto),FormResult::kNoSlideForPhoto,   1,  1,    1},
+    CheckCase{"NoSlideForHistoryEnds",      {kEnter, kEsc}, FieldVerdict::End(FormResult::kNoSlideForHistory),FormResult::kNoSlideForHistory, 1, 1,  1}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
 TEST(RunForm, EditorIsLoadedFromTheFieldsRow) {
   FormFixture f;
-  f.ui.flags.SlideEntryMode = true;
   f.ui.form.FieldType[1] = "P";
   f.ui.form.FieldMask[1] = "  /  ";
 
@@ -406,10 +406,9 @@ TEST(RunForm, EmptyFormReturnsWithoutReadingKeys) {
   UiFixture f;
   f.ui.form.FieldCount = 0;
 
-  RunForm(f.ui);
+  EXPECT_EQ(RunForm(f.ui, FormSpec{}), FormResult::kDone);
 
   EXPECT_EQ(f.ui.form.CurField, 0);
-  EXPECT_EQ(f.ui.kit.EditExitCode, exit_code::kNext);
 }
 
 TEST(ClearFormTable, EmptiesTypesMasksOptionsAndEditorInputsOnly) {

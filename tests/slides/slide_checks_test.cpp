@@ -12,16 +12,21 @@
 #include "screen/field_editor.h"
 #include "screen/form_editor.h"
 #include "slides/slide_form.h"
+#include "support/check_outcome.h"
 #include "support/session_fixture.h"
 
 namespace varnolix {
 namespace {
 
+using testing::CursorAfter;
+using testing::OutcomeCode;
+namespace outcome = testing::outcome;
+
 using testing::SessionFixture;
 namespace sf = slide_field;
 
 constexpr int kNext = exit_code::kNext;
-constexpr int kRefused = exit_code::kRefused;
+constexpr int kRefused = outcome::kRefused;
 
 class SlideChecks : public ::testing::Test {
  protected:
@@ -39,11 +44,13 @@ class SlideChecks : public ::testing::Test {
     for (const auto& [f, v] : others) s.ui.form.FieldValue[f] = v;
     s.ui.form.FieldValue[field] = value;
     s.ui.form.CurField = field;
-    s.ui.kit.EditExitCode = key;
-    CheckSlideField(s);
+    const auto end = static_cast<FieldEnd>(key);
+    const FieldVerdict verdict = CheckSlideField(s, field, end);
+    code_ = OutcomeCode(verdict, end);
+    cursor_ = CursorAfter(verdict, field);
   }
-  int Code() const { return s.ui.kit.EditExitCode; }
-  int Cursor() const { return s.ui.form.CurField; }
+  int Code() const { return code_; }
+  int Cursor() const { return cursor_; }
   const std::string& Value(int field) const { return s.ui.form.FieldValue[field]; }
   // Whether the field's first cell is drawn in the accepted colour.
   bool Highlighted(int field) const {
@@ -52,6 +59,8 @@ class SlideChecks : public ::testing::Test {
 
   SessionFixture f;
   Session& s = f.session();
+  int code_ = -1;
+  int cursor_ = 0;
 };
 
 TEST_F(SlideChecks, DateCreated) {
