@@ -162,7 +162,7 @@ BulkBuildResult BuildIndexFile(const std::filesystem::path& path, std::vector<Bu
     key += IntKey(e.record);
     stored.push_back({e.ain, std::move(key), e.record});
   }
-  entries.clear();
+  std::vector<BulkEntry>().swap(entries);  // its memory back before the nodes are built
   std::sort(stored.begin(), stored.end(), [](const Stored& a, const Stored& b) {
     if (a.ain != b.ain) return a.ain < b.ain;
     return a.key < b.key;

@@ -13,25 +13,28 @@ namespace varnolix {
 
 namespace {
 
-void WriteNewIndex(const std::filesystem::path& path, const std::vector<IndexEntry>& entries,
+void WriteNewIndex(const std::filesystem::path& path, std::vector<IndexEntry> entries,
                    const Clock& clock, const RebuildProgress& progress) {
   // The trees are built bottom-up from the sorted entries, their nodes
   // filled to about three quarters: one pass per index instead of one engine
   // insertion per entry, and far fewer nodes than insertions leave (a node
   // that splits keeps its lower half for good when keys arrive in order),
   // with room in every node for the insertions that follow.
-  if (progress) progress(0, entries.size());
+  const std::size_t total = entries.size();
+  if (progress) progress(0, total);
   std::vector<BulkEntry> bulk;
-  bulk.reserve(entries.size());
-  for (const IndexEntry& e : entries) {
+  bulk.reserve(total);
+  for (IndexEntry& e : entries) {
     if (e.record < 1 || e.record > 32767) {
       throw FatalError("The index engine refused the entry " + e.text + " of index " +
                        std::to_string(e.ain) + " for record " + std::to_string(e.record));
     }
-    bulk.push_back({e.ain, e.text, static_cast<std::int16_t>(e.record)});
+    // The texts move: every entry is held once, however many lists it passes.
+    bulk.push_back({e.ain, std::move(e.text), static_cast<std::int16_t>(e.record)});
   }
+  std::vector<IndexEntry>().swap(entries);
   BuildIndexFile(path, std::move(bulk), clock);
-  if (progress) progress(entries.size(), entries.size());
+  if (progress) progress(total, total);
 }
 
 }  // namespace
@@ -50,9 +53,8 @@ void SyncDirectory(const std::filesystem::path& dir) {
   }
 }
 
-RebuildResult RebuildIndexFile(const std::filesystem::path& dir,
-                               const std::vector<IndexEntry>& entries, const Clock& clock,
-                               const RebuildProgress& progress) {
+RebuildResult RebuildIndexFile(const std::filesystem::path& dir, std::vector<IndexEntry> entries,
+                               const Clock& clock, const RebuildProgress& progress) {
   namespace fs = std::filesystem;
   const fs::path target = dir / "VRNXMAIN.IDX";
   const fs::path fresh = dir / kIndexNewName;
@@ -61,7 +63,7 @@ RebuildResult RebuildIndexFile(const std::filesystem::path& dir,
   result.entries = entries.size();
   try {
     fs::remove(fresh);
-    WriteNewIndex(fresh, entries, clock, progress);
+    WriteNewIndex(fresh, std::move(entries), clock, progress);
     if (fs::exists(target)) {
       // A hard link keeps the old bytes as the backup without a moment in
       // which VRNXMAIN.IDX is missing; a copy where links are not possible.

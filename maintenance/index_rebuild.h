@@ -30,9 +30,8 @@ struct RebuildResult {
 // backup replaced), and the new one is renamed into place, so that at every moment VRNXMAIN.IDX is
 // either the old file or the whole new one. On any failure (FatalError, the index file full) the
 // new file is removed and the old index left as it was; the error propagates.
-RebuildResult RebuildIndexFile(const std::filesystem::path& dir,
-                               const std::vector<IndexEntry>& entries, const Clock& clock,
-                               const RebuildProgress& progress = {});
+RebuildResult RebuildIndexFile(const std::filesystem::path& dir, std::vector<IndexEntry> entries,
+                               const Clock& clock, const RebuildProgress& progress = {});
 
 // Makes the changes of names in dir durable (fsync of the directory).
 void SyncDirectory(const std::filesystem::path& dir);

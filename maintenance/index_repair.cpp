@@ -146,7 +146,10 @@ RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock&
   if (listener.starting) listener.starting(outcome.reasons);
   ApplyDataRepair(data, dataRepair);
   if (derived.empty()) derived = DeriveIndexEntries(data);
-  outcome.rebuild = RebuildIndexFile(dir, derived, clock, listener.progress);
+  // The records are not needed past here: their memory is given back before
+  // the new trees are built.
+  data = DataSet();
+  outcome.rebuild = RebuildIndexFile(dir, std::move(derived), clock, listener.progress);
   RemoveRepairMark(dir);
   SyncDirectory(dir);
   outcome.repaired = true;
