@@ -1,6 +1,5 @@
 #include "maintenance/data_set.h"
 
-#include <cctype>
 #include <functional>
 #include <span>
 
@@ -119,9 +118,8 @@ std::string DescribeRecord(const DataSet& data, const std::string& file, std::in
 
 int ParseSlideSequence(std::string_view slideNumber) {
   if (slideNumber.size() < 11) return -1;
-  auto digit = [&](std::size_t i) {
-    return std::isdigit(static_cast<unsigned char>(slideNumber[i])) != 0;
-  };
+  // Plain comparisons: the checks parse every record's number, some twice.
+  auto digit = [&](std::size_t i) { return slideNumber[i] >= '0' && slideNumber[i] <= '9'; };
   if (!digit(0) || !digit(1) || slideNumber[2] != '-' || slideNumber[8] != '-') return -1;
   int value = 0;
   for (std::size_t i = 3; i < 8; ++i) {
