@@ -13,9 +13,16 @@
 #include "index/index_node.h"
 #include "index/index_request.h"
 #include "platform/fatal_error.h"
-#include "screen/format.h"
 
 namespace varnolix {
+
+// The builder's view of a BulkKeys.
+class BulkKeysAccess {
+ public:
+  using Ref = BulkKeys::Ref;
+  static std::vector<Ref>& Refs(BulkKeys& keys) { return keys.refs_; }
+  static const std::vector<char>& Bytes(const BulkKeys& keys) { return keys.bytes_; }
+};
 
 namespace {
 
@@ -23,38 +30,34 @@ constexpr int kIndexCount = IndexHeader::kIndexCount;
 // NextFreeNode must be able to name the record after the last node.
 constexpr int kMaxNodeRecord = 32766;
 
-struct Stored {
-  std::int16_t ain;
-  std::string key;  // text without trailing blanks, then the record number
-  std::int16_t record;
-};
-
 // A node of the level being built, before it is written: its record, its
 // first key (the separator the level above gives it) and the node itself.
 struct Built {
   std::int16_t record;
-  std::string first;
+  std::string_view first;  // into the key buffer, which outlives the build
   IndexNode node;
 };
 
 class Builder {
  public:
-  explicit Builder(std::vector<std::uint8_t>& image) : image_(image) {}
+  using Ref = BulkKeysAccess::Ref;
+
+  Builder(std::vector<std::uint8_t>& image, const std::vector<char>& keys)
+      : image_(image), keys_(keys) {}
 
   int Nodes() const { return next_ - 2; }
 
   // Builds the tree of one index from its entries in ascending key order;
   // returns the root record.
-  std::int16_t Tree(std::vector<Stored>::const_iterator begin,
-                    std::vector<Stored>::const_iterator end) {
+  std::int16_t Tree(std::vector<Ref>::const_iterator begin, std::vector<Ref>::const_iterator end) {
     std::vector<Built> level;
     // Leaves: as many keys as fit up to the fill limit.
     for (auto it = begin; it != end;) {
-      Built leaf{Allocate(), it->key, IndexNode()};
+      Built leaf{Allocate(), Key(*it), IndexNode()};
       int keys = 0;
-      while (it != end && (keys == 0 || Fits(leaf.node, it->key.size()))) {
-        if (!leaf.node.InsertAt(keys + 1, it->key, it->record)) {
-          throw FatalError("An index key of " + std::to_string(it->key.size()) +
+      while (it != end && (keys == 0 || Fits(leaf.node, it->length))) {
+        if (!leaf.node.InsertAt(keys + 1, Key(*it), it->record)) {
+          throw FatalError("An index key of " + std::to_string(it->length) +
                            " bytes does not fit in a node");
         }
         ++keys;
@@ -73,6 +76,8 @@ class Builder {
   }
 
  private:
+  std::string_view Key(const Ref& r) const { return {keys_.data() + r.offset, r.length}; }
+
   static bool Fits(const IndexNode& node, std::size_t keyLength) {
     return node.UsedSize() + static_cast<int>(keyLength) + 3 <= kBulkFillLimit;
   }
@@ -139,45 +144,85 @@ class Builder {
   }
 
   std::vector<std::uint8_t>& image_;
+  const std::vector<char>& keys_;
   int next_ = 2;
 };
 
 }  // namespace
 
+void BulkKeys::Reserve(std::size_t entries, std::size_t textBytes) {
+  refs_.reserve(entries);
+  bytes_.reserve(textBytes + 2 * entries);
+}
+
+void BulkKeys::Add(std::int16_t ain, std::string_view text, std::int16_t record) {
+  if (ain < 1 || ain > kIndexCount) {
+    throw FatalError("Index number " + std::to_string(ain) + " is outside 1.." +
+                     std::to_string(kIndexCount));
+  }
+  text = text.substr(0, std::min(text.size(), text.find_last_not_of(' ') + 1));
+  if (text.size() > kMaxKeyText || record < 1) {
+    throw FatalError("The index engine refuses the entry " + std::string(text) + " of index " +
+                     std::to_string(ain) + " for record " + std::to_string(record));
+  }
+  const std::size_t offset = bytes_.size();
+  if (offset + text.size() + 2 > UINT32_MAX) {
+    throw FatalError("The new index holds too many key bytes");
+  }
+  bytes_.insert(bytes_.end(), text.begin(), text.end());
+  // The record number as the engine appends it to a key in duplicate-key
+  // mode: big-endian, so that equal texts go in record order.
+  const auto value = static_cast<std::uint16_t>(record);
+  bytes_.push_back(static_cast<char>(value >> 8));
+  bytes_.push_back(static_cast<char>(value & 0xFF));
+  const std::size_t length = text.size() + 2;
+  std::uint64_t prefix = 0;
+  for (std::size_t k = 0; k < 8; ++k) {
+    prefix <<= 8;
+    if (k < length) prefix |= static_cast<std::uint8_t>(bytes_[offset + k]);
+  }
+  refs_.push_back({prefix, static_cast<std::uint32_t>(offset), static_cast<std::uint16_t>(length),
+                   ain, record});
+}
+
 BulkBuildResult BuildIndexFile(const std::filesystem::path& path, std::vector<BulkEntry> entries,
                                const Clock& clock) {
-  std::vector<Stored> stored;
-  stored.reserve(entries.size());
-  for (BulkEntry& e : entries) {
-    if (e.ain < 1 || e.ain > kIndexCount) {
-      throw FatalError("Index number " + std::to_string(e.ain) + " is outside 1.." +
-                       std::to_string(kIndexCount));
-    }
-    std::string key = std::move(e.text);
-    key.erase(std::min(key.size(), key.find_last_not_of(' ') + 1));
-    if (key.size() > kMaxKeyText || e.record < 1) {
-      throw FatalError("The index engine refuses the entry " + key + " of index " +
-                       std::to_string(e.ain) + " for record " + std::to_string(e.record));
-    }
-    key += IntKey(e.record);
-    stored.push_back({e.ain, std::move(key), e.record});
-  }
+  BulkKeys keys;
+  std::size_t textBytes = 0;
+  for (const BulkEntry& e : entries) textBytes += e.text.size();
+  keys.Reserve(entries.size(), textBytes);
+  for (const BulkEntry& e : entries) keys.Add(e.ain, e.text, e.record);
   std::vector<BulkEntry>().swap(entries);  // its memory back before the nodes are built
-  std::sort(stored.begin(), stored.end(), [](const Stored& a, const Stored& b) {
+  return BuildIndexFile(path, std::move(keys), clock);
+}
+
+BulkBuildResult BuildIndexFile(const std::filesystem::path& path, BulkKeys keys,
+                               const Clock& clock) {
+  using Ref = BulkKeysAccess::Ref;
+  std::vector<Ref>& stored = BulkKeysAccess::Refs(keys);
+  const std::vector<char>& bytes = BulkKeysAccess::Bytes(keys);
+  auto key = [&](const Ref& r) { return std::string_view(bytes.data() + r.offset, r.length); };
+  // Keys compare byte-wise as unsigned characters; the prefix settles most
+  // comparisons without touching the key bytes.
+  std::sort(stored.begin(), stored.end(), [&](const Ref& a, const Ref& b) {
     if (a.ain != b.ain) return a.ain < b.ain;
-    return a.key < b.key;
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const std::size_t common = std::min(a.length, b.length);
+    const int c = common <= 8 ? 0
+                              : std::memcmp(bytes.data() + a.offset + 8,
+                                            bytes.data() + b.offset + 8, common - 8);
+    return c != 0 ? c < 0 : a.length < b.length;
   });
   // The same text with the same record is stored once.
-  stored.erase(std::unique(stored.begin(), stored.end(),
-                           [](const Stored& a, const Stored& b) {
-                             return a.ain == b.ain && a.key == b.key;
-                           }),
-               stored.end());
+  stored.erase(
+      std::unique(stored.begin(), stored.end(),
+                  [&](const Ref& a, const Ref& b) { return a.ain == b.ain && key(a) == key(b); }),
+      stored.end());
 
   std::vector<std::uint8_t> image(IndexNode::kRecordLength, 0);
   IndexHeader header;
   header.Initialise(clock.Date());
-  Builder builder(image);
+  Builder builder(image, bytes);
   for (auto it = stored.begin(); it != stored.end();) {
     auto end = it;
     while (end != stored.end() && end->ain == it->ain) ++end;

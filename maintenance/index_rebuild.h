@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "index/index_bulk_build.h"
 #include "maintenance/index_entries.h"
 #include "platform/clock.h"
 
@@ -32,6 +33,11 @@ struct RebuildResult {
 // new file is removed and the old index left as it was; the error propagates.
 RebuildResult RebuildIndexFile(const std::filesystem::path& dir, std::vector<IndexEntry> entries,
                                const Clock& clock, const RebuildProgress& progress = {});
+// The same for the entries the records of data derive (DeriveIndexEntries),
+// taken straight from the records into one key buffer; the records are given
+// back (data is left empty) before the trees are built.
+RebuildResult RebuildIndexFile(const std::filesystem::path& dir, DataSet&& data, const Clock& clock,
+                               const RebuildProgress& progress = {});
 
 // Makes the changes of names in dir durable (fsync of the directory).
 void SyncDirectory(const std::filesystem::path& dir);

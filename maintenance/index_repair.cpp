@@ -145,11 +145,10 @@ RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock&
 
   if (listener.starting) listener.starting(outcome.reasons);
   ApplyDataRepair(data, dataRepair);
-  if (derived.empty()) derived = DeriveIndexEntries(data);
-  // The records are not needed past here: their memory is given back before
-  // the new trees are built.
-  data = DataSet();
-  outcome.rebuild = RebuildIndexFile(dir, std::move(derived), clock, listener.progress);
+  // From the records as repaired (the entries listed above came from them
+  // before); the records' memory is given back before the new trees are built.
+  std::vector<IndexEntry>().swap(derived);
+  outcome.rebuild = RebuildIndexFile(dir, std::move(data), clock, listener.progress);
   RemoveRepairMark(dir);
   SyncDirectory(dir);
   outcome.repaired = true;
