@@ -30,6 +30,61 @@ constexpr int kIndexCount = IndexHeader::kIndexCount;
 // NextFreeNode must be able to name the record after the last node.
 constexpr int kMaxNodeRecord = 32766;
 
+// Lays out a node whose keys arrive in ascending order, each after the last:
+// the bytes IndexNode::InsertAt leaves for a key placed after all others,
+// without laying out the keys before it again for every key.
+class NodeFiller {
+ public:
+  explicit NodeFiller(std::int16_t ao) : ao_(ao) {}
+
+  // As IndexNode::UsedSize: the key count, the positions, AO, the keys with
+  // their pointers and the trailer.
+  int UsedSize() const { return count_ + 10 + keyBytes_; }
+
+  // Appends key with right pointer v; false, leaving the node unchanged,
+  // when the result would not fit in the node area.
+  bool Append(std::string_view key, std::int16_t v) {
+    const int length = static_cast<int>(key.size());
+    if (count_ + 1 >= kMaxKeys || UsedSize() + length + 3 > IndexNode::kNodeArea) return false;
+    const auto at = static_cast<std::size_t>(keyBytes_);
+    std::memcpy(&body_[at], key.data(), key.size());
+    const auto value = static_cast<std::uint16_t>(v);
+    body_[at + key.size()] = static_cast<std::uint8_t>(value & 0xFF);
+    body_[at + key.size() + 1] = static_cast<std::uint8_t>(value >> 8);
+    lengths_[static_cast<std::size_t>(count_)] = static_cast<std::uint8_t>(length);
+    keyBytes_ += length + 2;
+    ++count_;
+    return true;
+  }
+
+  IndexNode Node() const {
+    std::array<std::uint8_t, IndexNode::kRecordLength> out{};
+    const auto n = static_cast<std::size_t>(count_);
+    out[0] = static_cast<std::uint8_t>(n);
+    int position = count_ + 5;  // p1
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i + 1] = static_cast<std::uint8_t>(position);
+      position += lengths_[i] + 2;
+    }
+    out[n + 1] = static_cast<std::uint8_t>(position);
+    const auto ao = static_cast<std::uint16_t>(ao_);
+    out[n + 2] = static_cast<std::uint8_t>(ao & 0xFF);
+    out[n + 3] = static_cast<std::uint8_t>(ao >> 8);
+    std::memcpy(&out[n + 4], body_.data(), static_cast<std::size_t>(keyBytes_));
+    // LPT, UPT and RPT stay 0 until the level is linked.
+    return IndexNode::FromRecord(out);
+  }
+
+ private:
+  // As many keys as the position table of a node can name.
+  static constexpr int kMaxKeys = (IndexNode::kNodeArea - 10) / 2 + 1;
+  std::int16_t ao_;
+  int count_ = 0;
+  int keyBytes_ = 0;
+  std::array<std::uint8_t, IndexNode::kRecordLength> body_{};
+  std::array<std::uint8_t, kMaxKeys> lengths_{};
+};
+
 // A node of the level being built, before it is written: its record, its
 // first key (the separator the level above gives it) and the node itself.
 struct Built {
@@ -54,15 +109,17 @@ class Builder {
     // Leaves: as many keys as fit up to the fill limit.
     for (auto it = begin; it != end;) {
       Built leaf{Allocate(), Key(*it), IndexNode()};
+      NodeFiller filler(0);
       int keys = 0;
-      while (it != end && (keys == 0 || Fits(leaf.node, it->length))) {
-        if (!leaf.node.InsertAt(keys + 1, Key(*it), it->record)) {
+      while (it != end && (keys == 0 || Fits(filler, it->length))) {
+        if (!filler.Append(Key(*it), it->record)) {
           throw FatalError("An index key of " + std::to_string(it->length) +
                            " bytes does not fit in a node");
         }
         ++keys;
         ++it;
       }
+      leaf.node = filler.Node();
       level.push_back(std::move(leaf));
     }
     // A single leaf is written as the engine writes an index's first leaf
@@ -78,7 +135,7 @@ class Builder {
  private:
   std::string_view Key(const Ref& r) const { return {keys_.data() + r.offset, r.length}; }
 
-  static bool Fits(const IndexNode& node, std::size_t keyLength) {
+  static bool Fits(const NodeFiller& node, std::size_t keyLength) {
     return node.UsedSize() + static_cast<int>(keyLength) + 3 <= kBulkFillLimit;
   }
 
@@ -121,15 +178,15 @@ class Builder {
     std::vector<std::int16_t> parentOf(children.size());
     for (std::size_t i = 0; i < children.size();) {
       Built parent{Allocate(), children[i].first, IndexNode()};
-      parent.node.SetAO(children[i].record);
+      NodeFiller filler(children[i].record);
       int keys = 0;
       if (parents.empty()) {
         parentOf[i] = parent.record;
         ++i;
       }
       // At least one key, and at least two children in the leftmost parent.
-      while (i < children.size() && (keys == 0 || Fits(parent.node, children[i].first.size()))) {
-        if (!parent.node.InsertAt(keys + 1, children[i].first, children[i].record)) {
+      while (i < children.size() && (keys == 0 || Fits(filler, children[i].first.size()))) {
+        if (!filler.Append(children[i].first, children[i].record)) {
           throw FatalError("An index key of " + std::to_string(children[i].first.size()) +
                            " bytes does not fit in a node");
         }
@@ -137,6 +194,7 @@ class Builder {
         ++keys;
         ++i;
       }
+      parent.node = filler.Node();
       parents.push_back(std::move(parent));
     }
     Link(children, parentOf);
