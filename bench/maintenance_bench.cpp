@@ -456,13 +456,15 @@ void SqliteDump(const fs::path& path, const fs::path& outDir, bool json) {
 struct ChildResult {
   int status = 0;
   long peakKb = 0;
+  // When the launcher forked the program; its own start is not counted.
+  Clock::time_point launched;
 };
 
 ChildResult Reap(pid_t pid) {
   int status = 0;
   rusage usage{};
   if (::wait4(pid, &status, 0, &usage) != pid) Fail("wait4");
-  return {status, usage.ru_maxrss};
+  return {status, usage.ru_maxrss, {}};
 }
 
 // A child forked from this benchmark is charged with the benchmark's own
@@ -473,9 +475,10 @@ ChildResult Reap(pid_t pid) {
 // reaps it and writes its peak to a pipe, as /usr/bin/time does.
 constexpr const char* kLauncherFlag = "--peak-of";
 
-// In the launcher: runs argv[0] with argv, writes its peak (KB) to fd, and
-// ends as it ended.
+// In the launcher: runs argv[0] with argv, writes its peak (KB) and the
+// moment it forked it (steady clock ticks) to fd, and ends as it ended.
 int RunAsLauncher(int fd, char** argv) {
+  const auto launched = Clock::now().time_since_epoch().count();
   const pid_t pid = ::fork();
   if (pid < 0) return 125;
   if (pid == 0) {
@@ -486,7 +489,7 @@ int RunAsLauncher(int fd, char** argv) {
   int status = 0;
   rusage usage{};
   if (::wait4(pid, &status, 0, &usage) != pid) return 125;
-  const std::string peak = std::to_string(usage.ru_maxrss);
+  const std::string peak = std::to_string(usage.ru_maxrss) + " " + std::to_string(launched);
   if (::write(fd, peak.data(), peak.size()) != static_cast<ssize_t>(peak.size())) return 125;
   ::close(fd);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -523,16 +526,18 @@ class PeakPipe {
     ::close(fds_[1]);
     fds_[1] = -1;
   }
-  // The peak the launcher wrote, once it has ended.
-  long Peak() {
-    char buffer[32];
+  // What the launcher wrote, once it has ended: the peak and the launch.
+  void Into(ChildResult& result) {
+    char buffer[64];
     std::string text;
     ssize_t got = 0;
     while ((got = ::read(fds_[0], buffer, sizeof buffer)) > 0) {
       text.append(buffer, static_cast<std::size_t>(got));
     }
-    if (text.empty()) Fail("the launcher reported no peak");
-    return std::stol(text);
+    const std::size_t blank = text.find(' ');
+    if (blank == std::string::npos) Fail("the launcher reported no peak");
+    result.peakKb = std::stol(text.substr(0, blank));
+    result.launched = Clock::time_point(Clock::duration(std::stoll(text.substr(blank + 1))));
   }
 
  private:
@@ -553,9 +558,9 @@ std::pair<double, ChildResult> RunTool(const std::vector<std::string>& args) {
   }
   peak.CloseWriteEnd();
   ChildResult result = Reap(pid);
-  const double seconds = Since(start);
-  result.peakKb = peak.Peak();
-  return {seconds, result};
+  const auto end = Clock::now();
+  peak.Into(result);
+  return {std::chrono::duration<double>(end - std::max(start, result.launched)).count(), result};
 }
 
 // The program in an 80 x 25 pseudo-terminal in dir. Waits until text has been
@@ -585,6 +590,8 @@ class Terminal {
   }
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
+
+  Clock::time_point Started() const { return start_; }
 
   // Seconds from the start of the program until text appeared.
   double WaitFor(const std::string& text, double timeout = 60) {
@@ -616,7 +623,7 @@ class Terminal {
     while (::read(master_, buffer, sizeof buffer) > 0) {
     }
     ChildResult result = Reap(std::exchange(pid_, -1));
-    result.peakKb = peak_.Peak();
+    peak_.Into(result);
     return result;
   }
 
@@ -636,12 +643,16 @@ constexpr const char* kMainMenu = "MAIN MENU";
 // The program from its start until the main menu is drawn, then quit.
 std::pair<double, long> StartUpOnce(const fs::path& dir) {
   Terminal t(dir);
-  const double seconds = t.WaitFor(kMainMenu);
+  const auto menu = t.Started() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(t.WaitFor(kMainMenu)));
   t.WaitFor("==>");
   t.Send("q");
   const ChildResult r = t.Finish();
   if (!WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0) Fail("the program did not end cleanly");
-  return {seconds, r.peakKb};
+  // From the fork of the program itself: the launcher's own start is not
+  // the program's.
+  return {std::chrono::duration<double>(menu - std::max(t.Started(), r.launched)).count(),
+          r.peakKb};
 }
 
 // Slide print-out menu item B (all slides, oldest year first) into

@@ -17,49 +17,110 @@
 
 namespace varnolix {
 
+// The builder's view of a BulkKeys.
+class BulkKeysAccess {
+ public:
+  using Ref = BulkKeys::Ref;
+  static std::vector<Ref>& Refs(BulkKeys& keys) { return keys.refs_; }
+  static const std::vector<char>& Bytes(const BulkKeys& keys) { return keys.bytes_; }
+};
+
 namespace {
 
 constexpr int kIndexCount = IndexHeader::kIndexCount;
 // NextFreeNode must be able to name the record after the last node.
 constexpr int kMaxNodeRecord = 32766;
 
-struct Stored {
-  std::int16_t ain;
-  std::string key;  // text without trailing blanks, then the record number
-  std::int16_t record;
+// Lays out a node whose keys arrive in ascending order, each after the last:
+// the bytes IndexNode::InsertAt leaves for a key placed after all others,
+// without laying out the keys before it again for every key.
+class NodeFiller {
+ public:
+  explicit NodeFiller(std::int16_t ao) : ao_(ao) {}
+
+  // As IndexNode::UsedSize: the key count, the positions, AO, the keys with
+  // their pointers and the trailer.
+  int UsedSize() const { return count_ + 10 + keyBytes_; }
+
+  // Appends key with right pointer v; false, leaving the node unchanged,
+  // when the result would not fit in the node area.
+  bool Append(std::string_view key, std::int16_t v) {
+    const int length = static_cast<int>(key.size());
+    if (count_ + 1 >= kMaxKeys || UsedSize() + length + 3 > IndexNode::kNodeArea) return false;
+    const auto at = static_cast<std::size_t>(keyBytes_);
+    std::memcpy(&body_[at], key.data(), key.size());
+    const auto value = static_cast<std::uint16_t>(v);
+    body_[at + key.size()] = static_cast<std::uint8_t>(value & 0xFF);
+    body_[at + key.size() + 1] = static_cast<std::uint8_t>(value >> 8);
+    lengths_[static_cast<std::size_t>(count_)] = static_cast<std::uint8_t>(length);
+    keyBytes_ += length + 2;
+    ++count_;
+    return true;
+  }
+
+  IndexNode Node() const {
+    std::array<std::uint8_t, IndexNode::kRecordLength> out{};
+    const auto n = static_cast<std::size_t>(count_);
+    out[0] = static_cast<std::uint8_t>(n);
+    int position = count_ + 5;  // p1
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i + 1] = static_cast<std::uint8_t>(position);
+      position += lengths_[i] + 2;
+    }
+    out[n + 1] = static_cast<std::uint8_t>(position);
+    const auto ao = static_cast<std::uint16_t>(ao_);
+    out[n + 2] = static_cast<std::uint8_t>(ao & 0xFF);
+    out[n + 3] = static_cast<std::uint8_t>(ao >> 8);
+    std::memcpy(&out[n + 4], body_.data(), static_cast<std::size_t>(keyBytes_));
+    // LPT, UPT and RPT stay 0 until the level is linked.
+    return IndexNode::FromRecord(out);
+  }
+
+ private:
+  // As many keys as the position table of a node can name.
+  static constexpr int kMaxKeys = (IndexNode::kNodeArea - 10) / 2 + 1;
+  std::int16_t ao_;
+  int count_ = 0;
+  int keyBytes_ = 0;
+  std::array<std::uint8_t, IndexNode::kRecordLength> body_{};
+  std::array<std::uint8_t, kMaxKeys> lengths_{};
 };
 
 // A node of the level being built, before it is written: its record, its
 // first key (the separator the level above gives it) and the node itself.
 struct Built {
   std::int16_t record;
-  std::string first;
+  std::string_view first;  // into the key buffer, which outlives the build
   IndexNode node;
 };
 
 class Builder {
  public:
-  explicit Builder(std::vector<std::uint8_t>& image) : image_(image) {}
+  using Ref = BulkKeysAccess::Ref;
+
+  Builder(std::vector<std::uint8_t>& image, const std::vector<char>& keys)
+      : image_(image), keys_(keys) {}
 
   int Nodes() const { return next_ - 2; }
 
   // Builds the tree of one index from its entries in ascending key order;
   // returns the root record.
-  std::int16_t Tree(std::vector<Stored>::const_iterator begin,
-                    std::vector<Stored>::const_iterator end) {
+  std::int16_t Tree(std::vector<Ref>::const_iterator begin, std::vector<Ref>::const_iterator end) {
     std::vector<Built> level;
     // Leaves: as many keys as fit up to the fill limit.
     for (auto it = begin; it != end;) {
-      Built leaf{Allocate(), it->key, IndexNode()};
+      Built leaf{Allocate(), Key(*it), IndexNode()};
+      NodeFiller filler(0);
       int keys = 0;
-      while (it != end && (keys == 0 || Fits(leaf.node, it->key.size()))) {
-        if (!leaf.node.InsertAt(keys + 1, it->key, it->record)) {
-          throw FatalError("An index key of " + std::to_string(it->key.size()) +
+      while (it != end && (keys == 0 || Fits(filler, it->length))) {
+        if (!filler.Append(Key(*it), it->record)) {
+          throw FatalError("An index key of " + std::to_string(it->length) +
                            " bytes does not fit in a node");
         }
         ++keys;
         ++it;
       }
+      leaf.node = filler.Node();
       level.push_back(std::move(leaf));
     }
     // A single leaf is written as the engine writes an index's first leaf
@@ -73,7 +134,9 @@ class Builder {
   }
 
  private:
-  static bool Fits(const IndexNode& node, std::size_t keyLength) {
+  std::string_view Key(const Ref& r) const { return {keys_.data() + r.offset, r.length}; }
+
+  static bool Fits(const NodeFiller& node, std::size_t keyLength) {
     return node.UsedSize() + static_cast<int>(keyLength) + 3 <= kBulkFillLimit;
   }
 
@@ -116,15 +179,15 @@ class Builder {
     std::vector<std::int16_t> parentOf(children.size());
     for (std::size_t i = 0; i < children.size();) {
       Built parent{Allocate(), children[i].first, IndexNode()};
-      parent.node.SetAO(children[i].record);
+      NodeFiller filler(children[i].record);
       int keys = 0;
       if (parents.empty()) {
         parentOf[i] = parent.record;
         ++i;
       }
       // At least one key, and at least two children in the leftmost parent.
-      while (i < children.size() && (keys == 0 || Fits(parent.node, children[i].first.size()))) {
-        if (!parent.node.InsertAt(keys + 1, children[i].first, children[i].record)) {
+      while (i < children.size() && (keys == 0 || Fits(filler, children[i].first.size()))) {
+        if (!filler.Append(children[i].first, children[i].record)) {
           throw FatalError("An index key of " + std::to_string(children[i].first.size()) +
                            " bytes does not fit in a node");
         }
@@ -132,6 +195,7 @@ class Builder {
         ++keys;
         ++i;
       }
+      parent.node = filler.Node();
       parents.push_back(std::move(parent));
     }
     Link(children, parentOf);
@@ -139,44 +203,85 @@ class Builder {
   }
 
   std::vector<std::uint8_t>& image_;
+  const std::vector<char>& keys_;
   int next_ = 2;
 };
 
 }  // namespace
 
+void BulkKeys::Reserve(std::size_t entries, std::size_t textBytes) {
+  refs_.reserve(entries);
+  bytes_.reserve(textBytes + 2 * entries);
+}
+
+void BulkKeys::Add(std::int16_t ain, std::string_view text, std::int16_t record) {
+  if (ain < 1 || ain > kIndexCount) {
+    throw FatalError("Index number " + std::to_string(ain) + " is outside 1.." +
+                     std::to_string(kIndexCount));
+  }
+  text = TrimRightView(text);
+  if (text.size() > kMaxKeyText || record < 1) {
+    throw FatalError("The index engine refuses the entry " + std::string(text) + " of index " +
+                     std::to_string(ain) + " for record " + std::to_string(record));
+  }
+  const std::size_t offset = bytes_.size();
+  if (offset + text.size() + 2 > UINT32_MAX) {
+    throw FatalError("The new index holds too many key bytes");
+  }
+  bytes_.insert(bytes_.end(), text.begin(), text.end());
+  // The record number as the engine appends it to a key in duplicate-key
+  // mode: big-endian, so that equal texts go in record order.
+  const auto value = static_cast<std::uint16_t>(record);
+  bytes_.push_back(static_cast<char>(value >> 8));
+  bytes_.push_back(static_cast<char>(value & 0xFF));
+  const std::size_t length = text.size() + 2;
+  std::uint64_t prefix = 0;
+  for (std::size_t k = 0; k < 8; ++k) {
+    prefix <<= 8;
+    if (k < length) prefix |= static_cast<std::uint8_t>(bytes_[offset + k]);
+  }
+  refs_.push_back({prefix, static_cast<std::uint32_t>(offset), static_cast<std::uint16_t>(length),
+                   ain, record});
+}
+
 BulkBuildResult BuildIndexFile(const std::filesystem::path& path, std::vector<BulkEntry> entries,
                                const Clock& clock) {
-  std::vector<Stored> stored;
-  stored.reserve(entries.size());
-  for (BulkEntry& e : entries) {
-    if (e.ain < 1 || e.ain > kIndexCount) {
-      throw FatalError("Index number " + std::to_string(e.ain) + " is outside 1.." +
-                       std::to_string(kIndexCount));
-    }
-    std::string key = TrimRight(e.text);
-    if (key.size() > kMaxKeyText || e.record < 1) {
-      throw FatalError("The index engine refuses the entry " + key + " of index " +
-                       std::to_string(e.ain) + " for record " + std::to_string(e.record));
-    }
-    key += IntKey(e.record);
-    stored.push_back({e.ain, std::move(key), e.record});
-  }
-  entries.clear();
-  std::sort(stored.begin(), stored.end(), [](const Stored& a, const Stored& b) {
+  BulkKeys keys;
+  std::size_t textBytes = 0;
+  for (const BulkEntry& e : entries) textBytes += e.text.size();
+  keys.Reserve(entries.size(), textBytes);
+  for (const BulkEntry& e : entries) keys.Add(e.ain, e.text, e.record);
+  std::vector<BulkEntry>().swap(entries);  // its memory back before the nodes are built
+  return BuildIndexFile(path, std::move(keys), clock);
+}
+
+BulkBuildResult BuildIndexFile(const std::filesystem::path& path, BulkKeys keys,
+                               const Clock& clock) {
+  using Ref = BulkKeysAccess::Ref;
+  std::vector<Ref>& stored = BulkKeysAccess::Refs(keys);
+  const std::vector<char>& bytes = BulkKeysAccess::Bytes(keys);
+  auto key = [&](const Ref& r) { return std::string_view(bytes.data() + r.offset, r.length); };
+  // Keys compare byte-wise as unsigned characters; the prefix settles most
+  // comparisons without touching the key bytes.
+  std::sort(stored.begin(), stored.end(), [&](const Ref& a, const Ref& b) {
     if (a.ain != b.ain) return a.ain < b.ain;
-    return a.key < b.key;
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const std::size_t common = std::min(a.length, b.length);
+    const int c = common <= 8 ? 0
+                              : std::memcmp(bytes.data() + a.offset + 8,
+                                            bytes.data() + b.offset + 8, common - 8);
+    return c != 0 ? c < 0 : a.length < b.length;
   });
   // The same text with the same record is stored once.
-  stored.erase(std::unique(stored.begin(), stored.end(),
-                           [](const Stored& a, const Stored& b) {
-                             return a.ain == b.ain && a.key == b.key;
-                           }),
-               stored.end());
+  stored.erase(
+      std::unique(stored.begin(), stored.end(),
+                  [&](const Ref& a, const Ref& b) { return a.ain == b.ain && key(a) == key(b); }),
+      stored.end());
 
   std::vector<std::uint8_t> image(IndexNode::kRecordLength, 0);
   IndexHeader header;
   header.Initialise(clock.Date());
-  Builder builder(image);
+  Builder builder(image, bytes);
   for (auto it = stored.begin(); it != stored.end();) {
     auto end = it;
     while (end != stored.end() && end->ain == it->ain) ++end;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -15,6 +16,30 @@ struct BulkEntry {
   std::int16_t ain = 0;
   std::string text;
   std::int16_t record = 0;
+};
+
+// The entries of a bulk build in one byte buffer, each stored key (text
+// without trailing blanks, then the record number) placed once: no
+// allocation per key, and the sort moves small fixed-size references only.
+class BulkKeys {
+ public:
+  void Reserve(std::size_t entries, std::size_t textBytes);
+  // Throws FatalError when the engine refuses the entry (index number outside
+  // 1..16, text too long, record number below 1), naming it.
+  void Add(std::int16_t ain, std::string_view text, std::int16_t record);
+  std::size_t Size() const { return refs_.size(); }
+
+ private:
+  friend class BulkKeysAccess;
+  struct Ref {
+    std::uint64_t prefix;  // the first 8 key bytes, big-endian, zero-padded
+    std::uint32_t offset;
+    std::uint16_t length;
+    std::int16_t ain;
+    std::int16_t record;
+  };
+  std::vector<char> bytes_;
+  std::vector<Ref> refs_;
 };
 
 // What a bulk build wrote.
@@ -40,6 +65,8 @@ inline constexpr int kBulkFillLimit = 191;
 // refused by the engine's rules (text too long, record number below 1) or
 // the trees need more node records than a file can hold.
 BulkBuildResult BuildIndexFile(const std::filesystem::path& path, std::vector<BulkEntry> entries,
+                               const Clock& clock);
+BulkBuildResult BuildIndexFile(const std::filesystem::path& path, BulkKeys keys,
                                const Clock& clock);
 
 }  // namespace varnolix

@@ -1,6 +1,5 @@
 #include "maintenance/data_set.h"
 
-#include <cctype>
 #include <functional>
 #include <span>
 

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "index/index_bulk_build.h"
 #include "platform/fatal_error.h"
@@ -14,25 +16,54 @@ namespace varnolix {
 
 namespace {
 
-void WriteNewIndex(const std::filesystem::path& path, const std::vector<IndexEntry>& entries,
+void WriteNewIndex(const std::filesystem::path& path, std::vector<IndexEntry> entries,
                    const Clock& clock, const RebuildProgress& progress) {
   // The trees are built bottom-up from the sorted entries, their nodes
   // filled to about three quarters: one pass per index instead of one engine
   // insertion per entry, and far fewer nodes than insertions leave (a node
   // that splits keeps its lower half for good when keys arrive in order),
   // with room in every node for the insertions that follow.
-  if (progress) progress(0, entries.size());
+  const std::size_t total = entries.size();
+  if (progress) progress(0, total);
   std::vector<BulkEntry> bulk;
-  bulk.reserve(entries.size());
-  for (const IndexEntry& e : entries) {
+  bulk.reserve(total);
+  for (IndexEntry& e : entries) {
     if (e.record < 1 || e.record > 32767) {
       throw FatalError("The index engine refused the entry " + e.text + " of index " +
                        std::to_string(e.ain) + " for record " + std::to_string(e.record));
     }
-    bulk.push_back({e.ain, e.text, static_cast<std::int16_t>(e.record)});
+    // The texts move: every entry is held once, however many lists it passes.
+    bulk.push_back({e.ain, std::move(e.text), static_cast<std::int16_t>(e.record)});
   }
+  std::vector<IndexEntry>().swap(entries);
   BuildIndexFile(path, std::move(bulk), clock);
-  if (progress) progress(entries.size(), entries.size());
+  if (progress) progress(total, total);
+}
+
+void WriteNewIndex(const std::filesystem::path& path, BulkKeys keys, const Clock& clock,
+                   const RebuildProgress& progress) {
+  const std::size_t total = keys.Size();
+  if (progress) progress(0, total);
+  BuildIndexFile(path, std::move(keys), clock);
+  if (progress) progress(total, total);
+}
+
+BulkKeys DerivedKeys(const DataSet& data) {
+  auto records = [](const auto& f) {
+    return static_cast<std::size_t>(std::max<std::int64_t>(f.wholeRecords - 1, 0));
+  };
+  BulkKeys keys;
+  keys.Reserve(
+      records(data.slides) * 8 + records(data.histories) * 3 + records(data.photos),
+      records(data.slides) * 120 + records(data.histories) * 40 + records(data.photos) * 8);
+  ForEachDerivedEntry(data, [&](std::int16_t ain, std::string_view text, std::int32_t record) {
+    if (record < 1 || record > 32767) {
+      throw FatalError("The index engine refused the entry " + std::string(text) + " of index " +
+                       std::to_string(ain) + " for record " + std::to_string(record));
+    }
+    keys.Add(ain, text, static_cast<std::int16_t>(record));
+  });
+  return keys;
 }
 
 }  // namespace
@@ -51,18 +82,19 @@ void SyncDirectory(const std::filesystem::path& dir) {
   }
 }
 
-RebuildResult RebuildIndexFile(const std::filesystem::path& dir,
-                               const std::vector<IndexEntry>& entries, const Clock& clock,
-                               const RebuildProgress& progress) {
+namespace {
+
+RebuildResult ReplaceIndexFile(const std::filesystem::path& dir, std::size_t entries,
+                               const std::function<void(const std::filesystem::path&)>& write) {
   namespace fs = std::filesystem;
   const fs::path target = dir / kIndexFileName;
   const fs::path fresh = dir / kIndexNewName;
   const fs::path backup = dir / kIndexBackupName;
   RebuildResult result;
-  result.entries = entries.size();
+  result.entries = entries;
   try {
     fs::remove(fresh);
-    WriteNewIndex(fresh, entries, clock, progress);
+    write(fresh);
     if (fs::exists(target)) {
       // A hard link keeps the old bytes as the backup without a moment in
       // which VRNXMAIN.IDX is missing; a copy where links are not possible.
@@ -84,6 +116,26 @@ RebuildResult RebuildIndexFile(const std::filesystem::path& dir,
     throw;
   }
   return result;
+}
+
+}  // namespace
+
+RebuildResult RebuildIndexFile(const std::filesystem::path& dir, std::vector<IndexEntry> entries,
+                               const Clock& clock, const RebuildProgress& progress) {
+  const std::size_t total = entries.size();
+  return ReplaceIndexFile(dir, total, [&](const std::filesystem::path& fresh) {
+    WriteNewIndex(fresh, std::move(entries), clock, progress);
+  });
+}
+
+RebuildResult RebuildIndexFile(const std::filesystem::path& dir, DataSet&& data, const Clock& clock,
+                               const RebuildProgress& progress) {
+  BulkKeys keys = DerivedKeys(data);
+  data = DataSet();
+  const std::size_t total = keys.Size();
+  return ReplaceIndexFile(dir, total, [&](const std::filesystem::path& fresh) {
+    WriteNewIndex(fresh, std::move(keys), clock, progress);
+  });
 }
 
 }  // namespace varnolix

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "index/index_bulk_build.h"
 #include "maintenance/index_entries.h"
 #include "platform/clock.h"
 #include "records/file_names.h"
@@ -30,8 +31,12 @@ struct RebuildResult {
 // backup replaced), and the new one is renamed into place, so that at every moment VRNXMAIN.IDX is
 // either the old file or the whole new one. On any failure (FatalError, the index file full) the
 // new file is removed and the old index left as it was; the error propagates.
-RebuildResult RebuildIndexFile(const std::filesystem::path& dir,
-                               const std::vector<IndexEntry>& entries, const Clock& clock,
+RebuildResult RebuildIndexFile(const std::filesystem::path& dir, std::vector<IndexEntry> entries,
+                               const Clock& clock, const RebuildProgress& progress = {});
+// The same for the entries the records of data derive (DeriveIndexEntries),
+// taken straight from the records into one key buffer; the records are given
+// back (data is left empty) before the trees are built.
+RebuildResult RebuildIndexFile(const std::filesystem::path& dir, DataSet&& data, const Clock& clock,
                                const RebuildProgress& progress = {});
 
 // Makes the changes of names in dir durable (fsync of the directory).

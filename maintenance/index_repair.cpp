@@ -146,8 +146,10 @@ RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock&
 
   if (listener.starting) listener.starting(outcome.reasons);
   ApplyDataRepair(data, dataRepair);
-  if (derived.empty()) derived = DeriveIndexEntries(data);
-  outcome.rebuild = RebuildIndexFile(dir, derived, clock, listener.progress);
+  // From the records as repaired (the entries listed above came from them
+  // before); the records' memory is given back before the new trees are built.
+  std::vector<IndexEntry>().swap(derived);
+  outcome.rebuild = RebuildIndexFile(dir, std::move(data), clock, listener.progress);
   RemoveRepairMark(dir);
   SyncDirectory(dir);
   outcome.repaired = true;

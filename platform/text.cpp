@@ -10,8 +10,12 @@ std::string Trim(std::string_view text) {
 }
 
 std::string TrimRight(std::string_view text) {
+  return std::string(TrimRightView(text));
+}
+
+std::string_view TrimRightView(std::string_view text) {
   const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
+  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
 std::string IntKey(std::int16_t n) {

@@ -12,6 +12,8 @@ namespace varnolix {
 std::string Trim(std::string_view text);
 // The text without trailing blanks (code 32 only).
 std::string TrimRight(std::string_view text);
+// The same, as a view into the text, for loops that must not allocate.
+std::string_view TrimRightView(std::string_view text);
 
 // A record number as a 2-character sort key, high byte first, so that keys
 // compare in record-number order for 0..32767.

@@ -43,22 +43,30 @@ SlideNumber SlideNumber::Stored(std::string_view text) {
   return {Part(trimmed, 0, 2), Part(trimmed, 3, 5), Part(trimmed, 9, 1), Part(trimmed, 10, 1)};
 }
 
-std::optional<SlideNumber> SlideNumber::Parse(std::string_view text) {
-  if (text.size() < kSlideNumberWidth) return std::nullopt;
-  if (!IsDigit(text[0]) || !IsDigit(text[1]) || text[2] != '-' || text[8] != '-') {
-    return std::nullopt;
-  }
+namespace {
+
+// Whether the text starts yy-nnnnn- and is long enough for both letters.
+bool HasNumberForm(std::string_view text) {
+  if (text.size() < kSlideNumberWidth) return false;
+  if (!IsDigit(text[0]) || !IsDigit(text[1]) || text[2] != '-' || text[8] != '-') return false;
   for (std::size_t i = 3; i < 8; ++i) {
-    if (!IsDigit(text[i])) return std::nullopt;
+    if (!IsDigit(text[i])) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<SlideNumber> SlideNumber::Parse(std::string_view text) {
+  if (!HasNumberForm(text)) return std::nullopt;
   return SlideNumber{Part(text, 0, 2), Part(text, 3, 5), Part(text, 9, 1), Part(text, 10, 1)};
 }
 
 int SlideNumber::SequenceValue(std::string_view text) {
-  const std::optional<SlideNumber> number = Parse(text);
-  if (!number) return -1;
+  // Read in place: the checks take the sequence of every record, some twice.
+  if (!HasNumberForm(text)) return -1;
   int value = 0;
-  for (char c : number->sequence) value = value * 10 + (c - '0');
+  for (std::size_t i = 3; i < 8; ++i) value = value * 10 + (text[i] - '0');
   return value;
 }
 

@@ -35,7 +35,7 @@ TEST(DatesEndToEnd, AMonthAbove12IsRefusedAndARealOneAccepted) {
   for (int i = 0; i < 100 && !green(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(green()) << tmux.CaptureWithEscapes()[3];
-  EXPECT_GE(tmux.Bells(), bellsBefore + 1);
+  EXPECT_TRUE(tmux.WaitForBells(bellsBefore + 1)) << "no bell for month 13";
   EXPECT_NE(tmux.Format("#{cursor_y},#{cursor_x}"), onDate) << "on to the height";
 
   tmux.SendKey(Key::kEscape);

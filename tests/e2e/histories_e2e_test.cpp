@@ -131,7 +131,7 @@ TEST(HistoriesEndToEnd, ASlideAndTwoHistoriesReachTheFilesAndTheIndex) {
   std::optional<int> status = tmux.WaitForExit();
   ASSERT_TRUE(status.has_value()) << tmux.ScreenText();
   EXPECT_EQ(*status, 0);
-  EXPECT_GE(tmux.Bells(), 1);
+  EXPECT_TRUE(tmux.WaitForBells(1)) << "no bell";
 
   const std::filesystem::path dir = tmux.WorkingDirectory();
   const auto histories = dir / "VRNXLOG.DAT";

@@ -45,7 +45,7 @@ TEST(MainMenuEndToEnd, DrawnExactlyRefusesIAndQuitsWithQ) {
   tmux.SendKey(Key::kEscape);
   // The menu stays as it was.
   ASSERT_TRUE(tmux.WaitForRow(15, kMainMenu[14]));
-  EXPECT_GE(tmux.Bells(), bellsBefore + 1);
+  EXPECT_TRUE(tmux.WaitForBells(bellsBefore + 1)) << "no bell for a key that is no option";
 
   tmux.SendKeys("q");
   std::optional<int> status = tmux.WaitForExit();

@@ -149,8 +149,7 @@ TEST(PromptKeysEndToEnd, CodePageLettersAreFiledFoundPrintedAndExported) {
   const int bellsBefore = tmux.Bells();
   tmux.SendKeys("snow\u20ac");
   ASSERT_TRUE(tmux.WaitForText("SNOW")) << tmux.ScreenText();
-  for (int i = 0; i < 50 && tmux.Bells() == bellsBefore; ++i) std::this_thread::sleep_for(20ms);
-  EXPECT_GT(tmux.Bells(), bellsBefore);
+  EXPECT_TRUE(tmux.WaitForBells(bellsBefore + 1)) << "no bell for the euro sign";
   tmux.SendKey(Key::kEnter);
   TypeField(tmux, "Hommage à Cézanne", 50);
   ASSERT_TRUE(tmux.WaitForText("HOMMAGE à CÉZANNE")) << tmux.ScreenText();

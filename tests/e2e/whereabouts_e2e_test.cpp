@@ -108,7 +108,7 @@ TEST(WhereaboutsEndToEnd, TheClashQuestionThenWhereAndShowOnWhatWasFiled) {
   TypeHistory(tmux, "ART FAIR JURY", "040190");
   ASSERT_TRUE(
       Step(tmux, "f", "Slide 89-00002-BA was sold 03/12/90 to JANE DOE. File anyway? (Y/N)"));
-  EXPECT_GE(tmux.Bells(), 1);
+  EXPECT_TRUE(tmux.WaitForBells(1)) << "no bell with the question";
   // N: back on the form with everything typed, nothing written.
   ASSERT_TRUE(Step(tmux, "n", "Select Option ==>"));
   EXPECT_TRUE(tmux.WaitForText("Sent to    ART FAIR JURY")) << tmux.ScreenText();

@@ -29,7 +29,7 @@ TEST(TmuxDriver, ShowsTheProgramsOutputAndEndsItsServer) {
   std::string socket;
   fs::path workDir;
   {
-    TmuxSession tmux(Shell("printf hello; sleep 5"));
+    TmuxSession tmux(Shell("printf hello; sleep 60"));
     socket = tmux.SocketName();
     workDir = tmux.WorkingDirectory();
     ASSERT_TRUE(tmux.WaitForText("hello")) << tmux.ScreenText();
@@ -43,9 +43,12 @@ TEST(TmuxDriver, ShowsTheProgramsOutputAndEndsItsServer) {
 }
 
 TEST(TmuxDriver, ProgramSeesAn80By25TerminalItKnowsInAnEmptyDirectory) {
-  TmuxSession tmux(
-      Shell("stty size; infocmp \"$TERM\" >/dev/null && echo known; pwd; ls -A | wc -l; sleep 5"));
-  ASSERT_TRUE(tmux.WaitForText("known")) << tmux.ScreenText();
+  // Each line comes from a command of its own: the last one shown means all
+  // of them have been.
+  TmuxSession tmux(Shell(
+      "stty size; infocmp \"$TERM\" >/dev/null && echo known; pwd; ls -A | wc -l; echo '[end]'; "
+      "sleep 60"));
+  ASSERT_TRUE(tmux.WaitForRow(5, "[end]")) << tmux.ScreenText();
   std::vector<std::string> rows = tmux.Capture();
   EXPECT_EQ(rows[0], "25 80");
   EXPECT_EQ(fs::path(rows[2]), fs::canonical(tmux.WorkingDirectory()));
@@ -153,25 +156,20 @@ TEST(TmuxDriver, StandardErrorGoesToTheScreenOrToAFile) {
 }
 
 TEST(TmuxDriver, CountsBells) {
-  struct Case {
-    const char* script;
-    int bells;
-  };
-  const Case cases[] = {
-      {"printf 'a\\a'; sleep 5", 1},
-      {"printf 'a'; sleep 0.3; printf '\\a'; sleep 0.5; printf '\\a'; sleep 5", 2},
-      {"printf 'a'; sleep 5", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
-    TmuxSession tmux(Shell(c.script));
+  // Each bell rings after an Enter, once the one before has been counted,
+  // so bells in quick succession cannot merge; "z" comes after the last.
+  for (int bells : {0, 1, 3}) {
+    SCOPED_TRACE(bells);
+    TmuxSession tmux(Shell("printf a; i=0; while [ $i -lt " + std::to_string(bells) +
+                           " ]; do read x; printf '\\a'; i=$((i+1)); done; printf z; sleep 60"));
     ASSERT_TRUE(tmux.WaitForText("a"));
-    auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (tmux.Bells() < c.bells && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(tmux.Bells(), 0);
+    for (int i = 1; i <= bells; ++i) {
+      tmux.SendKey(TmuxSession::Key::kEnter);
+      ASSERT_TRUE(tmux.WaitForBells(i)) << tmux.Bells();
     }
-    std::this_thread::sleep_for(c.bells == 0 ? 1s : 200ms);  // no stray bell follows
-    EXPECT_EQ(tmux.Bells(), c.bells);
+    ASSERT_TRUE(tmux.WaitForText("z")) << tmux.ScreenText();
+    EXPECT_EQ(tmux.Bells(), bells);
   }
 }
 

@@ -208,8 +208,12 @@ void TmuxSession::Start(std::vector<std::string> argv, const Options& options) {
                                          "set -g monitor-bell on\n"
                                          "set -g bell-action any\n"
                                          "set -g visual-bell off\n"
-                                         "set-hook -g alert-bell \"run-shell -b 'echo >> " +
-                                         state + "/bells'\"\n");
+                                         // Counted inside the server: a shell
+                                         // run per bell may start long after
+                                         // the bell on a busy machine.
+                                         "set -g @bells 0\n"
+                                         "set-hook -g alert-bell "
+                                         "\"set -gF @bells '#{e|+:#{@bells},1}'\"\n");
 
   std::vector<std::string> args = {"-f",          (stateDir_ / "tmux.conf").string(),
                                    "new-session", "-d",
@@ -384,9 +388,24 @@ std::string TmuxSession::ScreenText() const {
 bool TmuxSession::WaitForText(std::string_view text, milliseconds timeout) const {
   Clock::time_point deadline = Clock::now() + timeout;
   for (;;) {
-    if (ScreenText().find(text) != std::string::npos) return true;
+    std::vector<std::string> rows = Capture();
+    std::string screen;
+    for (const std::string& row : rows) screen += row + "\n";
+    if (screen.find(text) != std::string::npos) {
+      Settle(std::move(rows));
+      return true;
+    }
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+void TmuxSession::Settle(std::vector<std::string> rows) const {
+  for (int i = 0; i < 25; ++i) {
+    std::this_thread::sleep_for(kPollInterval);
+    std::vector<std::string> now = Capture();
+    if (now == rows) return;
+    rows = std::move(now);
   }
 }
 
@@ -395,7 +414,11 @@ bool TmuxSession::WaitForRow(int row, std::string_view text, milliseconds timeou
   const std::string wanted = TrimRight(text);
   Clock::time_point deadline = Clock::now() + timeout;
   for (;;) {
-    if (Capture()[static_cast<std::size_t>(row - 1)] == wanted) return true;
+    std::vector<std::string> rows = Capture();
+    if (rows[static_cast<std::size_t>(row - 1)] == wanted) {
+      Settle(std::move(rows));
+      return true;
+    }
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(kPollInterval);
   }
@@ -417,13 +440,7 @@ std::optional<int> TmuxSession::WaitForExit(milliseconds timeout) {
     std::this_thread::sleep_for(kPollInterval);
   }
   // The program's last bytes may still be on their way through tmux.
-  std::vector<std::string> before = Capture();
-  for (int i = 0; i < 25; ++i) {
-    std::this_thread::sleep_for(kPollInterval);
-    std::vector<std::string> now = Capture();
-    if (now == before) break;
-    before = std::move(now);
-  }
+  Settle(Capture());
   std::string status = ReadState("status");
   if (status.empty()) status = Format("#{pane_dead_status}");  // the wrapper itself was killed
   try {
@@ -462,8 +479,21 @@ std::string TmuxSession::TtyAfter() const {
 }
 
 int TmuxSession::Bells() const {
-  std::string bells = ReadWhole(stateDir_ / "bells").value_or("");
-  return static_cast<int>(std::count(bells.begin(), bells.end(), '\n'));
+  std::string bells = Format("#{@bells}");
+  try {
+    return bells.empty() ? 0 : std::stoi(bells);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+bool TmuxSession::WaitForBells(int atLeast, milliseconds timeout) const {
+  Clock::time_point deadline = Clock::now() + timeout;
+  for (;;) {
+    if (Bells() >= atLeast) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
 }
 
 std::string TmuxSession::Stderr() const {

@@ -75,6 +75,11 @@ class TmuxSession {
   std::vector<std::string> CaptureWithEscapes() const;
   // All rows joined with line ends, for failure messages.
   std::string ScreenText() const;
+  // The waits below return once what they wait for shows and the screen has
+  // stopped changing (two captures a poll apart agree, for at most half a
+  // second): a program draws a screen in more than one write, and the text
+  // waited for may show before the rest of the screen has arrived.
+  //
   // Polls the screen until the text appears anywhere on it.
   bool WaitForText(std::string_view text,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
@@ -99,8 +104,13 @@ class TmuxSession {
   std::string TtyBefore() const;
   std::string TtyAfter() const;
   // How many bells the program has rung so far. Bells in quick succession
-  // may be counted as one.
+  // may be counted as one. tmux counts a bell a moment after the bytes
+  // before it show on the screen, so a bell that must have rung is awaited
+  // with WaitForBells rather than read at once.
   int Bells() const;
+  // Polls until at least `atLeast` bells have been counted.
+  bool WaitForBells(int atLeast,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   // The program's standard error when Options::stderrToFile was set.
   std::string Stderr() const;
   // A tmux format (e.g. "#{cursor_x},#{cursor_y}") evaluated for the pane.
@@ -120,6 +130,8 @@ class TmuxSession {
   Result Tmux(const std::vector<std::string>& args) const;
   void TmuxOrThrow(const std::vector<std::string>& args) const;
   std::string ReadState(const char* name) const;
+  // Captures until two in a row agree, starting from `rows`.
+  void Settle(std::vector<std::string> rows) const;
 
   std::string socket_;
   std::string socketPath_;
