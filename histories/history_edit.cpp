@@ -141,7 +141,6 @@ void EditHistory(Session& session) {
   };
   const bool completed = RunForm(ui, spec) == FormResult::kDone;
   // The recall goes on with the next history whether or not the user filed.
-  ui.kit.EditExitCode = exit_code::kNext;
   if (!completed) return;
 
   const std::string& newDate = form.FieldValue[kEventDate];

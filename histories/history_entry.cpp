@@ -54,7 +54,6 @@ void NoSuchSlideMessage(Session& session) {
 }
 
 void NewForm(Session& session) {
-  session.ui.kit.EditExitCode = 0;
   ClearFormTable(session.ui);
   DrawHistoryForm(session);
 }
@@ -256,7 +255,6 @@ void EnterHistories(Session& session) {
   flags.DittoAllowed = false;
 
   for (;;) {
-    ui.kit.EditExitCode = 0;
     if (!flags.RepeatEntry) {
       session.CurrentHistoryKind = MenuScreen(ui, HistoryEntryMenu());
       if (session.CurrentHistoryKind == kReturnToMainMenu) break;

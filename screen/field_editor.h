@@ -21,8 +21,7 @@ enum class FieldEnd {
   kPgUp = 9,
 };
 
-// The same endings as the integer codes that the displays and the prompt
-// line still hand on in ScreenKit::EditExitCode.
+// The same endings as plain numbers, for the tables that carry a key's code.
 namespace exit_code {
 constexpr int kNext = static_cast<int>(FieldEnd::kNext);
 constexpr int kEsc = static_cast<int>(FieldEnd::kEsc);

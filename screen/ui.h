@@ -33,10 +33,6 @@ struct ScreenKit {
   int BoxCol = 0;
   int BoxWidth = 0;
   int BoxHeight = 0;
-
-  // How the last field edit, form run or display ended: 0 next field or done,
-  // 1 Esc, 2 to 9 navigation keys, 12 value refused, 13 to 17 flow endings.
-  int EditExitCode = 0;
 };
 
 // The fields of the current entry form, as parallel columns indexed 1..21

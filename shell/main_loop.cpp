@@ -16,7 +16,6 @@ void ClearMainMenuFlags(Session& session) {
   flags.SlideEntryMode = false;
   flags.HistoryEntryMode = false;
   flags.PhotoEntryMode = false;
-  session.ui.kit.EditExitCode = 0;
 }
 
 SlideCompanions ProgramSlideCompanions() {

@@ -151,10 +151,9 @@ SlideShown ShowSlide(Session& session, const SlideCompanions& companions, const 
         ui.console.Pause(kMessagePause);
         return SlideShown::kGoOn;
       }
-      // The slide edit says by the exit code whether the recall goes on.
-      ui.kit.EditExitCode = exit_code::kNext;
-      EditSlide(session);
-      return ui.kit.EditExitCode == exit_code::kEsc ? SlideShown::kBackToMenu : SlideShown::kGoOn;
+      // The slide edit says whether the recall goes on.
+      return EditSlide(session) == SlideEdited::kBackToMenu ? SlideShown::kBackToMenu
+                                                            : SlideShown::kGoOn;
     default: return SlideShown::kGoOn;
   }
 }

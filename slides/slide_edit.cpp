@@ -22,12 +22,6 @@ namespace {
 
 using namespace slide_field;
 
-// What the edit tells the recall that showed the slide: go on with the next
-// slide (the slide number stayed), or go back to the menu (cancelled, or the
-// slide was renumbered).
-constexpr int kGoOn = 0;
-constexpr int kBackToMenu = 1;
-
 constexpr const char* kTitleDeleteFailed = "Delete failed IN SLIDE EDIT, TITLE; hit key";
 constexpr const char* kYearDeleteFailed = "DELETE OF YR FAILED IN SLIDE EDIT";
 constexpr const char* kSubjectDeleteFailed = "DELETE OF SUBJECT FAILEDIN SLIDE EDIT";
@@ -162,7 +156,7 @@ void LoadForm(Session& session, const SlideRecord& slide) {
 
 }  // namespace
 
-void EditSlide(Session& session) {
+SlideEdited EditSlide(Session& session) {
   Ui& ui = session.ui;
   FormFieldTable& form = ui.form;
   EditModeScope editMode(ui.flags);
@@ -184,7 +178,7 @@ void EditSlide(Session& session) {
     form.CurField = f;
     ShowFieldHighlighted(ui);
   }
-  if (ui.flags.DeleteMode) return;
+  if (ui.flags.DeleteMode) return SlideEdited::kDrawnOnly;
 
   FormSpec spec;
   spec.start = FormStart::kOnCommand;
@@ -192,8 +186,7 @@ void EditSlide(Session& session) {
   spec.check = [&session](int field, FieldEnd key) { return CheckSlideField(session, field, key); };
   if (RunForm(ui, spec) != FormResult::kDone) {
     // Esc, or any other way the form ended without its command: nothing is filed.
-    ui.kit.EditExitCode = kBackToMenu;
-    return;
+    return SlideEdited::kBackToMenu;
   }
 
   ui.SlideNumberText = EditedSlideNumber(session).Text();
@@ -208,8 +201,7 @@ void EditSlide(Session& session) {
   if (!session.index.HasRoomFor(KeysToAdd(before, after, keyWordsChanged))) {
     session.ShowMessage(24, 1, std::string(kIndexFullLine));
     ui.console.WaitKey();
-    ui.kit.EditExitCode = kBackToMenu;
-    return;
+    return SlideEdited::kBackToMenu;
   }
 
   // The lines of a broken index are printed where the cursor stands: below
@@ -232,8 +224,7 @@ void EditSlide(Session& session) {
   if (Trim(ui.SlideNumberText) == Trim(stored.SlideNumber)) {
     WriteSlideFromForm(session);
     session.SyncAll();
-    ui.kit.EditExitCode = kGoOn;
-    return;
+    return SlideEdited::kGoOn;
   }
 
   MoveKey(session, kSlideYearIndex, SlideYearKey(before), SlideYearKey(after), kYearDeleteFailed);
@@ -260,7 +251,7 @@ void EditSlide(Session& session) {
     }
   }
   session.SyncAll();
-  ui.kit.EditExitCode = kBackToMenu;
+  return SlideEdited::kBackToMenu;
 }
 
 }  // namespace varnolix

@@ -55,7 +55,6 @@ void ResetForNewSlide(Session& session) {
   ui.kit.LabelText.clear();
   ui.flags.SlideEntryMode = true;
   ui.flags.HistoryEntryMode = false;
-  ui.kit.EditExitCode = 0;
 }
 
 void Leave(Session& session) {

@@ -19,7 +19,6 @@ constexpr int kAnswerRow = 22;
 constexpr int kAnswerCol = 46;
 
 void Leave(Session& session) {
-  session.ui.kit.EditExitCode = 0;
   session.ui.flags.DeleteMode = false;
 }
 

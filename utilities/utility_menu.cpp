@@ -15,14 +15,12 @@ constexpr int kDeleteHistory = 2;
 void RunUtilities(Session& session, const HistoryRecall& recall) {
   Ui& ui = session.ui;
   for (;;) {
-    ui.kit.EditExitCode = 0;
     const int choice = MenuScreen(ui, UtilityMenu());
     if (choice == kDeleteSlide) {
       DeleteSlide(session);
     } else if (choice == kDeleteHistory) {
       DeleteHistory(session, recall);
     } else {
-      ui.kit.EditExitCode = 0;
       return;
     }
   }

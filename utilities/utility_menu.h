@@ -9,7 +9,7 @@ class Session;
 
 // Main-menu item 8: the utility menu, shown again after every slide or
 // history deletion (completed or abandoned) until RETURN TO MAIN MENU is
-// chosen with Esc. Leaves EditExitCode 0.
+// chosen with Esc.
 void RunUtilities(Session& session, const HistoryRecall& recall);
 
 // The utility menu's items.

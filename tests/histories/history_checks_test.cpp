@@ -31,7 +31,7 @@ struct CheckFixture : HistoryFixture {
   }
 
   // Runs the check of field f as the form editor does after an edit that
-  // ended with `key`; returns the EditExitCode it leaves.
+  // ended with `key`; returns what the check made of it.
   int Check(int f, const std::string& value, int key) {
     ui().form.CurField = f;
     ui().form.FieldValue[f] = value;

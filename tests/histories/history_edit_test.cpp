@@ -55,7 +55,6 @@ TEST(HistoryEdit, ADateChangeReplacesBothYearEntries) {
   e.f.keyboard.Type("F");
   e.Edit(2);
 
-  EXPECT_EQ(e.f.session().ui.kit.EditExitCode, 0);
   EXPECT_EQ(e.f.Entries(8), (std::vector<std::string>{"891/3", "902/2"}));
   EXPECT_EQ(e.f.Entries(9), (std::vector<std::string>{"189/3", "290/2"}));
   EXPECT_EQ(e.f.Entries(6), bySlide);
@@ -109,7 +108,6 @@ TEST(HistoryEdit, FAtOnceRewritesTheSameBytes) {
   e.Edit(3);
   EXPECT_EQ(e.f.Bytes("VRNXLOG.DAT"), histories);
   EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), index);
-  EXPECT_EQ(e.f.session().ui.kit.EditExitCode, 0);
 }
 
 TEST(HistoryEdit, TheSlideNumberCannotBeReached) {
@@ -157,7 +155,6 @@ TEST(HistoryEdit, EscFilesNothingAndTheRecallGoesOn) {
   e.f.keyboard.Type("010290");
   e.f.keyboard.Press(keys::kEsc);
   e.Edit(2);
-  EXPECT_EQ(e.f.session().ui.kit.EditExitCode, 0);
   EXPECT_EQ(e.f.Bytes("VRNXLOG.DAT"), histories);
   EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), index);
   EXPECT_FALSE(e.f.session().ui.flags.HistoryEditMode);
@@ -167,9 +164,7 @@ TEST(HistoryEdit, InDeleteModeItDrawsTheHistoryAndPreparesTheDeletion) {
   HistoryEditSet e;
   Session& s = e.f.session();
   s.ui.flags.DeleteMode = true;
-  s.ui.kit.EditExitCode = 17;
   e.Edit(2);
-  EXPECT_EQ(s.ui.kit.EditExitCode, 17);
   EXPECT_FALSE(s.ui.flags.HistoryEditMode);
   EXPECT_EQ(s.CurrentHistoryRecord, 2);
   EXPECT_EQ(s.ui.SlideNumberText, "89-00001-CA");

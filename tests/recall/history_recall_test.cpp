@@ -231,7 +231,6 @@ TEST_F(RecallForDeletion, AResultLeftFromBeforeDoesNotEndItBeforeTheMenu) {
   Answer(f, "1", 11);
   f.keyboard.Type("D");
   Session& s = f.session();
-  s.ui.kit.EditExitCode = 1;  // an Esc of the dialogue before
   EXPECT_EQ(Run(), RecallEnd::kHistoryChosen);
   EXPECT_EQ(s.history.RecordNumber, 2);
   EXPECT_TRUE(f.keyboard.Empty());

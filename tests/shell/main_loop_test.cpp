@@ -16,10 +16,8 @@ TEST(MainLoop, ClearsTheMenuFlagsBeforeEveryDisplay) {
   Session& s = f.session();
   RunFlags& flags = s.ui.flags;
   flags.SlideEntryMode = flags.HistoryEntryMode = flags.PhotoEntryMode = true;
-  s.ui.kit.EditExitCode = 14;
   ClearMainMenuFlags(s);
   EXPECT_FALSE(flags.SlideEntryMode || flags.HistoryEntryMode || flags.PhotoEntryMode);
-  EXPECT_EQ(s.ui.kit.EditExitCode, 0);
 }
 
 TEST(MainLoop, QuitClosesTheIndexThroughTheEngine) {

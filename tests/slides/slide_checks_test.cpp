@@ -1,5 +1,5 @@
 // The slide form's field checks, called as the form editor calls them: the
-// value already in FieldValue, CurField the field just left and EditExitCode
+// value already in FieldValue, CurField the field just left and the key
 // the key that ended the edit.
 
 #include "slides/slide_checks.h"

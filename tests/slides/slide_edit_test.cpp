@@ -35,9 +35,10 @@ struct EditSet {
   void Edit(int r) {
     Session& s = f.session();
     s.slide = s.slides.Read(r);
-    EditSlide(s);
+    result = EditSlide(s);
   }
-  int Exit() { return f.session().ui.kit.EditExitCode; }
+  SlideEdited Exit() const { return result; }
+  SlideEdited result = SlideEdited::kDrawnOnly;
   RecallFixture f;
 };
 
@@ -49,7 +50,7 @@ TEST(SlideEdit, FAtOnceRewritesTheSameBytesAndTouchesNoKey) {
   const auto photos = e.f.Bytes("VRNXCAMR.DAT");
   e.f.keyboard.Type("F");
   e.Edit(2);
-  EXPECT_EQ(e.Exit(), 0);
+  EXPECT_EQ(e.Exit(), SlideEdited::kGoOn);
   EXPECT_EQ(e.f.Bytes("VRNXMAIN.DAT"), slides);
   EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), index);
   EXPECT_EQ(e.f.Bytes("VRNXLOG.DAT"), histories);
@@ -97,7 +98,7 @@ TEST(SlideEdit, OnlyTheYearChangedMovesIndexes2To4AndRenamesTheSlideEverywhere) 
   e.f.keyboard.Type("F");
   e.Edit(2);
 
-  EXPECT_EQ(e.Exit(), 1);  // renumbered: the recall goes back to its menu
+  EXPECT_EQ(e.Exit(), SlideEdited::kBackToMenu);  // renumbered: the recall goes back to its menu
   const SlideRecord slide = e.f.Slide(2);
   EXPECT_EQ(slide.SlideNumber, "90-00001-CR");
   EXPECT_EQ(slide.DateCreated, "05/90");
@@ -126,7 +127,7 @@ TEST(SlideEdit, ChangingOnlyTheSubjectChangesItsLetterIndex3AndTheHistories) {
   e.f.keyboard.Type("F");
   e.Edit(2);
 
-  EXPECT_EQ(e.Exit(), 1);
+  EXPECT_EQ(e.Exit(), SlideEdited::kBackToMenu);
   EXPECT_EQ(e.f.Slide(2).SlideNumber, "89-00001-GR");
   EXPECT_EQ(e.f.Slide(2).Subject, 7);
   EXPECT_EQ(e.f.Entries(3), (std::vector<std::string>{"0190/3", "0789/2"}));
@@ -148,7 +149,7 @@ TEST_P(SlideEditMedia, ChangedMediaDeletesThePhotoFacts) {
   e.Edit(2);
 
   const int media = std::stoi(GetParam());
-  EXPECT_EQ(e.Exit(), 1);
+  EXPECT_EQ(e.Exit(), SlideEdited::kBackToMenu);
   const SlideRecord slide = e.f.Slide(2);
   EXPECT_EQ(slide.Media, media);
   EXPECT_EQ(slide.PhotoRecordNumber, 0);
@@ -176,7 +177,7 @@ TEST(SlideEdit, TitleAndKeyWordChangesRekeyIndexes5And13AndLetTheRecallGoOn) {
   e.f.keyboard.Type("F");
   e.Edit(2);
 
-  EXPECT_EQ(e.Exit(), 0);
+  EXPECT_EQ(e.Exit(), SlideEdited::kGoOn);
   const SlideRecord slide = e.f.Slide(2);
   EXPECT_EQ(slide.SlideNumber, "89-00001-CR");
   EXPECT_EQ(slide.Title, PadTo("FIRST LIGHT", 50));
@@ -196,7 +197,7 @@ TEST(SlideEdit, EscFilesNothingEvenAfterFieldsWereChanged) {
   e.f.keyboard.Type("0590");
   e.f.keyboard.Press(keys::kEsc);
   e.Edit(2);
-  EXPECT_EQ(e.Exit(), 1);
+  EXPECT_EQ(e.Exit(), SlideEdited::kBackToMenu);
   EXPECT_EQ(e.f.Bytes("VRNXMAIN.DAT"), slides);
   EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), index);
   EXPECT_FALSE(e.f.session().ui.flags.SlideEditMode);
@@ -206,9 +207,9 @@ TEST(SlideEdit, InDeleteModeItOnlyDrawsTheSlideAndReadsNoKey) {
   EditSet e;
   Session& s = e.f.session();
   s.ui.flags.DeleteMode = true;
-  s.ui.kit.EditExitCode = 42;
+  e.result = SlideEdited::kGoOn;
   e.Edit(2);
-  EXPECT_EQ(e.Exit(), 42);
+  EXPECT_EQ(e.Exit(), SlideEdited::kDrawnOnly);
   EXPECT_FALSE(s.ui.flags.SlideEditMode);
   EXPECT_EQ(s.CurrentSlideRecord, 2);
   EXPECT_EQ(s.CurrentSlideSequence, "00001");

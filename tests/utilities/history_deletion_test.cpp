@@ -83,7 +83,6 @@ TEST(HistoryDeletion, EscapeAtEachQuestionChangesNoFileAndComesBackToTheUtilityM
     EXPECT_TRUE(OnScreen(f, "UTILITY MENU"));
     EXPECT_FALSE(f.ui().flags.DeleteMode);
     EXPECT_FALSE(f.ui().flags.HistoryEditMode);
-    EXPECT_EQ(f.ui().kit.EditExitCode, 0);
     ExpectFilesAre(f, before);
   }
 }

@@ -75,7 +75,6 @@ TEST(SlideDeletion, EscapeAtEachQuestionChangesNoFileAndComesBackToTheUtilityMen
     EXPECT_TRUE(f.keyboard.Empty());
     EXPECT_NE(f.Row(3).find("UTILITY MENU"), std::string::npos) << f.Row(3);
     EXPECT_FALSE(f.ui().flags.DeleteMode);
-    EXPECT_EQ(f.ui().kit.EditExitCode, 0);
     ExpectFilesAre(f, before);
   }
 }

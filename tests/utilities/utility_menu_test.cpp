@@ -22,13 +22,11 @@ const std::string kUtilityMenuTitleRow =
 
 TEST(UtilityMenu, EscapeReturnsAndOtherKeysAreRefused) {
   SessionFixture f;
-  f.ui().kit.EditExitCode = 5;
   f.keyboard.Type("QC9");
   f.keyboard.Press(keys::kEsc);
   RunUtilities(f.session(), RecallHistoryForDeletion);
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(f.display.Bells(), 3);
-  EXPECT_EQ(f.ui().kit.EditExitCode, 0);
   EXPECT_EQ(f.Row(3), kUtilityMenuTitleRow);
 }
 
