@@ -166,16 +166,18 @@ bool MayFile(Session& session) {
 enum class After { kMenu, kSameForm, kLeave };
 
 // One run of the form and what it leads to.
-After RunHistoryForm(Session& session) {
+// `repeat` is set when the user asked for the same facts for another slide,
+// which the next run of the form starts from.
+After RunHistoryForm(Session& session, bool& repeat) {
   Ui& ui = session.ui;
   RunFlags& flags = ui.flags;
   bool resume = false;
   for (;;) {
     FormSpec spec;
-    spec.start = flags.RepeatEntry ? FormStart::kRepeated : FormStart::kNew;
+    spec.start = repeat ? FormStart::kRepeated : FormStart::kNew;
     spec.heading = SlideHeading::kHistory;
     // Reached from new-slide entry, the form is for the slide just filed.
-    spec.keepsCarriedSlide = flags.SlideEntryMode || flags.RepeatEntry;
+    spec.keepsCarriedSlide = flags.SlideEntryMode || repeat;
     spec.slideLocked = flags.SlideEntryMode;
     spec.dittoAllowed = flags.DittoAllowed;
     spec.title = session.slide.Title;
@@ -188,13 +190,13 @@ After RunHistoryForm(Session& session) {
     if (result == FormResult::kNoSlideForHistory) {
       NoSuchSlideMessage(session);
       ui.SlideNumberText.clear();
-      flags.RepeatEntry = false;
+      repeat = false;
       NewForm(session);
       continue;
     }
     if (result != FormResult::kDone) {
       // Esc, or any ending that did not complete the form: nothing is filed.
-      flags.RepeatEntry = false;
+      repeat = false;
       if (!flags.SlideEntryMode) ui.SlideNumberText.clear();
       return After::kMenu;
     }
@@ -205,25 +207,25 @@ After RunHistoryForm(Session& session) {
     }
     if (auto problem = FileHistory(session)) {
       ShowProblem(ui, *problem);
-      flags.RepeatEntry = false;
+      repeat = false;
       if (!flags.SlideEntryMode) ui.SlideNumberText.clear();
       return After::kMenu;
     }
     const std::string& command = ui.form.FieldValue[hf::kCommand];
     if (command == "F") {
-      flags.RepeatEntry = false;
+      repeat = false;
       return After::kMenu;
     }
     if (command == "R") {
       // The facts stay on the screen for the next slide; the letter does not.
-      flags.RepeatEntry = true;
+      repeat = true;
       const FormFieldTable& form = ui.form;
       ui.screen().Normal();
       PutLabel(ui, form.FieldRow[hf::kCommand], form.FieldCol[hf::kCommand], " ");
       return After::kSameForm;
     }
     if (flags.SlideEntryMode) return After::kLeave;
-    flags.RepeatEntry = false;
+    repeat = false;
     NewForm(session);
   }
 }
@@ -239,7 +241,7 @@ void EnterHistories(Session& session) {
   }
 
   flags.HistoryEntryMode = true;
-  flags.RepeatEntry = false;
+  bool repeat = false;
   session.CurrentHistoryRecord = session.histories.ReadHeader().NextRecordNumber;
   // A file that cannot take another history is said at once, not after a
   // whole form has been typed.
@@ -255,12 +257,12 @@ void EnterHistories(Session& session) {
   flags.DittoAllowed = false;
 
   for (;;) {
-    if (!flags.RepeatEntry) {
+    if (!repeat) {
       session.CurrentHistoryKind = MenuScreen(ui, HistoryEntryMenu());
       if (session.CurrentHistoryKind == kReturnToMainMenu) break;
       NewForm(session);
     }
-    if (RunHistoryForm(session) == After::kLeave) break;
+    if (RunHistoryForm(session, repeat) == After::kLeave) break;
   }
   flags.HistoryEntryMode = false;
   flags.DittoAllowed = dittoAllowed;

@@ -19,7 +19,6 @@ struct RunFlags {
   bool HistoryEditMode = false;
   bool PhotoEditMode = false;
   bool DeleteMode = false;
-  bool RepeatEntry = false;
   bool DittoAllowed = false;
 };
 

@@ -147,7 +147,6 @@ TEST(HistoryEntry, RepeatKeepsTheFactsForAnotherSlide) {
   EXPECT_EQ(other.Amount, "125.50  ");
   EXPECT_EQ(other.FollowUpDate, "05/01/89");
   EXPECT_EQ(f.Header(), 4);
-  EXPECT_FALSE(f.ui().flags.RepeatEntry);
 }
 
 TEST(HistoryEntry, TheSlideNumberMustBeANumberConfirmedWithEnter) {
