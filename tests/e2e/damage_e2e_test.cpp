@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "maintenance/data_set_builder.h"
+#include "support/e2e_helpers.h"
 #include "support/temp_dir.h"
 #include "support/tmux_driver.h"
 
@@ -29,15 +30,9 @@ using Key = TmuxSession::Key;
 namespace fs = std::filesystem;
 
 int ToolCheck(const fs::path& dir, std::string& text) {
-  const std::string command =
-      std::string("'") + VARNOLIX_TOOL_BINARY + "' check --dir '" + dir.string() + "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const testing::CommandOutput out = testing::RunToolBinary("check --dir '" + dir.string() + "'");
+  text += out.text;
+  return out.status;
 }
 
 // Six slides (records 2 to 7), the second and fourth with a history; slide

@@ -18,37 +18,14 @@ namespace varnolix {
 namespace {
 
 using testing::TempDir;
+constexpr auto Step = testing::KeysThenScreen;
 using testing::TmuxSession;
 using testing::TypeField;
 using Key = TmuxSession::Key;
 namespace fs = std::filesystem;
 
-struct Output {
-  int status = -1;
-  std::string text;
-};
-
-Output Tool(const std::string& arguments) {
-  Output out;
-  const std::string command = std::string("'") + VARNOLIX_TOOL_BINARY + "' " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.text.append(buffer, got);
-  const int status = ::pclose(pipe);
-  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
-}
-
-::testing::AssertionResult Step(TmuxSession& tmux, const std::string& keys,
-                                const std::string& expected) {
-  tmux.SendKeys(keys);
-  if (tmux.WaitForText(expected)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "after \"" << keys << "\" no \"" << expected << "\" on the screen:\n"
-         << tmux.ScreenText();
-}
+using Output = testing::CommandOutput;
+constexpr auto Tool = testing::RunToolBinary;
 
 TEST(ImportEndToEnd, ImportedSlidesAreRecalledAndNumberedOnByTheProgram) {
   TempDir csv;

@@ -39,25 +39,8 @@ using testing::TypeField;
 using Key = TmuxSession::Key;
 using namespace std::chrono_literals;
 
-// One slide on the slide form, filed with F: subject 3 and medium 1, so its
-// number ends in CA; the date as typed into its mask.
-void TypeSlide(TmuxSession& tmux, const std::string& date, const std::string& keyWords,
-               const std::string& title) {
-  tmux.SendKeys(date);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "3", 2);
-  TypeField(tmux, keyWords, 50);
-  TypeField(tmux, title, 50);
-  TypeField(tmux, "1", 2);
-  tmux.SendKeys("f");
-}
-
-// Row 1 of the slide display: the slide number, then the record number.
-std::string DisplayRow(const std::string& number, int record) {
-  return "         SLIDE # " + number + std::string(14, ' ') + "VRNXMAIN.DAT Record # " +
-         std::to_string(record);
-}
+constexpr auto TypeSlide = testing::TypeAndFileSlide;
+constexpr auto DisplayRow = testing::SlideDisplayRow;
 
 constexpr const char* kSinglePrompt =
     "<P> to print, <E> to edit, <ESC> for Menu, or any other key to continue";
@@ -125,15 +108,10 @@ TEST(PromptKeysEndToEnd, AFullAnswerWaitsForEnterAndTheSlideFoundWaitsForItsKey)
   ASSERT_EQ(tmux.WaitForExit(), 0) << tmux.ScreenText();
 }
 
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::FileText;
 
 int RunTool(const std::string& arguments) {
-  const int status = std::system(
-      (std::string("'") + VARNOLIX_TOOL_BINARY + "' " + arguments + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing::RunToolBinary(arguments).status;
 }
 
 TEST(PromptKeysEndToEnd, CodePageLettersAreFiledFoundPrintedAndExported) {

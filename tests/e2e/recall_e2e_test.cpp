@@ -30,22 +30,12 @@ using testing::TypeField;
 using Key = TmuxSession::Key;
 
 // One slide on the slide form, filed with F; the date as typed into its mask.
+// Key words "barn".
 void TypeSlide(TmuxSession& tmux, const std::string& date, const std::string& title) {
-  tmux.SendKeys(date);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "3", 2);
-  TypeField(tmux, "barn", 50);
-  TypeField(tmux, title, 50);
-  TypeField(tmux, "1", 2);
-  tmux.SendKeys("f");
+  testing::TypeAndFileSlide(tmux, date, "barn", title);
 }
 
-// Row 1 of the slide display: the slide number, then the record number.
-std::string DisplayRow(const std::string& number, int record) {
-  return "         SLIDE # " + number + std::string(14, ' ') + "VRNXMAIN.DAT Record # " +
-         std::to_string(record);
-}
+constexpr auto DisplayRow = testing::SlideDisplayRow;
 
 TEST(RecallEndToEnd, FindsSlidesByNumberAndYearAndARenamedSlideUnderItsNewNumber) {
   TmuxSession tmux({VARNOLIX_BINARY});

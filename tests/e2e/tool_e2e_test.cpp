@@ -27,6 +27,7 @@
 #include "maintenance/data_set.h"
 #include "maintenance/data_set_builder.h"
 #include "maintenance/index_entries.h"
+#include "support/e2e_helpers.h"
 #include "support/temp_dir.h"
 #include "support/tmux_driver.h"
 
@@ -40,26 +41,9 @@ using Key = TmuxSession::Key;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct Output {
-  int status = -1;
-  std::string text;  // standard output and error together
-};
-
-Output Shell(const std::string& command) {
-  Output out;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.text.append(buffer, got);
-  const int status = ::pclose(pipe);
-  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
-}
-
-Output Tool(const std::string& arguments) {
-  return Shell(std::string("'") + VARNOLIX_TOOL_BINARY + "' " + arguments);
-}
+using Output = testing::CommandOutput;
+constexpr auto Shell = testing::RunShell;
+constexpr auto Tool = testing::RunToolBinary;
 
 std::string Quoted(const fs::path& p) {
   return "'" + p.string() + "'";

@@ -17,6 +17,7 @@
 namespace varnolix {
 namespace {
 
+constexpr auto Step = testing::KeysThenScreen;
 using testing::TmuxSession;
 using testing::TypeField;
 using Key = TmuxSession::Key;
@@ -45,16 +46,6 @@ void TypeSubmission(TmuxSession& tmux, const std::string& place, const std::stri
   TypeField(tmux, "SPRING SHOW", 38);
 }
 
-// Keys typed, then the text that must come on the screen.
-::testing::AssertionResult Step(TmuxSession& tmux, const std::string& keys,
-                                const std::string& expected) {
-  tmux.SendKeys(keys);
-  if (tmux.WaitForText(expected)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "after \"" << keys << "\" no \"" << expected << "\" on the screen:\n"
-         << tmux.ScreenText();
-}
-
 ::testing::AssertionResult Escape(TmuxSession& tmux, const std::string& expected) {
   tmux.SendKey(Key::kEscape);
   if (tmux.WaitForText(expected)) return ::testing::AssertionSuccess();
@@ -62,12 +53,7 @@ void TypeSubmission(TmuxSession& tmux, const std::string& place, const std::stri
                                        << tmux.ScreenText();
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+constexpr auto ReadFile = testing::FileText;
 
 TEST(UserSessionEndToEnd, SlidesHistoriesPhotoFactsRecallPrintEditAndDelete) {
   TmuxSession tmux({VARNOLIX_BINARY});

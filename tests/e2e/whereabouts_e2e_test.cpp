@@ -22,13 +22,11 @@ namespace fs = std::filesystem;
 
 const char* const kMainMenu = "A B C D E F G H Q ==>";
 
+// As the shared step, but "\x1b" is sent as the Escape key.
 ::testing::AssertionResult Step(TmuxSession& tmux, const std::string& keys,
                                 const std::string& expected) {
-  if (keys == "\x1b") {
-    tmux.SendKey(Key::kEscape);
-  } else {
-    tmux.SendKeys(keys);
-  }
+  if (keys != "\x1b") return testing::KeysThenScreen(tmux, keys, expected);
+  tmux.SendKey(Key::kEscape);
   if (tmux.WaitForText(expected)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "after \"" << keys << "\" no \"" << expected << "\" on the screen:\n"
@@ -72,15 +70,9 @@ std::uintmax_t Histories(const fs::path& dir) {
 }
 
 std::string Shell(const std::string& command) {
-  std::string text;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-  const int status = ::pclose(pipe);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) text += "\n(exit status not 0)";
-  return text;
+  testing::CommandOutput out = testing::RunShell(command);
+  if (out.status != 0) out.text += "\n(exit status not 0)";
+  return out.text;
 }
 
 TEST(WhereaboutsEndToEnd, TheClashQuestionThenWhereAndShowOnWhatWasFiled) {

@@ -70,23 +70,10 @@ void BuildBase(const fs::path& dir) {
   b.AddPhoto(4);
 }
 
-struct Shot {
-  int status = -1;
-  std::string text;
-};
+using Shot = testing::CommandOutput;
 
 Shot ToolCheck(const fs::path& dir) {
-  Shot shot;
-  const std::string command =
-      std::string("'") + VARNOLIX_TOOL_BINARY + "' check --dir '" + dir.string() + "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return shot;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) shot.text.append(buffer, got);
-  const int status = ::pclose(pipe);
-  shot.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return shot;
+  return testing::RunToolBinary("check --dir '" + dir.string() + "'");
 }
 
 // Sends the key that makes the change with the program traced, and makes its

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +22,67 @@ namespace varnolix::testing {
 inline void TypeField(TmuxSession& tmux, const std::string& keys, std::size_t width) {
   if (!keys.empty()) tmux.SendKeys(keys);
   if (keys.size() < width) tmux.SendKey(TmuxSession::Key::kEnter);
+}
+
+// What a shell command wrote (standard output and error together) and its
+// exit status (-1 when it did not exit normally or could not be started).
+struct CommandOutput {
+  int status = -1;
+  std::string text;
+};
+
+inline CommandOutput RunShell(const std::string& command) {
+  CommandOutput out;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.text.append(buffer, got);
+  const int status = ::pclose(pipe);
+  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+// The built varnolix-tool run with the arguments (already quoted as the
+// shell needs them).
+inline CommandOutput RunToolBinary(const std::string& arguments) {
+  return RunShell(std::string("'") + VARNOLIX_TOOL_BINARY + "' " + arguments);
+}
+
+// Keys typed, then the text that must come on the screen.
+inline ::testing::AssertionResult KeysThenScreen(TmuxSession& tmux, const std::string& keys,
+                                                 const std::string& expected) {
+  tmux.SendKeys(keys);
+  if (tmux.WaitForText(expected)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "after \"" << keys << "\" no \"" << expected << "\" on the screen:\n"
+         << tmux.ScreenText();
+}
+
+// Row 1 of the slide display: the slide number, then the record number.
+inline std::string SlideDisplayRow(const std::string& number, int record) {
+  return "         SLIDE # " + number + std::string(14, ' ') + "VRNXMAIN.DAT Record # " +
+         std::to_string(record);
+}
+
+// One slide on the slide form, filed with F: subject 3 and medium 1, so its
+// number ends in CA; the date as typed into its mask.
+inline void TypeAndFileSlide(TmuxSession& tmux, const std::string& date,
+                             const std::string& keyWords, const std::string& title) {
+  tmux.SendKeys(date);
+  TypeField(tmux, "", 4);
+  TypeField(tmux, "", 4);
+  TypeField(tmux, "3", 2);
+  TypeField(tmux, keyWords, 50);
+  TypeField(tmux, title, 50);
+  TypeField(tmux, "1", 2);
+  tmux.SendKeys("f");
+}
+
+// The whole of a file, byte for byte (empty when it cannot be read).
+inline std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The rows of a saved screen under tests/data/screens, as tmux shows them.
