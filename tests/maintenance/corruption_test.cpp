@@ -12,6 +12,7 @@
 #include "maintenance/data_set_builder.h"
 #include "maintenance/index_repair.h"
 #include "maintenance/integrity_check.h"
+#include "maintenance/tool_run.h"
 #include "platform/fatal_error.h"
 #include "support/fixed_clock.h"
 #include "support/temp_dir.h"
@@ -25,7 +26,7 @@ using testing::TempDir;
 using testing::WriteBytes;
 namespace fs = std::filesystem;
 
-constexpr const char* kFiles[] = {"VRNXMAIN.IDX", "VRNXMAIN.DAT", "VRNXLOG.DAT", "VRNXCAMR.DAT"};
+constexpr auto& kFiles = testing::kDataSetFiles;
 
 bool IndexProblem(const Problem& p) {
   switch (p.kind) {

@@ -13,6 +13,7 @@
 #include "maintenance/index_repair.h"
 #include "maintenance/integrity_check.h"
 #include "maintenance/tool_cli.h"
+#include "maintenance/tool_run.h"
 #include "platform/fatal_error.h"
 #include "support/fixed_clock.h"
 #include "support/temp_dir.h"
@@ -26,7 +27,7 @@ using testing::TempDir;
 using testing::WriteBytes;
 namespace fs = std::filesystem;
 
-constexpr const char* kFiles[] = {"VRNXMAIN.IDX", "VRNXMAIN.DAT", "VRNXLOG.DAT", "VRNXCAMR.DAT"};
+constexpr auto& kFiles = testing::kDataSetFiles;
 
 // Nine slides (records 2 to 10); slides 2, 4, 6 and 8 have a history
 // (records 2 to 5); slide 3 (record 4) is photographic with photo facts
@@ -50,18 +51,8 @@ std::string Lines(const CheckReport& report) {
   return text;
 }
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-ToolRun Tool(const std::vector<std::string>& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunTool(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using testing::ToolRun;
+constexpr auto Tool = testing::RunToolCaptured;
 
 // The same repairs come from the start-up and from rebuild-index: each case
 // runs through both.

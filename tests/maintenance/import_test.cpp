@@ -14,6 +14,7 @@
 #include "maintenance/import_csv.h"
 #include "maintenance/integrity_check.h"
 #include "maintenance/tool_cli.h"
+#include "maintenance/tool_run.h"
 #include "platform/clock.h"
 #include "support/fixed_clock.h"
 #include "support/temp_dir.h"
@@ -26,7 +27,7 @@ using testing::ReadBytes;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
-const char* const kFiles[] = {"VRNXMAIN.IDX", "VRNXMAIN.DAT", "VRNXLOG.DAT", "VRNXCAMR.DAT"};
+constexpr auto& kFiles = testing::kDataSetFiles;
 
 void WriteText(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "maintenance/data_set_builder.h"
+#include "maintenance/tool_run.h"
 #include "platform/dir_lock.h"
 #include "platform/fatal_error.h"
 #include "support/temp_dir.h"
@@ -24,18 +25,8 @@ using testing::ReadBytes;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-ToolRun Tool(std::vector<std::string> args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunTool(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using testing::ToolRun;
+constexpr auto Tool = testing::RunToolCaptured;
 
 void BuildSet(const fs::path& dir) {
   DataSetBuilder b(dir);

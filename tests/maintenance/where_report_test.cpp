@@ -6,6 +6,7 @@
 
 #include "maintenance/data_set_builder.h"
 #include "maintenance/tool_cli.h"
+#include "maintenance/tool_run.h"
 #include "platform/clock.h"
 #include "support/temp_dir.h"
 
@@ -15,18 +16,8 @@ namespace {
 using testing::DataSetBuilder;
 using testing::TempDir;
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-ToolRun Tool(std::vector<std::string> args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunTool(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using testing::ToolRun;
+constexpr auto Tool = testing::RunToolCaptured;
 
 DataSetBuilder::Slide Typed(const char* title, const char* date = "03/88") {
   DataSetBuilder::Slide s;
