@@ -164,12 +164,7 @@ std::string Text(const std::string& stored) {
   return Cp437ToUtf8(TrimRight(stored));
 }
 
-std::string ListName(const std::string& listText) {
-  std::string text = listText;
-  const std::size_t paren = text.find(") ");
-  if (paren != std::string::npos) text = text.substr(paren + 2);
-  return TrimRight(text);
-}
+constexpr auto ListName = ExportedListName;
 
 class Db {
  public:

@@ -81,14 +81,6 @@ std::string_view Stored(std::string_view stored) {
   return stored.substr(0, end);
 }
 
-// The name of a list entry without its number: "3) Portrait" -> "Portrait".
-std::string ListName(const std::string& listText) {
-  std::string text = listText;
-  const std::size_t paren = text.find(") ");
-  if (paren != std::string::npos) text = text.substr(paren + 2);
-  return TrimRight(text);
-}
-
 // Four-digit years and ISO dates of the two-digit dates in the records, read
 // with the century window of the searches over all years.
 class Calendar {
@@ -374,6 +366,13 @@ ExportedFile ExportFile(const DataFileImage<Record>& file, const ExportOptions& 
 
 }  // namespace
 
+std::string ExportedListName(const std::string& listText) {
+  std::string text = listText;
+  const std::size_t paren = text.find(") ");
+  if (paren != std::string::npos) text = text.substr(paren + 2);
+  return TrimRight(text);
+}
+
 const std::vector<std::string>& PhotoFactColumns() {
   static const std::vector<std::string> kColumns = {
       "camera",         "lens",      "filter",          "film",           "f_stop",
@@ -391,9 +390,9 @@ std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions
   HistoriesBySlide histories(data);
   std::vector<std::string> subjects(kSubjectCount + 1), media(kMediaCount + 1);
   for (int i = 1; i <= kSubjectCount; ++i)
-    subjects[i] = ListName(SubjectList()[static_cast<std::size_t>(i)]);
+    subjects[i] = ExportedListName(SubjectList()[static_cast<std::size_t>(i)]);
   for (int i = 1; i <= kMediaCount; ++i)
-    media[i] = ListName(MediaList()[static_cast<std::size_t>(i)]);
+    media[i] = ExportedListName(MediaList()[static_cast<std::size_t>(i)]);
   auto subjectName = [&](int n) -> std::string_view {
     // A view of the stored name itself: with "" the branches would meet in a
     // temporary std::string, and the view would outlive it.

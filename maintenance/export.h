@@ -25,6 +25,10 @@ struct ExportOptions {
   std::string today = "01-01-2000";
 };
 
+// The name of a subject or media list entry as the export writes it, without
+// its number and the blanks after it: "3) Portrait" -> "Portrait".
+std::string ExportedListName(const std::string& listText);
+
 // The names of the 17 photo fact columns, in record order.
 const std::vector<std::string>& PhotoFactColumns();
 
