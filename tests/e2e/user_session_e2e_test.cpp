@@ -23,27 +23,11 @@ using testing::TypeField;
 using Key = TmuxSession::Key;
 using namespace std::chrono_literals;
 
-void TypeSlide(TmuxSession& tmux, const std::string& date, const std::string& subject,
-               const std::string& keyWords, const std::string& title, const std::string& media) {
-  tmux.SendKeys(date);  // the mask supplies the "/"
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, subject, 2);
-  TypeField(tmux, keyWords, 50);
-  TypeField(tmux, title, 50);
-  TypeField(tmux, media, 2);
-}
+constexpr auto TypeSlide = testing::TypeSlideForm;
 
+// A submission with no follow-up date.
 void TypeSubmission(TmuxSession& tmux, const std::string& place, const std::string& date) {
-  TypeField(tmux, place, 38);
-  TypeField(tmux, "1 MAIN ST", 26);
-  TypeField(tmux, "SPRINGFIELD", 19);
-  TypeField(tmux, "IL", 13);
-  TypeField(tmux, "62701", 5);
-  tmux.SendKeys(date);  // six digits fill mm/dd/yy: the mask supplies the "/"s
-  TypeField(tmux, "", 8);
-  TypeField(tmux, "15", 8);
-  TypeField(tmux, "SPRING SHOW", 38);
+  testing::TypeHistoryFromPlace(tmux, place, date);
 }
 
 ::testing::AssertionResult Escape(TmuxSession& tmux, const std::string& expected) {

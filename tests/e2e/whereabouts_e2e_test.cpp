@@ -38,13 +38,7 @@ const char* const kMainMenu = "A B C D E F G H Q ==>";
                                                const std::string& number) {
   auto step = Step(tmux, "a", "Select Option ==>");
   if (!step) return step;
-  tmux.SendKeys("0589");
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "2", 2);
-  TypeField(tmux, "barn", 50);
-  TypeField(tmux, title, 50);
-  TypeField(tmux, "1", 2);
+  testing::TypeSlideForm(tmux, "0589", "2", "barn", title, "1");
   if (!tmux.WaitForText(number)) {
     return ::testing::AssertionFailure() << "no " << number << ":\n" << tmux.ScreenText();
   }
@@ -54,15 +48,7 @@ const char* const kMainMenu = "A B C D E F G H Q ==>";
 // The form of one history from the place on, up to its command field.
 void TypeHistory(TmuxSession& tmux, const std::string& place, const std::string& date,
                  const std::string& followUp = "") {
-  TypeField(tmux, place, 38);
-  TypeField(tmux, "1 MAIN ST", 26);
-  TypeField(tmux, "SPRINGFIELD", 19);
-  TypeField(tmux, "IL", 13);
-  TypeField(tmux, "62701", 5);
-  tmux.SendKeys(date);
-  TypeField(tmux, followUp, 6);
-  TypeField(tmux, "15", 8);
-  TypeField(tmux, "SPRING SHOW", 38);
+  testing::TypeHistoryFromPlace(tmux, place, date, followUp);
 }
 
 std::uintmax_t Histories(const fs::path& dir) {

@@ -65,18 +65,42 @@ inline std::string SlideDisplayRow(const std::string& number, int record) {
          std::to_string(record);
 }
 
+// The fields of the slide form from the date to the medium; the date as
+// typed into its mask (which supplies the "/"), height and width left blank.
+inline void TypeSlideForm(TmuxSession& tmux, const std::string& date, const std::string& subject,
+                          const std::string& keyWords, const std::string& title,
+                          const std::string& media) {
+  tmux.SendKeys(date);
+  TypeField(tmux, "", 4);
+  TypeField(tmux, "", 4);
+  TypeField(tmux, subject, 2);
+  TypeField(tmux, keyWords, 50);
+  TypeField(tmux, title, 50);
+  TypeField(tmux, media, 2);
+}
+
 // One slide on the slide form, filed with F: subject 3 and medium 1, so its
 // number ends in CA; the date as typed into its mask.
 inline void TypeAndFileSlide(TmuxSession& tmux, const std::string& date,
                              const std::string& keyWords, const std::string& title) {
-  tmux.SendKeys(date);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "3", 2);
-  TypeField(tmux, keyWords, 50);
-  TypeField(tmux, title, 50);
-  TypeField(tmux, "1", 2);
+  TypeSlideForm(tmux, date, "3", keyWords, title, "1");
   tmux.SendKeys("f");
+}
+
+// The form of one history from the place on, up to its command field: the
+// event date as six digits that fill its mask, the follow-up date likewise
+// or blank.
+inline void TypeHistoryFromPlace(TmuxSession& tmux, const std::string& place,
+                                 const std::string& date, const std::string& followUp = "") {
+  TypeField(tmux, place, 38);
+  TypeField(tmux, "1 MAIN ST", 26);
+  TypeField(tmux, "SPRINGFIELD", 19);
+  TypeField(tmux, "IL", 13);
+  TypeField(tmux, "62701", 5);
+  tmux.SendKeys(date);
+  TypeField(tmux, followUp, 6);
+  TypeField(tmux, "15", 8);
+  TypeField(tmux, "SPRING SHOW", 38);
 }
 
 // The whole of a file, byte for byte (empty when it cannot be read).
