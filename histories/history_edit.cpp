@@ -83,12 +83,13 @@ void SendKey(Session& session, const char* mode, std::int16_t ain, const std::st
   session.CallIndex();
 }
 
-// Moves the history's entries in the two year indexes to the new event date.
-void RekeyYear(Session& session, const std::string& newDate) {
+// Moves the history's entries in the two year indexes (filed under the keys
+// of `filed`) to the new event date.
+void RekeyYear(Session& session, const HistoryKeyFields& filed, const std::string& newDate) {
   const IndexRequest& ir = session.ir;
-  SendKey(session, "D", kHistoryYearKindIndex, session.OldYearKindKey);
+  SendKey(session, "D", kHistoryYearKindIndex, YearKindKey(filed));
   if (ir.LOCATE != 1) Fail(session, kYearKindDeleteFailed);
-  SendKey(session, "D", kHistoryKindYearIndex, session.OldKindYearKey);
+  SendKey(session, "D", kHistoryKindYearIndex, KindYearKey(filed));
   if (ir.LOCATE != 1) Fail(session, kKindYearDeleteFailed);
 
   const HistoryKeyFields moved =
@@ -117,8 +118,6 @@ void EditHistory(Session& session) {
   ui.SlideNumberText = stored.SlideNumber;
   const HistoryKeyFields filed =
       HistoryKeyFieldsOf(stored.SlideNumber, stored.Kind, stored.EventDate);
-  session.OldYearKindKey = YearKindKey(filed);
-  session.OldKindYearKey = KindYearKey(filed);
   for (const EditedText& t : kEditedTexts) form.FieldValue[t.field] = stored.*t.text;
 
   PutReverse(ui, kNumberRow, kNumberCol, stored.SlideNumber);
@@ -151,7 +150,7 @@ void EditHistory(Session& session) {
       ui.console.WaitKey();
       return;
     }
-    RekeyYear(session, newDate);
+    RekeyYear(session, filed, newDate);
   }
 
   HistoryRecord record = session.histories.Read(session.CurrentHistoryRecord);

@@ -49,11 +49,11 @@ FieldVerdict CheckSlideNumber(Session& session, FieldEnd key) {
 
 }  // namespace
 
-FieldVerdict CheckPhotoField(Session& session, int f, FieldEnd key) {
+FieldVerdict CheckPhotoField(Session& session, bool& dataEntered, int f, FieldEnd key) {
   Ui& ui = session.ui;
   if (f == photo_form::kSlideField) return CheckSlideNumber(session, key);
   if (f >= photo_form::kFirstFact && f < ui.form.FieldCount) {
-    if (!Trim(ui.form.FieldValue[f]).empty()) session.PhotoDataEntered = true;
+    if (!Trim(ui.form.FieldValue[f]).empty()) dataEntered = true;
     return FieldVerdict::Accept();
   }
   if (f == ui.form.FieldCount && f > photo_form::kSlideField) {

@@ -7,6 +7,8 @@ namespace varnolix {
 class Session;
 
 // The checks of the photo-facts form, for the field just edited (CurField).
-FieldVerdict CheckPhotoField(Session& session, int field, FieldEnd key);
+// dataEntered is the form run's own record of whether any photographic fact
+// is non-blank; the check sets it and never clears it.
+FieldVerdict CheckPhotoField(Session& session, bool& dataEntered, int field, FieldEnd key);
 
 }  // namespace varnolix

@@ -110,7 +110,8 @@ Pass RunOnePass(Session& session) {
   RunFlags& flags = ui.flags;
 
   flags.PhotoEntryMode = true;
-  session.PhotoDataEntered = false;
+  // Set by the form's checks when any photographic fact is non-blank.
+  bool dataEntered = false;
   flags.PhotoEditMode = false;
   session.NextPhotoRecord = session.photos.ReadHeader().NextRecordNumber;
 
@@ -124,7 +125,9 @@ Pass RunOnePass(Session& session) {
   spec.slideLocked = flags.SlideEntryMode;
   spec.dittoAllowed = flags.DittoAllowed;
   spec.title = session.slide.Title;
-  spec.check = [&session](int field, FieldEnd key) { return CheckPhotoField(session, field, key); };
+  spec.check = [&session, &dataEntered](int field, FieldEnd key) {
+    return CheckPhotoField(session, dataEntered, field, key);
+  };
   FormResult result = RunForm(ui, spec);
   if (result == FormResult::kEsc) return Pass::kEscaped;
 
@@ -150,14 +153,12 @@ Pass RunOnePass(Session& session) {
     // A fact emptied with Ctrl+D leaves nothing non-blank behind, yet it is a
     // change the user filed.
     const PhotoFacts facts = FactsFromForm(ui);
-    if (session.PhotoDataEntered || PhotoFactsChanged(session, facts)) {
+    if (dataEntered || PhotoFactsChanged(session, facts)) {
       RewritePhotoFacts(session, editedRecord, facts);
     }
-  } else if (session.PhotoDataEntered || ConfirmEmptyRecord(session)) {
-    session.PhotoDataEntered = true;
+  } else if (dataEntered || ConfirmEmptyRecord(session)) {
     FileNew(session);
   }
-  session.PhotoDataEntered = false;
   return Pass::kDone;
 }
 

@@ -93,13 +93,8 @@ class Session {
   std::string CurrentSlideSequence;
   // The command letter chosen for the slide just filed ("F", "A", "P", then "N" or "A").
   std::string SlideCommand;
-  // Set when any photographic fact of the photo form is non-blank.
-  bool PhotoDataEntered = false;
   // The history kind being entered, 1..5 (6 = back to the main menu).
   int CurrentHistoryKind = 0;
-  // The index 8 and 9 keys of the history opened by EditHistory, as filed.
-  std::string OldYearKindKey;
-  std::string OldKindYearKey;
   // Set by a batch of filings that ends with one flush of its own (an
   // import into a scratch copy of the files); never set by the program.
   bool syncDeferred = false;

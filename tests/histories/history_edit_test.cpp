@@ -168,8 +168,6 @@ TEST(HistoryEdit, InDeleteModeItDrawsTheHistoryAndPreparesTheDeletion) {
   EXPECT_FALSE(s.ui.flags.HistoryEditMode);
   EXPECT_EQ(s.CurrentHistoryRecord, 2);
   EXPECT_EQ(s.ui.SlideNumberText, "89-00001-CA");
-  EXPECT_EQ(s.OldYearKindKey, "892");
-  EXPECT_EQ(s.OldKindYearKey, "289");
   EXPECT_NE(e.f.screen.RowText(19).find(
                 "Deleting a history entry: <D> to delete, <ESC> cancel; don't delete."),
             std::string::npos);

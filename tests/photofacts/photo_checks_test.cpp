@@ -80,16 +80,16 @@ TEST(PhotoChecks, EachFieldAgainstItsRule) {
     DrawPhotoForm(s);
     ui.SlideNumberText.clear();
     s.slide = SlideRecord{};
-    s.PhotoDataEntered = false;
+    bool dataEntered = false;
     ui.form.CurField = c.field;
     ui.form.FieldValue[c.field] = c.value;
     const auto key = static_cast<FieldEnd>(c.endedWith);
 
-    const FieldVerdict verdict = CheckPhotoField(s, c.field, key);
+    const FieldVerdict verdict = CheckPhotoField(s, dataEntered, c.field, key);
 
     EXPECT_EQ(OutcomeCode(verdict, key), c.result);
     EXPECT_EQ(ui.SlideNumberText, c.slideNumber);
-    EXPECT_EQ(s.PhotoDataEntered, c.dataEntered);
+    EXPECT_EQ(dataEntered, c.dataEntered);
     EXPECT_EQ(ui.form.CurField, c.field);
     const Screen& screen = f.screen;
     if (c.field == 1 && c.result == exit_code::kNext) {
