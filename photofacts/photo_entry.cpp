@@ -112,11 +112,12 @@ Pass RunOnePass(Session& session) {
   flags.PhotoEntryMode = true;
   // Set by the form's checks when any photographic fact is non-blank.
   bool dataEntered = false;
-  flags.PhotoEditMode = false;
+  // Set when the slide already has photo facts and the pass edits them.
+  bool editing = false;
   session.NextPhotoRecord = session.photos.ReadHeader().NextRecordNumber;
 
   ClearFormTable(ui);
-  DrawPhotoForm(session);
+  DrawPhotoForm(session, PhotoFormFill::kEmpty);
   FormSpec spec;
   spec.start = FormStart::kNew;
   spec.heading = SlideHeading::kPhoto;
@@ -133,11 +134,11 @@ Pass RunOnePass(Session& session) {
 
   std::int32_t editedRecord = 0;
   if (result == FormResult::kHasPhotoFacts) {
-    flags.PhotoEditMode = true;
+    editing = true;
     editedRecord = session.slide.PhotoRecordNumber;
     ReadPhotoFacts(session, editedRecord);
     ClearFormTable(ui);
-    DrawPhotoForm(session);
+    DrawPhotoForm(session, PhotoFormFill::kStored);
     spec.start = FormStart::kOnCommand;
     spec.slideLocked = true;
     result = RunForm(ui, spec);
@@ -149,7 +150,7 @@ Pass RunOnePass(Session& session) {
     return Pass::kRefused;
   }
 
-  if (flags.PhotoEditMode) {
+  if (editing) {
     // A fact emptied with Ctrl+D leaves nothing non-blank behind, yet it is a
     // change the user filed.
     const PhotoFacts facts = FactsFromForm(ui);
@@ -184,7 +185,6 @@ void EnterPhotoFacts(Session& session) {
     const Pass pass = RunOnePass(session);
     if (pass == Pass::kRefused) continue;
     flags.PhotoEntryMode = false;
-    flags.PhotoEditMode = false;
     if (!fromSlideEntry) {
       ui.SlideNumberText.clear();
       if (pass == Pass::kEscaped) return;

@@ -104,7 +104,7 @@ void ShowRecord(Session& session) {
 
 }  // namespace
 
-void DrawPhotoForm(Session& session) {
+void DrawPhotoForm(Session& session, PhotoFormFill fill) {
   Ui& ui = session.ui;
   Screen& screen = ui.screen();
   screen.Normal();
@@ -122,7 +122,7 @@ void DrawPhotoForm(Session& session) {
   PutLabel(ui, 23, 28, "Select Option ==>");
 
   LoadTable(ui.form);
-  if (ui.flags.PhotoEditMode) {
+  if (fill == PhotoFormFill::kStored) {
     ShowRecord(session);
   } else {
     for (int f = 0; f <= photo_form::kFieldCount; ++f) ui.form.FieldValue[f].clear();

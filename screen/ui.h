@@ -17,7 +17,6 @@ struct RunFlags {
   bool PhotoEntryMode = false;
   bool SlideEditMode = false;
   bool HistoryEditMode = false;
-  bool PhotoEditMode = false;
   bool DeleteMode = false;
   bool DittoAllowed = false;
 };

@@ -77,7 +77,7 @@ TEST(PhotoChecks, EachFieldAgainstItsRule) {
     ui.flags = RunFlags{};
     ui.flags.PhotoEntryMode = true;
     ClearFormTable(ui);
-    DrawPhotoForm(s);
+    DrawPhotoForm(s, PhotoFormFill::kEmpty);
     ui.SlideNumberText.clear();
     s.slide = SlideRecord{};
     bool dataEntered = false;

@@ -235,7 +235,6 @@ TEST_F(PhotoEditing, OpensTheRecordAndFWithoutChangesWritesNothing) {
   EXPECT_EQ(f.display.Bells(), 0);
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(f.AllFiles(), before);
-  EXPECT_FALSE(f.ui().flags.PhotoEditMode);
 }
 
 TEST_F(PhotoEditing, ChangedFactsAreRewrittenInPlace) {
