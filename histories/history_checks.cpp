@@ -100,13 +100,13 @@ FieldVerdict CheckZip(Ui& ui) {
 
 // A history filed with a date that is now refused (a day past the month's
 // end) keeps it through an edit that leaves the date as it was.
-FieldVerdict CheckDate(Session& session, int f, bool required) {
+FieldVerdict CheckDate(Session& session, HistoryFormUse use, int f, bool required) {
   Ui& ui = session.ui;
   std::string& date = ui.form.FieldValue[f];
   if (date.empty()) return required ? FieldVerdict::Refuse() : FieldVerdict::Accept();
   const std::string& stored =
       f == hf::kEventDate ? session.history.EventDate : session.history.FollowUpDate;
-  const bool asStored = ui.flags.HistoryEditMode && date == Trim(stored);
+  const bool asStored = use == HistoryFormUse::kEdit && date == Trim(stored);
   const std::string formatted = AcceptedHistoryValue(f, date).value;
   if (!formatted.empty() || !asStored) date = formatted;
   if (date.empty()) return FieldVerdict::Refuse();
@@ -150,7 +150,7 @@ HistoryValue AcceptedHistoryValue(int field, std::string value) {
   }
 }
 
-FieldVerdict CheckHistoryField(Session& session, int f, FieldEnd key) {
+FieldVerdict CheckHistoryField(Session& session, HistoryFormUse use, int f, FieldEnd key) {
   Ui& ui = session.ui;
   switch (f) {
     case hf::kSlideNumber: return CheckSlideNumber(session, key);
@@ -159,8 +159,8 @@ FieldVerdict CheckHistoryField(Session& session, int f, FieldEnd key) {
     case hf::kCity:
     case hf::kState: return CheckAddressField(ui, f, key);
     case hf::kZip: return CheckZip(ui);
-    case hf::kEventDate: return CheckDate(session, f, true);
-    case hf::kFollowUpDate: return CheckDate(session, f, false);
+    case hf::kEventDate: return CheckDate(session, use, f, true);
+    case hf::kFollowUpDate: return CheckDate(session, use, f, false);
     case hf::kAmount: return CheckAmount(ui);
     case hf::kOccasion:
       if (!Empty(ui, f)) ShowFieldHighlighted(ui);

@@ -2,14 +2,16 @@
 
 #include <string>
 
+#include "histories/history_form.h"
 #include "screen/form_editor.h"
 
 namespace varnolix {
 
 class Session;
 
-// The checks of the history form, for the field just edited (CurField).
-FieldVerdict CheckHistoryField(Session& session, int field, FieldEnd key);
+// The checks of the history form, for the field just edited (CurField); with
+// kEdit a date left as stored in the history buffer is kept as it is.
+FieldVerdict CheckHistoryField(Session& session, HistoryFormUse use, int field, FieldEnd key);
 
 // What the history form's checks make of a trimmed value of fields 2 to 10:
 // the value as the form keeps it (a zip of zeros and a zero amount emptied,

@@ -30,18 +30,12 @@ constexpr int kListsCol = 4;
 constexpr int kCommandRow = 22;
 constexpr int kCommandCol = 46;
 
-// The form's edit mode, and the history-form checks it brings, end on every
+// HistoryEntryMode, which the form's drawing and checks read, ends on every
 // way out, a broken-index ending included.
 class EditModeScope {
  public:
-  explicit EditModeScope(RunFlags& flags) : flags_(flags) {
-    flags_.HistoryEditMode = true;
-    flags_.HistoryEntryMode = true;
-  }
-  ~EditModeScope() {
-    flags_.HistoryEditMode = false;
-    flags_.HistoryEntryMode = false;
-  }
+  explicit EditModeScope(RunFlags& flags) : flags_(flags) { flags_.HistoryEntryMode = true; }
+  ~EditModeScope() { flags_.HistoryEntryMode = false; }
   EditModeScope(const EditModeScope&) = delete;
   EditModeScope& operator=(const EditModeScope&) = delete;
 
@@ -110,7 +104,7 @@ void EditHistory(Session& session) {
 
   ClearFormTable(ui);
   session.CurrentHistoryKind = session.history.Kind;
-  DrawHistoryForm(session);
+  DrawHistoryForm(session, HistoryFormUse::kEdit);
   for (int f = 1; f <= form.FieldCount; ++f) form.FieldValue[f].clear();
 
   const HistoryRecord stored = session.history;
@@ -136,7 +130,7 @@ void EditHistory(Session& session) {
   spec.slideLocked = true;
   spec.dittoAllowed = ui.flags.DittoAllowed;
   spec.check = [&session](int field, FieldEnd key) {
-    return CheckHistoryField(session, field, key);
+    return CheckHistoryField(session, HistoryFormUse::kEdit, field, key);
   };
   const bool completed = RunForm(ui, spec) == FormResult::kDone;
   // The recall goes on with the next history whether or not the user filed.

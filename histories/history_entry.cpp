@@ -55,7 +55,7 @@ void NoSuchSlideMessage(Session& session) {
 
 void NewForm(Session& session) {
   ClearFormTable(session.ui);
-  DrawHistoryForm(session);
+  DrawHistoryForm(session, HistoryFormUse::kEntry);
 }
 
 // The live histories of the slide in the slide buffer, through its entries
@@ -182,7 +182,7 @@ After RunHistoryForm(Session& session, bool& repeat) {
     spec.dittoAllowed = flags.DittoAllowed;
     spec.title = session.slide.Title;
     spec.check = [&session](int field, FieldEnd key) {
-      return CheckHistoryField(session, field, key);
+      return CheckHistoryField(session, HistoryFormUse::kEntry, field, key);
     };
     // Sent back from the clash question: the form as the user left it.
     const FormResult result = resume ? ResumeForm(ui, spec, hf::kCommand) : RunForm(ui, spec);

@@ -47,11 +47,11 @@ struct CommandLine {
   std::string_view text;
 };
 
-CommandLine CommandLineFor(const RunFlags& flags, int kind) {
-  if (flags.HistoryEditMode && !flags.DeleteMode)
+CommandLine CommandLineFor(const RunFlags& flags, HistoryFormUse use, int kind) {
+  const bool editing = use == HistoryFormUse::kEdit;
+  if (editing && !flags.DeleteMode)
     return {6, "Editing history entry: <F> to file changes, <ESC> cancel, don't file"};
-  if (flags.HistoryEditMode)
-    return {6, "Deleting a history entry: <D> to delete, <ESC> cancel; don't delete."};
+  if (editing) return {6, "Deleting a history entry: <D> to delete, <ESC> cancel; don't delete."};
   if (flags.SlideEntryMode)
     return {11, "(F)ile/Menu, (N)ext slide/File, (ESC) to Menu, don't file"};
   switch (kind) {
@@ -97,7 +97,7 @@ std::string_view OptionLettersFor(const RunFlags& flags, int kind) {
 
 }  // namespace
 
-void DrawHistoryForm(Session& session) {
+void DrawHistoryForm(Session& session, HistoryFormUse use) {
   Ui& ui = session.ui;
   const RunFlags& flags = ui.flags;
   const int kind = session.CurrentHistoryKind;
@@ -120,7 +120,7 @@ void DrawHistoryForm(Session& session) {
   PutLabel(ui, 16, 4, labels.occasion);
 
   DrawBox(ui, 18, 3, 75, 4);
-  const CommandLine command = CommandLineFor(flags, kind);
+  const CommandLine command = CommandLineFor(flags, use, kind);
   PutLabel(ui, 19, command.col, command.text);
   if (!flags.DeleteMode) PutLabel(ui, 20, 17, "Use arrow keys to make entries/corrections");
   PutLabel(ui, 22, 29, "Select Option ==>");

@@ -30,9 +30,10 @@ inline constexpr int kHistoryTitleCol = 4;
 // Clears the screen and draws the history form for CurrentHistoryKind (1..5;
 // any other kind gets ERROR labels, as a damaged record may carry one), then
 // fills the form table. The command line and the option letters follow the
-// mode flags: history editing or deletion (HistoryEditMode, DeleteMode),
+// use and the mode flags: history editing or deletion (kEdit, DeleteMode),
 // entry from new-slide entry (SlideEntryMode) or from the main menu. Field
 // values are left alone, so an editor can fill them before or after.
-void DrawHistoryForm(Session& session);
+enum class HistoryFormUse { kEntry, kEdit };
+void DrawHistoryForm(Session& session, HistoryFormUse use);
 
 }  // namespace varnolix

@@ -16,7 +16,6 @@ struct RunFlags {
   bool HistoryEntryMode = false;
   bool PhotoEntryMode = false;
   bool SlideEditMode = false;
-  bool HistoryEditMode = false;
   bool DeleteMode = false;
   bool DittoAllowed = false;
 };

@@ -89,7 +89,6 @@ void DeleteHistory(Session& session, const HistoryRecall& recall) {
   // The history form only draws the chosen history for the question.
   ui.flags.DeleteMode = true;
   EditHistory(session);
-  ui.flags.HistoryEditMode = false;
 
   ShowLastChance(ui);
   if (!WaitForLetter(ui, 'Y')) return Leave(session);

@@ -26,16 +26,19 @@ struct CheckFixture : HistoryFixture {
     session().ui.flags.HistoryEntryMode = true;
     session().CurrentHistoryKind = 1;
     ClearFormTable(ui());
-    DrawHistoryForm(session());
+    DrawHistoryForm(session(), HistoryFormUse::kEntry);
     session().slide = SlideRecord{};
   }
 
   // Runs the check of field f as the form editor does after an edit that
   // ended with `key`; returns what the check made of it.
+  // How the form is used: entry, or the edit of the history in the buffer.
+  HistoryFormUse use = HistoryFormUse::kEntry;
+
   int Check(int f, const std::string& value, int key) {
     ui().form.CurField = f;
     ui().form.FieldValue[f] = value;
-    const FieldVerdict verdict = CheckHistoryField(session(), f, static_cast<FieldEnd>(key));
+    const FieldVerdict verdict = CheckHistoryField(session(), use, f, static_cast<FieldEnd>(key));
     return OutcomeCode(verdict, static_cast<FieldEnd>(key));
   }
 };
@@ -196,7 +199,7 @@ TEST(HistoryChecks, AStoredImpossibleDateStaysThroughAnEdit) {
     f.session().history.EventDate = "02/31/21";
     f.session().history.FollowUpDate = "04/31/21";
     f.ui().flags.HistoryEntryMode = !c.editing;
-    f.ui().flags.HistoryEditMode = c.editing;
+    f.use = c.editing ? HistoryFormUse::kEdit : HistoryFormUse::kEntry;
     EXPECT_EQ(f.Check(c.field, c.value, kNext), c.code) << c.value;
     EXPECT_EQ(f.ui().form.FieldValue[c.field], c.valueAfter) << c.value;
   }

@@ -64,7 +64,6 @@ TEST(HistoryEdit, ADateChangeReplacesBothYearEntries) {
   std::copy(before.begin() + 126, before.begin() + 134, after.begin() + 126);
   EXPECT_EQ(after, before);
   EXPECT_TRUE(IndexAgreesWithRecords(e.f.session()));
-  EXPECT_FALSE(e.f.session().ui.flags.HistoryEditMode);
   EXPECT_FALSE(e.f.session().ui.flags.HistoryEntryMode);
   EXPECT_TRUE(e.f.keyboard.Empty());
 }
@@ -157,7 +156,6 @@ TEST(HistoryEdit, EscFilesNothingAndTheRecallGoesOn) {
   e.Edit(2);
   EXPECT_EQ(e.f.Bytes("VRNXLOG.DAT"), histories);
   EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), index);
-  EXPECT_FALSE(e.f.session().ui.flags.HistoryEditMode);
 }
 
 TEST(HistoryEdit, InDeleteModeItDrawsTheHistoryAndPreparesTheDeletion) {
@@ -165,7 +163,6 @@ TEST(HistoryEdit, InDeleteModeItDrawsTheHistoryAndPreparesTheDeletion) {
   Session& s = e.f.session();
   s.ui.flags.DeleteMode = true;
   e.Edit(2);
-  EXPECT_FALSE(s.ui.flags.HistoryEditMode);
   EXPECT_EQ(s.CurrentHistoryRecord, 2);
   EXPECT_EQ(s.ui.SlideNumberText, "89-00001-CA");
   EXPECT_NE(e.f.screen.RowText(19).find(

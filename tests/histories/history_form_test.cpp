@@ -24,7 +24,7 @@ TEST(HistoryForm, AnEmptySubmissionFormFromTheMainMenu) {
   HistoryFixture f;
   f.ui().flags.HistoryEntryMode = true;
   f.session().CurrentHistoryKind = 1;
-  DrawHistoryForm(f.session());
+  DrawHistoryForm(f.session(), HistoryFormUse::kEntry);
   EXPECT_EQ(testing::CompareWithSavedScreen(f.screen, "history_form_submission"), "");
 }
 
@@ -74,10 +74,9 @@ TEST(HistoryForm, CommandLineAndOptionLettersFollowTheKindAndTheMode) {
     HistoryFixture f;
     RunFlags& flags = f.ui().flags;
     flags.SlideEntryMode = c.slideEntry;
-    flags.HistoryEditMode = c.edit;
     flags.DeleteMode = c.deleting;
     f.session().CurrentHistoryKind = c.kind;
-    DrawHistoryForm(f.session());
+    DrawHistoryForm(f.session(), c.edit ? HistoryFormUse::kEdit : HistoryFormUse::kEntry);
     const FormFieldTable& form = f.ui().form;
     EXPECT_EQ(form.FieldCount, 11);
     EXPECT_EQ(form.OptionLetters[hf::kCommand], c.letters);
@@ -96,7 +95,7 @@ TEST(HistoryForm, CommandLineAndOptionLettersFollowTheKindAndTheMode) {
 TEST(HistoryForm, AKindOutsideTheFiveIsDrawnWithErrorLabels) {
   HistoryFixture f;
   f.session().CurrentHistoryKind = 9;
-  DrawHistoryForm(f.session());
+  DrawHistoryForm(f.session(), HistoryFormUse::kEntry);
   EXPECT_EQ(HistoryFixture::Cells(f.screen, 2, 16, 37), "         E R R O R    - - - - Slide #");
   EXPECT_EQ(HistoryFixture::Cells(f.screen, 6, 4, 7), "ERROR !");
   EXPECT_EQ(f.ui().form.OptionLetters[hf::kCommand], "FN");
@@ -109,8 +108,7 @@ TEST(HistoryForm, ArrowsMoveBetweenFieldsOfACompleteForm) {
   Session& s = f.session();
   s.CurrentHistoryKind = 1;
   s.ui.flags.HistoryEntryMode = true;
-  s.ui.flags.HistoryEditMode = true;
-  DrawHistoryForm(s);
+  DrawHistoryForm(s, HistoryFormUse::kEdit);
   const char* values[] = {"",      "89-00012-CA", "GALLERY ONE", "12 MAIN ST", "DAYTON", "OHIO",
                           "45501", "04/15/89",    "05/01/89",    "25",         "SHOW",   ""};
   for (int i = 1; i <= 11; ++i) s.ui.form.FieldValue[i] = values[i];

@@ -82,7 +82,6 @@ TEST(HistoryDeletion, EscapeAtEachQuestionChangesNoFileAndComesBackToTheUtilityM
     EXPECT_TRUE(f.keyboard.Empty());
     EXPECT_TRUE(OnScreen(f, "UTILITY MENU"));
     EXPECT_FALSE(f.ui().flags.DeleteMode);
-    EXPECT_FALSE(f.ui().flags.HistoryEditMode);
     ExpectFilesAre(f, before);
   }
 }
