@@ -85,10 +85,6 @@ class Session {
   bool NewKeyWordsMode = false;
   std::string KeyWordList;
 
-  // The parts of the slide number kept by the slide form's checks between
-  // fields: the two-digit year and the subject letter.
-  std::string SlideYearPart;
-  std::string SubjectLetterPart;
   // The sequence of the slide being edited (its slide number keeps it).
   std::string CurrentSlideSequence;
   // The command letter chosen for the slide just filed ("F", "A", "P", then "N" or "A").

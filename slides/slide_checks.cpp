@@ -99,19 +99,19 @@ bool Fileable(const Session& session, int field) {
   }
 }
 
-void ComposeSlideNumber(Session& session) {
+void ComposeSlideNumber(Session& session, const SlideFormState& state) {
   Ui& ui = session.ui;
   const auto& v = ui.form.FieldValue;
   if (NumericValue(v[kDate]) == 0 || v[kSubject].empty() || v[kMedia].empty()) return;
   const char mediaLetter = ListLetter(WholeValue(v[kMedia]));
   SlideNumber number;
   if (!ui.flags.SlideEditMode) {
-    number.year = session.SlideYearPart;
+    number.year = state.yearPart;
     number.sequence = SlideNumber::SequenceText(session.SlideSequenceCounter);
-    number.subjectLetter = session.SubjectLetterPart;
+    number.subjectLetter = state.subjectLetter;
   } else {
     number.year = LastChars(v[kDate], 2);
-    number.sequence = session.CurrentSlideSequence;
+    number.sequence = state.keptSequence;
     number.subjectLetter = std::string(1, ListLetter(WholeValue(v[kSubject])));
   }
   number.mediaLetter = std::string(1, mediaLetter);
@@ -121,22 +121,22 @@ void ComposeSlideNumber(Session& session) {
   PutReverse(ui, kSlideNumberRow, kSlideNumberCol, ui.SlideNumberText);
 }
 
-FieldVerdict CheckDate(Session& session, FieldEnd key) {
+FieldVerdict CheckDate(Session& session, SlideFormState& state, FieldEnd key) {
   Ui& ui = session.ui;
   std::string& value = ui.form.FieldValue[kDate];
   const std::optional<std::string> date = NormalisedDate(value);
   if (!date || !MonthAccepted(session, value)) return FieldVerdict::Refuse();
   value = *date;
-  session.SlideYearPart = date->substr(3, 2);
+  state.yearPart = date->substr(3, 2);
   ShowFieldHighlighted(ui);
   FieldVerdict verdict = FieldVerdict::Accept();
   if (key == FieldEnd::kPgDn || key == FieldEnd::kEnd || key == FieldEnd::kDown)
     verdict = UnlessMissing(ui, {kSubject, kTitle, kMedia});
-  ComposeSlideNumber(session);
+  ComposeSlideNumber(session, state);
   return verdict;
 }
 
-FieldVerdict CheckSize(Session& session, int field, FieldEnd key) {
+FieldVerdict CheckSize(Session& session, const SlideFormState& state, int field, FieldEnd key) {
   Ui& ui = session.ui;
   const std::string& value = ui.form.FieldValue[field];
   if (!value.empty() && NumericValue(value) == 0) return FieldVerdict::Refuse();
@@ -149,17 +149,17 @@ FieldVerdict CheckSize(Session& session, int field, FieldEnd key) {
   if (key == FieldEnd::kPgDn || key == FieldEnd::kEnd) {
     verdict = UnlessMissing(ui, {kDate, kSubject, kTitle, kMedia});
   }
-  ComposeSlideNumber(session);
+  ComposeSlideNumber(session, state);
   return verdict;
 }
 
-FieldVerdict CheckSubject(Session& session) {
+FieldVerdict CheckSubject(Session& session, SlideFormState& state) {
   Ui& ui = session.ui;
   const std::string& value = ui.form.FieldValue[kSubject];
   if (!InRange(value, 1, kSubjectCount)) return FieldVerdict::Refuse();
-  session.SubjectLetterPart = std::string(1, ListLetter(WholeValue(value)));
+  state.subjectLetter = std::string(1, ListLetter(WholeValue(value)));
   ShowFieldHighlighted(ui);
-  ComposeSlideNumber(session);
+  ComposeSlideNumber(session, state);
   return FieldVerdict::Accept();
 }
 
@@ -179,17 +179,17 @@ FieldVerdict CheckTitle(Session& session) {
   return verdict;
 }
 
-FieldVerdict CheckMedia(Session& session, FieldEnd key) {
+FieldVerdict CheckMedia(Session& session, const SlideFormState& state, FieldEnd key) {
   Ui& ui = session.ui;
   if (!InRange(ui.form.FieldValue[kMedia], 1, kMediaCount)) return FieldVerdict::Refuse();
   ShowFieldHighlighted(ui);
   FieldVerdict verdict = FieldVerdict::Accept();
   if (key != FieldEnd::kNext) verdict = UnlessMissing(ui, {kDate, kSubject, kTitle});
-  ComposeSlideNumber(session);
+  ComposeSlideNumber(session, state);
   return verdict;
 }
 
-FieldVerdict CheckCommand(Session& session, FieldEnd key) {
+FieldVerdict CheckCommand(Session& session, const SlideFormState& state, FieldEnd key) {
   Ui& ui = session.ui;
   const bool empty = ui.form.FieldValue[kCommand].empty();
   if (empty && key == FieldEnd::kNext) return FieldVerdict::Refuse();
@@ -205,7 +205,7 @@ FieldVerdict CheckCommand(Session& session, FieldEnd key) {
       }
     }
   }
-  ComposeSlideNumber(session);
+  ComposeSlideNumber(session, state);
   return verdict;
 }
 
@@ -234,16 +234,16 @@ std::optional<std::string> AcceptedSlideValue(int field, const std::string& valu
   }
 }
 
-FieldVerdict CheckSlideField(Session& session, int field, FieldEnd key) {
+FieldVerdict CheckSlideField(Session& session, SlideFormState& state, int field, FieldEnd key) {
   switch (field) {
-    case kDate: return CheckDate(session, key);
+    case kDate: return CheckDate(session, state, key);
     case kHeight:
-    case kWidth: return CheckSize(session, field, key);
-    case kSubject: return CheckSubject(session);
+    case kWidth: return CheckSize(session, state, field, key);
+    case kSubject: return CheckSubject(session, state);
     case kKeyWords: return CheckKeyWords(session, key);
     case kTitle: return CheckTitle(session);
-    case kMedia: return CheckMedia(session, key);
-    case kCommand: return CheckCommand(session, key);
+    case kMedia: return CheckMedia(session, state, key);
+    case kCommand: return CheckCommand(session, state, key);
     default: return FieldVerdict::Refuse();
   }
 }

@@ -9,9 +9,19 @@ namespace varnolix {
 
 class Session;
 
+// What the slide form's checks carry from one field to the next while one
+// form runs, owned by the flow that runs it: the year and subject letter of
+// a new slide's number as their fields are accepted, and the sequence an
+// edited slide keeps.
+struct SlideFormState {
+  std::string yearPart;
+  std::string subjectLetter;
+  std::string keptSequence;
+};
+
 // The checks of the slide form, for the field just edited (CurField) and the
 // key that ended its edit.
-FieldVerdict CheckSlideField(Session& session, int field, FieldEnd key);
+FieldVerdict CheckSlideField(Session& session, SlideFormState& state, int field, FieldEnd key);
 
 // The value rules of the slide form without the screen, for slides that
 // come from elsewhere (an import): what the checks make of a trimmed field

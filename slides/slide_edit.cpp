@@ -183,7 +183,11 @@ SlideEdited EditSlide(Session& session) {
   FormSpec spec;
   spec.start = FormStart::kOnCommand;
   spec.dittoAllowed = ui.flags.DittoAllowed;
-  spec.check = [&session](int field, FieldEnd key) { return CheckSlideField(session, field, key); };
+  SlideFormState state;
+  state.keptSequence = session.CurrentSlideSequence;
+  spec.check = [&session, &state](int field, FieldEnd key) {
+    return CheckSlideField(session, state, field, key);
+  };
   if (RunForm(ui, spec) != FormResult::kDone) {
     // Esc, or any other way the form ended without its command: nothing is filed.
     return SlideEdited::kBackToMenu;

@@ -48,8 +48,6 @@ void ResetForNewSlide(Session& session) {
   Ui& ui = session.ui;
   session.slide.PhotoRecordNumber = 0;
   ui.SlideNumberText.clear();
-  session.SlideYearPart.clear();
-  session.SubjectLetterPart.clear();
   session.SlideCommand.clear();
   session.KeyWordList.clear();
   ui.kit.LabelText.clear();
@@ -112,8 +110,9 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
     FormSpec spec;
     spec.start = FormStart::kNew;
     spec.dittoAllowed = ui.flags.DittoAllowed;
-    spec.check = [&session](int field, FieldEnd key) {
-      return CheckSlideField(session, field, key);
+    SlideFormState state;
+    spec.check = [&session, &state](int field, FieldEnd key) {
+      return CheckSlideField(session, state, field, key);
     };
     if (RunForm(ui, spec) == FormResult::kEsc) return Leave(session);
 

@@ -45,7 +45,7 @@ class SlideChecks : public ::testing::Test {
     s.ui.form.FieldValue[field] = value;
     s.ui.form.CurField = field;
     const auto end = static_cast<FieldEnd>(key);
-    const FieldVerdict verdict = CheckSlideField(s, field, end);
+    const FieldVerdict verdict = CheckSlideField(s, state, field, end);
     code_ = OutcomeCode(verdict, end);
     cursor_ = CursorAfter(verdict, field);
   }
@@ -58,6 +58,7 @@ class SlideChecks : public ::testing::Test {
   }
 
   SessionFixture f;
+  SlideFormState state;
   Session& s = f.session();
   int code_ = -1;
   int cursor_ = 0;
@@ -96,7 +97,7 @@ TEST_F(SlideChecks, DateCreated) {
     EXPECT_EQ(Value(sf::kDate), c.stored) << '"' << c.typed << '"';
     EXPECT_EQ(Cursor(), sf::kDate) << '"' << c.typed << '"';
     if (c.code == kNext) {
-      EXPECT_EQ(s.SlideYearPart, c.stored.substr(3)) << '"' << c.typed << '"';
+      EXPECT_EQ(state.yearPart, c.stored.substr(3)) << '"' << c.typed << '"';
       EXPECT_TRUE(Highlighted(sf::kDate)) << '"' << c.typed << '"';
     }
   }
@@ -109,7 +110,7 @@ TEST_F(SlideChecks, AStoredMonthAbove12StaysThroughAnEdit) {
   s.ui.flags.SlideEntryMode = false;
   s.ui.flags.SlideEditMode = true;
   s.slide.DateCreated = "13/19";
-  s.CurrentSlideSequence = "00002";
+  state.keptSequence = "00002";
   const std::map<int, std::string> others = {
       {sf::kSubject, "3"}, {sf::kKeyWords, "BARN"}, {sf::kTitle, "T"}, {sf::kMedia, "1"}};
   struct Case {
@@ -217,7 +218,7 @@ TEST_F(SlideChecks, SubjectAndMediaStayInsideTheirLists) {
     EXPECT_EQ(Highlighted(c.field), c.code == kNext) << c.field << " \"" << c.value << '"';
   }
   Check(sf::kSubject, "12", kNext);
-  EXPECT_EQ(s.SubjectLetterPart, "L");
+  EXPECT_EQ(state.subjectLetter, "L");
   // Media left with a key other than Enter needs date, subject and title.
   Check(sf::kMedia, "5", exit_code::kUp, {{sf::kDate, "05/91"}, {sf::kSubject, "3"}});
   EXPECT_EQ(Code(), kRefused);
@@ -302,10 +303,10 @@ TEST_F(SlideChecks, TheSlideNumberIsComposedAndShownInReverseAtRowTwoColumn55) {
 
 TEST_F(SlideChecks, AnEditedSlideKeepsItsSequenceAndTakesYearAndSubjectFromTheFields) {
   s.ui.flags.SlideEditMode = true;
-  s.CurrentSlideSequence = "00042";
+  state.keptSequence = "00042";
   s.SlideSequenceCounter = 7;
-  s.SlideYearPart = "77";
-  s.SubjectLetterPart = "K";
+  state.yearPart = "77";
+  state.subjectLetter = "K";
   Check(sf::kMedia, "18", kNext, {{sf::kDate, "05/89"}, {sf::kSubject, "03"}, {sf::kTitle, "T"}});
   EXPECT_EQ(s.ui.SlideNumberText, "89-00042-CR");
   EXPECT_EQ(f.Text(2, 55, 11), "89-00042-CR");
