@@ -57,9 +57,9 @@ bool MonthInRange(const std::string& value) {
   return month >= 1 && month <= 12;
 }
 
-bool MonthAccepted(const Session& session, const std::string& value) {
+bool MonthAccepted(const Session& session, const SlideFormState& state, const std::string& value) {
   if (MonthInRange(value)) return true;
-  return session.ui.flags.SlideEditMode && value == Trim(session.slide.DateCreated);
+  return state.editing && value == Trim(session.slide.DateCreated);
 }
 
 bool InRange(const std::string& value, double low, double high) {
@@ -89,10 +89,10 @@ FieldVerdict UnlessMissing(const Ui& ui, std::initializer_list<int> fields) {
 }
 
 // Whether the field holds a value the slide can be filed with.
-bool Fileable(const Session& session, int field) {
+bool Fileable(const Session& session, const SlideFormState& state, int field) {
   const std::string& v = session.ui.form.FieldValue[field];
   switch (field) {
-    case kDate: return NormalisedDate(v).has_value() && MonthAccepted(session, v);
+    case kDate: return NormalisedDate(v).has_value() && MonthAccepted(session, state, v);
     case kSubject: return InRange(v, 1, kSubjectCount);
     case kMedia: return InRange(v, 1, kMediaCount);
     default: return !v.empty();
@@ -105,7 +105,7 @@ void ComposeSlideNumber(Session& session, const SlideFormState& state) {
   if (NumericValue(v[kDate]) == 0 || v[kSubject].empty() || v[kMedia].empty()) return;
   const char mediaLetter = ListLetter(WholeValue(v[kMedia]));
   SlideNumber number;
-  if (!ui.flags.SlideEditMode) {
+  if (!state.editing) {
     number.year = state.yearPart;
     number.sequence = SlideNumber::SequenceText(session.SlideSequenceCounter);
     number.subjectLetter = state.subjectLetter;
@@ -125,7 +125,7 @@ FieldVerdict CheckDate(Session& session, SlideFormState& state, FieldEnd key) {
   Ui& ui = session.ui;
   std::string& value = ui.form.FieldValue[kDate];
   const std::optional<std::string> date = NormalisedDate(value);
-  if (!date || !MonthAccepted(session, value)) return FieldVerdict::Refuse();
+  if (!date || !MonthAccepted(session, state, value)) return FieldVerdict::Refuse();
   value = *date;
   state.yearPart = date->substr(3, 2);
   ShowFieldHighlighted(ui);
@@ -199,7 +199,7 @@ FieldVerdict CheckCommand(Session& session, const SlideFormState& state, FieldEn
   // acceptable; a slide shown for deletion is taken as it is stored.
   if (!empty && key == FieldEnd::kNext && !ui.flags.DeleteMode) {
     for (int f : {kDate, kSubject, kKeyWords, kTitle, kMedia}) {
-      if (!Fileable(session, f)) {
+      if (!Fileable(session, state, f)) {
         verdict = FieldVerdict::RefuseAt(f);
         break;
       }

@@ -12,8 +12,9 @@ class Session;
 // What the slide form's checks carry from one field to the next while one
 // form runs, owned by the flow that runs it: the year and subject letter of
 // a new slide's number as their fields are accepted, and the sequence an
-// edited slide keeps.
+// edited slide keeps (and whether the form shows a stored slide for an edit).
 struct SlideFormState {
+  bool editing = false;
   std::string yearPart;
   std::string subjectLetter;
   std::string keptSequence;

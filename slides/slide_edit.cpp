@@ -184,6 +184,7 @@ SlideEdited EditSlide(Session& session) {
   spec.start = FormStart::kOnCommand;
   spec.dittoAllowed = ui.flags.DittoAllowed;
   SlideFormState state;
+  state.editing = true;
   state.keptSequence = session.CurrentSlideSequence;
   spec.check = [&session, &state](int field, FieldEnd key) {
     return CheckSlideField(session, state, field, key);

@@ -109,6 +109,7 @@ TEST_F(SlideChecks, DateCreated) {
 TEST_F(SlideChecks, AStoredMonthAbove12StaysThroughAnEdit) {
   s.ui.flags.SlideEntryMode = false;
   s.ui.flags.SlideEditMode = true;
+  state.editing = true;
   s.slide.DateCreated = "13/19";
   state.keptSequence = "00002";
   const std::map<int, std::string> others = {
@@ -272,6 +273,7 @@ TEST_F(SlideChecks, TheCommandIsTakenOnlyWhenEveryFieldTheSlideNeedsIsFilled) {
   }
   // A slide shown for deletion is taken as stored.
   s.ui.flags.SlideEditMode = true;
+  state.editing = true;
   s.ui.flags.DeleteMode = true;
   Check(sf::kCommand, "D", kNext, {{sf::kDate, "05/91"}});
   EXPECT_EQ(Code(), kNext);
@@ -303,6 +305,7 @@ TEST_F(SlideChecks, TheSlideNumberIsComposedAndShownInReverseAtRowTwoColumn55) {
 
 TEST_F(SlideChecks, AnEditedSlideKeepsItsSequenceAndTakesYearAndSubjectFromTheFields) {
   s.ui.flags.SlideEditMode = true;
+  state.editing = true;
   state.keptSequence = "00042";
   s.SlideSequenceCounter = 7;
   state.yearPart = "77";
