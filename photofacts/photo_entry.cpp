@@ -109,7 +109,6 @@ Pass RunOnePass(Session& session) {
   Ui& ui = session.ui;
   RunFlags& flags = ui.flags;
 
-  flags.PhotoEntryMode = true;
   // Set by the form's checks when any photographic fact is non-blank.
   bool dataEntered = false;
   // Set when the slide already has photo facts and the pass edits them.
@@ -170,7 +169,6 @@ void EnterPhotoFacts(Session& session) {
   RunFlags& flags = ui.flags;
   if (session.NextSlideRecord < 3) {
     PromptLine(ui, prompt_kind::kNoRecords, prompt_subject::kSlide);
-    flags.PhotoEntryMode = false;
     return;
   }
 
@@ -184,7 +182,6 @@ void EnterPhotoFacts(Session& session) {
   for (;;) {
     const Pass pass = RunOnePass(session);
     if (pass == Pass::kRefused) continue;
-    flags.PhotoEntryMode = false;
     if (!fromSlideEntry) {
       ui.SlideNumberText.clear();
       if (pass == Pass::kEscaped) return;

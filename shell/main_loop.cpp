@@ -15,7 +15,6 @@ void ClearMainMenuFlags(Session& session) {
   RunFlags& flags = session.ui.flags;
   flags.SlideEntryMode = false;
   flags.HistoryEntryMode = false;
-  flags.PhotoEntryMode = false;
 }
 
 SlideCompanions ProgramSlideCompanions() {

@@ -75,7 +75,6 @@ TEST(PhotoChecks, EachFieldAgainstItsRule) {
     SCOPED_TRACE(c.what);
     Ui& ui = s.ui;
     ui.flags = RunFlags{};
-    ui.flags.PhotoEntryMode = true;
     ClearFormTable(ui);
     DrawPhotoForm(s, PhotoFormFill::kEmpty);
     ui.SlideNumberText.clear();

@@ -61,7 +61,6 @@ TEST(PhotoEntry, WithoutSlidesTheKindFourPromptIsAnsweredAndNothingIsWritten) {
   EXPECT_EQ(TrimmedRow(f.Before(0), 21),
             "No slide records in the index. Hit any LETTER key to proceed.....");
   EXPECT_TRUE(f.keyboard.Empty());
-  EXPECT_FALSE(f.ui().flags.PhotoEntryMode);
   EXPECT_EQ(f.AllFiles(), before);
 }
 
@@ -145,7 +144,6 @@ TEST(PhotoEntry, NewPhotoFactsAreFiledAndLinkedBothWays) {
     EXPECT_EQ(CellsText(next, 2, 44, 11), std::string(11, ' '));
     EXPECT_EQ(CellsText(next, 6, 10, 21), std::string(21, ' '));
     EXPECT_TRUE(f.keyboard.Empty());
-    EXPECT_FALSE(f.ui().flags.PhotoEntryMode);
 
     // What the next run finds on the disk.
     f.Reopen();
@@ -316,7 +314,6 @@ TEST(PhotoEntry, FromNewSlideEntryTheFormOpensOnTheCarriedSlideForOnePass) {
     EXPECT_EQ(s.slide.PhotoRecordNumber, 2) << "the slide buffer knows its link";
     EXPECT_EQ(s.ui.SlideNumberText, c.keepsSlideNumber ? "89-00001-CQ" : "");
     EXPECT_TRUE(s.ui.flags.DittoAllowed) << "the slide form gets its ditto back";
-    EXPECT_FALSE(s.ui.flags.PhotoEntryMode);
   }
 }
 

@@ -15,9 +15,9 @@ TEST(MainLoop, ClearsTheMenuFlagsBeforeEveryDisplay) {
   SessionFixture f;
   Session& s = f.session();
   RunFlags& flags = s.ui.flags;
-  flags.SlideEntryMode = flags.HistoryEntryMode = flags.PhotoEntryMode = true;
+  flags.SlideEntryMode = flags.HistoryEntryMode = true;
   ClearMainMenuFlags(s);
-  EXPECT_FALSE(flags.SlideEntryMode || flags.HistoryEntryMode || flags.PhotoEntryMode);
+  EXPECT_FALSE(flags.SlideEntryMode || flags.HistoryEntryMode);
 }
 
 TEST(MainLoop, QuitClosesTheIndexThroughTheEngine) {
