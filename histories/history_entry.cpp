@@ -168,7 +168,7 @@ enum class After { kMenu, kSameForm, kLeave };
 // One run of the form and what it leads to.
 // `repeat` is set when the user asked for the same facts for another slide,
 // which the next run of the form starts from.
-After RunHistoryForm(Session& session, bool& repeat) {
+After RunHistoryForm(Session& session, bool fromSlideEntry, bool& repeat) {
   Ui& ui = session.ui;
   RunFlags& flags = ui.flags;
   bool resume = false;
@@ -177,8 +177,8 @@ After RunHistoryForm(Session& session, bool& repeat) {
     spec.start = repeat ? FormStart::kRepeated : FormStart::kNew;
     spec.heading = SlideHeading::kHistory;
     // Reached from new-slide entry, the form is for the slide just filed.
-    spec.keepsCarriedSlide = flags.SlideEntryMode || repeat;
-    spec.slideLocked = flags.SlideEntryMode;
+    spec.keepsCarriedSlide = fromSlideEntry || repeat;
+    spec.slideLocked = fromSlideEntry;
     spec.dittoAllowed = flags.DittoAllowed;
     spec.title = session.slide.Title;
     spec.check = [&session](int field, FieldEnd key) {
@@ -197,7 +197,7 @@ After RunHistoryForm(Session& session, bool& repeat) {
     if (result != FormResult::kDone) {
       // Esc, or any ending that did not complete the form: nothing is filed.
       repeat = false;
-      if (!flags.SlideEntryMode) ui.SlideNumberText.clear();
+      if (!fromSlideEntry) ui.SlideNumberText.clear();
       return After::kMenu;
     }
 
@@ -208,7 +208,7 @@ After RunHistoryForm(Session& session, bool& repeat) {
     if (auto problem = FileHistory(session)) {
       ShowProblem(ui, *problem);
       repeat = false;
-      if (!flags.SlideEntryMode) ui.SlideNumberText.clear();
+      if (!fromSlideEntry) ui.SlideNumberText.clear();
       return After::kMenu;
     }
     const std::string& command = ui.form.FieldValue[hf::kCommand];
@@ -224,7 +224,7 @@ After RunHistoryForm(Session& session, bool& repeat) {
       PutLabel(ui, form.FieldRow[hf::kCommand], form.FieldCol[hf::kCommand], " ");
       return After::kSameForm;
     }
-    if (flags.SlideEntryMode) return After::kLeave;
+    if (fromSlideEntry) return After::kLeave;
     repeat = false;
     NewForm(session);
   }
@@ -232,7 +232,7 @@ After RunHistoryForm(Session& session, bool& repeat) {
 
 }  // namespace
 
-void EnterHistories(Session& session) {
+void EnterHistories(Session& session, bool fromSlideEntry) {
   Ui& ui = session.ui;
   RunFlags& flags = ui.flags;
   if (session.slides.ReadHeader().NextRecordNumber < 3) {
@@ -262,7 +262,7 @@ void EnterHistories(Session& session) {
       if (session.CurrentHistoryKind == kReturnToMainMenu) break;
       NewForm(session);
     }
-    if (RunHistoryForm(session, repeat) == After::kLeave) break;
+    if (RunHistoryForm(session, fromSlideEntry, repeat) == After::kLeave) break;
   }
   flags.HistoryEntryMode = false;
   flags.DittoAllowed = dittoAllowed;

@@ -105,7 +105,7 @@ enum class Pass { kDone, kEscaped, kRefused };
 // One form: the slide chosen, then new photo facts filed or declined, or the
 // slide's photo facts edited.
 
-Pass RunOnePass(Session& session) {
+Pass RunOnePass(Session& session, bool fromSlideEntry) {
   Ui& ui = session.ui;
   RunFlags& flags = ui.flags;
 
@@ -122,7 +122,7 @@ Pass RunOnePass(Session& session) {
   spec.heading = SlideHeading::kPhoto;
   spec.keepsCarriedSlide = true;
   // Reached from new-slide entry, the form is for the slide just filed.
-  spec.slideLocked = flags.SlideEntryMode;
+  spec.slideLocked = fromSlideEntry;
   spec.dittoAllowed = flags.DittoAllowed;
   spec.title = session.slide.Title;
   spec.check = [&session, &dataEntered](int field, FieldEnd key) {
@@ -164,7 +164,7 @@ Pass RunOnePass(Session& session) {
 
 }  // namespace
 
-void EnterPhotoFacts(Session& session) {
+void EnterPhotoFacts(Session& session, bool fromSlideEntry) {
   Ui& ui = session.ui;
   RunFlags& flags = ui.flags;
   if (session.NextSlideRecord < 3) {
@@ -172,7 +172,6 @@ void EnterPhotoFacts(Session& session) {
     return;
   }
 
-  const bool fromSlideEntry = flags.SlideEntryMode;
   if (fromSlideEntry && !ui.SlideNumberText.empty() && !CarriedSlideTakesPhotoFacts(session)) {
     if (session.SlideCommand != "A") ui.SlideNumberText.clear();
     return;
@@ -180,7 +179,7 @@ void EnterPhotoFacts(Session& session) {
 
   DittoOff dittoOff(flags);
   for (;;) {
-    const Pass pass = RunOnePass(session);
+    const Pass pass = RunOnePass(session, fromSlideEntry);
     if (pass == Pass::kRefused) continue;
     if (!fromSlideEntry) {
       ui.SlideNumberText.clear();

@@ -6,7 +6,7 @@ class Session;
 
 // "ENTER/EDIT PHOTO INFORMATION": new photo facts for a photographic slide, or its existing ones
 // edited. Reached from the main menu, or from new-slide entry with the slide just filed
-// (SlideEntryMode on, SlideNumberText set).
-void EnterPhotoFacts(Session& session);
+// (fromSlideEntry, SlideNumberText set).
+void EnterPhotoFacts(Session& session, bool fromSlideEntry);
 
 }  // namespace varnolix

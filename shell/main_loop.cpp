@@ -38,11 +38,11 @@ void RunMainLoop(Session& session) {
         break;
       case 2:
         session.ui.SlideNumberText.clear();
-        EnterHistories(session);
+        EnterHistories(session, false);
         break;
       case 3:
         session.ui.SlideNumberText.clear();
-        EnterPhotoFacts(session);
+        EnterPhotoFacts(session, false);
         break;
       case 4: Recall(session, RecallMode{RecallHalf::kSlides, false, false}); break;
       case 5: Recall(session, RecallMode{RecallHalf::kHistories, false, false}); break;

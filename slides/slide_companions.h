@@ -14,9 +14,10 @@ struct SlideCompanions {
   // print-out mode (printOut) adds page control and screen notices.
   std::function<void(Session&)> showPhotoFacts;
   std::function<void(Session&, bool printOut)> printPhotoFacts;
-  // Photo-facts entry and history entry for the slide just filed.
-  std::function<void(Session&)> enterPhotoFacts;
-  std::function<void(Session&)> enterHistories;
+  // Photo-facts entry and history entry; fromSlideEntry says they are for
+  // the slide just filed (the main menu calls them with false).
+  std::function<void(Session&, bool fromSlideEntry)> enterPhotoFacts;
+  std::function<void(Session&, bool fromSlideEntry)> enterHistories;
 };
 
 }  // namespace varnolix

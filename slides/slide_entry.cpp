@@ -129,10 +129,10 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
 
     if (session.SlideCommand == "P") PrintAndAskNextOrHistory(session, companions);
     if (session.slide.Media >= FirstPhotoMedium && companions.enterPhotoFacts)
-      companions.enterPhotoFacts(session);
+      companions.enterPhotoFacts(session, true);
     if (session.SlideCommand == "A") {
       session.CurrentHistoryKind = 0;
-      if (companions.enterHistories) companions.enterHistories(session);
+      if (companions.enterHistories) companions.enterHistories(session, true);
       if (session.CurrentHistoryKind == kLeaveToMainMenu) return Leave(session);
     }
     ui.flags.DittoAllowed = true;

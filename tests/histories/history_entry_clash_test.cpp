@@ -38,7 +38,7 @@ struct ClashFixture : HistoryFixture {
   }
   void Run() {
     ui().SlideNumberText.clear();
-    EnterHistories(session());
+    EnterHistories(session(), false);
   }
   std::size_t HistoriesInFile() const { return Bytes("VRNXLOG.DAT").size() / 188 - 1; }
   HistoryRecord History(std::size_t record) const {

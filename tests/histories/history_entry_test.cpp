@@ -31,7 +31,7 @@ struct EntryFixture : HistoryFixture {
   // Entry from the main menu, which empties the slide number first.
   void Run() {
     ui().SlideNumberText.clear();
-    EnterHistories(session());
+    EnterHistories(session(), false);
   }
 
   HistoryRecord History(std::size_t record) const {
@@ -200,7 +200,7 @@ TEST(HistoryEntry, FromANewSlideTheSlideIsFixedAndFThenNLeadBackToNewSlideEntry)
   const std::size_t secondForm = f.Keys({"B"});
   f.Keys(HistoryFacts{}.FromPlace());
   f.Keys({"N"});
-  EnterHistories(s);
+  EnterHistories(s, true);
 
   const Screen& form = f.ScreenAt(firstForm);
   EXPECT_EQ(Cursor(form), kPlaceCell);
@@ -240,7 +240,7 @@ TEST(HistoryEntry, FromANewSlideHomeStopsAtThePlaceAndTheMenusLastItemSaysSo) {
   const std::size_t afterHome = f.Keys({keys::kHome});
   const std::size_t menu = f.Keys({kEsc});
   f.Keys({kEsc});
-  EnterHistories(s);
+  EnterHistories(s, true);
 
   EXPECT_EQ(f.display.Bells(), 1);
   EXPECT_EQ(Cursor(f.ScreenAt(afterHome)), kPlaceCell);
@@ -305,7 +305,7 @@ TEST(HistoryEntry, AnUnknownSlideNumberIsSaidAndAFreshFormFollowsWithoutTheRepea
 TEST(HistoryEntry, WithoutAnySlideTheUserIsToldAndNothingElseHappens) {
   HistoryFixture f;
   f.Keys({"X"});
-  EnterHistories(f.session());
+  EnterHistories(f.session(), false);
   EXPECT_EQ(testing::TrimmedRow(f.ScreenAt(0), 21),
             "No slide records in the index. Hit any LETTER key to proceed.....");
   EXPECT_EQ(f.KeysRead(), 1u);

@@ -295,7 +295,7 @@ TEST(PhotoEntry, FromNewSlideEntryTheFormOpensOnTheCarriedSlideForOnePass) {
     s.ui.flags.DittoAllowed = true;
     s.ui.form.FieldPrevious[2] = "8";
     Feed(f.keyboard, {"\"", "leica", kEnter, kEnd, "F"});
-    EnterPhotoFacts(s);
+    EnterPhotoFacts(s, true);
 
     const Screen& first = f.Before(0);
     EXPECT_EQ(CellsText(first, 2, 44, 11), "89-00001-CQ");
@@ -326,7 +326,7 @@ TEST(PhotoEntry, FromNewSlideEntryEscFilesNothing) {
   s.SlideCommand = "F";
   const auto before = f.AllFiles();
   Feed(f.keyboard, {"contax", kEsc});
-  EnterPhotoFacts(s);
+  EnterPhotoFacts(s, true);
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(f.AllFiles(), before);
   EXPECT_EQ(s.ui.SlideNumberText, "");

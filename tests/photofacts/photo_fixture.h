@@ -85,7 +85,7 @@ class PhotoFixture {
   void Run(const KeyScript& keys) {
     Feed(keyboard, keys);
     session_->ui.SlideNumberText.clear();
-    EnterPhotoFacts(*session_);
+    EnterPhotoFacts(*session_, false);
   }
 
   std::vector<std::uint8_t> Bytes(const std::string& file) const { return ReadBytes(dir / file); }
