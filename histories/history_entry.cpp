@@ -232,12 +232,12 @@ After RunHistoryForm(Session& session, bool fromSlideEntry, bool& repeat) {
 
 }  // namespace
 
-void EnterHistories(Session& session, bool fromSlideEntry) {
+bool EnterHistories(Session& session, bool fromSlideEntry) {
   Ui& ui = session.ui;
   RunFlags& flags = ui.flags;
   if (session.slides.ReadHeader().NextRecordNumber < 3) {
     PromptLine(ui, prompt_kind::kNoRecords, prompt_subject::kSlide);
-    return;
+    return false;
   }
 
   flags.HistoryEntryMode = true;
@@ -249,23 +249,26 @@ void EnterHistories(Session& session, bool fromSlideEntry) {
     ShowProblem(ui, *problem);
     flags.HistoryEntryMode = false;
     session.CurrentHistoryKind = 0;
-    return;
+    return false;
   }
   // The ditto key would bring back the slide form's values when entry comes
   // from new-slide entry; the history form has none of its own.
   const bool dittoAllowed = flags.DittoAllowed;
   flags.DittoAllowed = false;
 
+  bool leftToMainMenu = false;
   for (;;) {
     if (!repeat) {
       session.CurrentHistoryKind = MenuScreen(ui, HistoryEntryMenu());
-      if (session.CurrentHistoryKind == kReturnToMainMenu) break;
+      leftToMainMenu = session.CurrentHistoryKind == kReturnToMainMenu;
+      if (leftToMainMenu) break;
       NewForm(session);
     }
     if (RunHistoryForm(session, fromSlideEntry, repeat) == After::kLeave) break;
   }
   flags.HistoryEntryMode = false;
   flags.DittoAllowed = dittoAllowed;
+  return leftToMainMenu;
 }
 
 const MenuTable& HistoryEntryMenu() {

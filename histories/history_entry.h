@@ -8,8 +8,8 @@ class Session;
 
 // "ENTER SUBMISSIONS/SHOWS/SALES/GIFTS/AWARDS": the history entry menu and form. Reached from the
 // main menu, or from new-slide entry with the slide just filed (fromSlideEntry, SlideNumberText
-// set); CurrentHistoryKind 6 afterwards means the user left to the main menu.
-void EnterHistories(Session& session, bool fromSlideEntry);
+// set). Answers true when the user left by the menu's last item, to the main menu.
+bool EnterHistories(Session& session, bool fromSlideEntry);
 
 // The history kinds 1 to 5 and the way back to the main menu.
 const MenuTable& HistoryEntryMenu();

@@ -17,7 +17,8 @@ struct SlideCompanions {
   // Photo-facts entry and history entry; fromSlideEntry says they are for
   // the slide just filed (the main menu calls them with false).
   std::function<void(Session&, bool fromSlideEntry)> enterPhotoFacts;
-  std::function<void(Session&, bool fromSlideEntry)> enterHistories;
+  // enterHistories answers true when the user left to the main menu.
+  std::function<bool(Session&, bool fromSlideEntry)> enterHistories;
 };
 
 }  // namespace varnolix

@@ -17,7 +17,6 @@
 namespace varnolix {
 namespace {
 
-constexpr int kLeaveToMainMenu = 6;  // the history entry menu's last item
 constexpr const char* kNotPrinted =
     "Not printed: the printer file VRNXPRN.TXT could not be written.";
 
@@ -132,8 +131,8 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
       companions.enterPhotoFacts(session, true);
     if (session.SlideCommand == "A") {
       session.CurrentHistoryKind = 0;
-      if (companions.enterHistories) companions.enterHistories(session, true);
-      if (session.CurrentHistoryKind == kLeaveToMainMenu) return Leave(session);
+      if (companions.enterHistories && companions.enterHistories(session, true))
+        return Leave(session);
     }
     ui.flags.DittoAllowed = true;
   }

@@ -200,7 +200,7 @@ TEST(HistoryEntry, FromANewSlideTheSlideIsFixedAndFThenNLeadBackToNewSlideEntry)
   const std::size_t secondForm = f.Keys({"B"});
   f.Keys(HistoryFacts{}.FromPlace());
   f.Keys({"N"});
-  EnterHistories(s, true);
+  EXPECT_FALSE(EnterHistories(s, true)) << "left by N, back to new-slide entry";
 
   const Screen& form = f.ScreenAt(firstForm);
   EXPECT_EQ(Cursor(form), kPlaceCell);
@@ -240,7 +240,7 @@ TEST(HistoryEntry, FromANewSlideHomeStopsAtThePlaceAndTheMenusLastItemSaysSo) {
   const std::size_t afterHome = f.Keys({keys::kHome});
   const std::size_t menu = f.Keys({kEsc});
   f.Keys({kEsc});
-  EnterHistories(s, true);
+  EXPECT_TRUE(EnterHistories(s, true)) << "left by the menu's last item";
 
   EXPECT_EQ(f.display.Bells(), 1);
   EXPECT_EQ(Cursor(f.ScreenAt(afterHome)), kPlaceCell);
