@@ -14,7 +14,6 @@ namespace varnolix {
 struct RunFlags {
   bool SlideEntryMode = false;
   bool HistoryEntryMode = false;
-  bool SlideEditMode = false;
   bool DeleteMode = false;
   bool DittoAllowed = false;
 };

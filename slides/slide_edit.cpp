@@ -28,19 +28,6 @@ constexpr const char* kSubjectDeleteFailed = "DELETE OF SUBJECT FAILEDIN SLIDE E
 constexpr const char* kMediaDeleteFailed = "DELETE OF MEDIA FAILED IN SLIDE EDIT";
 constexpr const char* kPhotoDeleteFailed = "DELETE FAILED FOR PHOTOREC IN SLIDE EDIT";
 
-// Leaves the slide form's edit mode on every way out, a broken-index ending
-// included.
-class EditModeScope {
- public:
-  explicit EditModeScope(RunFlags& flags) : flags_(flags) { flags_.SlideEditMode = true; }
-  ~EditModeScope() { flags_.SlideEditMode = false; }
-  EditModeScope(const EditModeScope&) = delete;
-  EditModeScope& operator=(const EditModeScope&) = delete;
-
- private:
-  RunFlags& flags_;
-};
-
 std::string LastChars(const std::string& text, std::size_t n) {
   return text.size() <= n ? text : text.substr(text.size() - n);
 }
@@ -159,10 +146,9 @@ void LoadForm(Session& session, const SlideRecord& slide) {
 SlideEdited EditSlide(Session& session) {
   Ui& ui = session.ui;
   FormFieldTable& form = ui.form;
-  EditModeScope editMode(ui.flags);
 
   ClearFormTable(ui);
-  DrawSlideForm(session);
+  DrawSlideForm(session, SlideFormUse::kEdit);
 
   const SlideRecord stored = session.slide;
   session.CurrentSlideRecord = stored.RecordNumber;

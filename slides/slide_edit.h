@@ -17,7 +17,7 @@ enum class SlideEdited {
 // subject or media changed its slide number, the copies in its histories and
 // photo facts (deleted when the media changed).
 // With DeleteMode on it only draws the slide in the form and sets
-// CurrentSlideRecord and CurrentSlideSequence. SlideEditMode is off on return.
+// CurrentSlideRecord and CurrentSlideSequence.
 SlideEdited EditSlide(Session& session);
 
 }  // namespace varnolix

@@ -105,7 +105,7 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
     }
 
     ClearFormTable(ui);
-    DrawSlideForm(session);
+    DrawSlideForm(session, SlideFormUse::kEntry);
     FormSpec spec;
     spec.start = FormStart::kNew;
     spec.dittoAllowed = ui.flags.DittoAllowed;

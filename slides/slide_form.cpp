@@ -47,7 +47,7 @@ std::string MediaRow(int first) {
 
 }  // namespace
 
-void DrawSlideForm(Session& session) {
+void DrawSlideForm(Session& session, SlideFormUse use) {
   Ui& ui = session.ui;
   const RunFlags& flags = ui.flags;
   Screen& screen = ui.screen();
@@ -71,7 +71,7 @@ void DrawSlideForm(Session& session) {
 
   DrawBox(ui, 19, 5, 71, 4);
   std::string options;
-  if (!flags.SlideEditMode) {
+  if (use == SlideFormUse::kEntry) {
     PutLabel(ui, 20, 7, "<F>ile, <A>dd History/File, <P>rint/File, <ESC> to Menu, don't file ");
     options = "FAP";
   } else if (!flags.DeleteMode) {

@@ -24,10 +24,11 @@ constexpr int kSlideNumberCells = 12;
 
 // Clears the screen, draws the slide form (boxes, labels, the subject and
 // media lists, the mode line) and loads its eight fields into the form table.
-// The mode line and the command letters follow the flags: new slides "FAP",
-// editing (SlideEditMode) "F", showing a slide for deletion (SlideEditMode
-// and DeleteMode) "D". Field values are left alone; callers clear the table
-// (ClearFormTable) first.
-void DrawSlideForm(Session& session);
+// The mode line and the command letters follow the use: new slides "FAP",
+// editing a stored slide "F", showing a stored slide for deletion (editing
+// while DeleteMode is on) "D". Field values are left alone; callers clear the
+// table (ClearFormTable) first.
+enum class SlideFormUse { kEntry, kEdit };
+void DrawSlideForm(Session& session, SlideFormUse use);
 
 }  // namespace varnolix

@@ -251,7 +251,6 @@ void DeleteSlide(Session& session) {
   session.CurrentSlideSequence = SlideNumber::Stored(chosen.SlideNumber).sequence;
   ui.SlideNumberText = chosen.SlideNumber;
   EditSlide(session);
-  ui.flags.SlideEditMode = false;
 
   screen.Locate(kAnswerRow, kAnswerCol);
   if (!WaitForLetter(ui, 'D')) return Leave(session);

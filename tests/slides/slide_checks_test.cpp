@@ -33,13 +33,13 @@ class SlideChecks : public ::testing::Test {
   SlideChecks() {
     s.ui.flags.SlideEntryMode = true;
     ClearFormTable(s.ui);
-    DrawSlideForm(s);
+    DrawSlideForm(s, SlideFormUse::kEntry);
   }
 
   // Fills the form with the values (others empty) and checks one field.
   void Check(int field, const std::string& value, int key,
              const std::map<int, std::string>& others = {}) {
-    DrawSlideForm(s);
+    DrawSlideForm(s, state.editing ? SlideFormUse::kEdit : SlideFormUse::kEntry);
     for (int i = 1; i <= sf::kCount; ++i) s.ui.form.FieldValue[i].clear();
     for (const auto& [f, v] : others) s.ui.form.FieldValue[f] = v;
     s.ui.form.FieldValue[field] = value;
@@ -108,7 +108,6 @@ TEST_F(SlideChecks, DateCreated) {
 // is not.
 TEST_F(SlideChecks, AStoredMonthAbove12StaysThroughAnEdit) {
   s.ui.flags.SlideEntryMode = false;
-  s.ui.flags.SlideEditMode = true;
   state.editing = true;
   s.slide.DateCreated = "13/19";
   state.keptSequence = "00002";
@@ -272,7 +271,6 @@ TEST_F(SlideChecks, TheCommandIsTakenOnlyWhenEveryFieldTheSlideNeedsIsFilled) {
     EXPECT_EQ(Cursor(), missing);
   }
   // A slide shown for deletion is taken as stored.
-  s.ui.flags.SlideEditMode = true;
   state.editing = true;
   s.ui.flags.DeleteMode = true;
   Check(sf::kCommand, "D", kNext, {{sf::kDate, "05/91"}});
@@ -304,7 +302,6 @@ TEST_F(SlideChecks, TheSlideNumberIsComposedAndShownInReverseAtRowTwoColumn55) {
 }
 
 TEST_F(SlideChecks, AnEditedSlideKeepsItsSequenceAndTakesYearAndSubjectFromTheFields) {
-  s.ui.flags.SlideEditMode = true;
   state.editing = true;
   state.keptSequence = "00042";
   s.SlideSequenceCounter = 7;

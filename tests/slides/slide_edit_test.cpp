@@ -55,7 +55,6 @@ TEST(SlideEdit, FAtOnceRewritesTheSameBytesAndTouchesNoKey) {
   EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), index);
   EXPECT_EQ(e.f.Bytes("VRNXLOG.DAT"), histories);
   EXPECT_EQ(e.f.Bytes("VRNXCAMR.DAT"), photos);
-  EXPECT_FALSE(e.f.session().ui.flags.SlideEditMode);
   EXPECT_TRUE(e.f.keyboard.Empty());
 }
 
@@ -200,7 +199,6 @@ TEST(SlideEdit, EscFilesNothingEvenAfterFieldsWereChanged) {
   EXPECT_EQ(e.Exit(), SlideEdited::kBackToMenu);
   EXPECT_EQ(e.f.Bytes("VRNXMAIN.DAT"), slides);
   EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), index);
-  EXPECT_FALSE(e.f.session().ui.flags.SlideEditMode);
 }
 
 TEST(SlideEdit, InDeleteModeItOnlyDrawsTheSlideAndReadsNoKey) {
@@ -210,7 +208,6 @@ TEST(SlideEdit, InDeleteModeItOnlyDrawsTheSlideAndReadsNoKey) {
   e.result = SlideEdited::kGoOn;
   e.Edit(2);
   EXPECT_EQ(e.Exit(), SlideEdited::kDrawnOnly);
-  EXPECT_FALSE(s.ui.flags.SlideEditMode);
   EXPECT_EQ(s.CurrentSlideRecord, 2);
   EXPECT_EQ(s.CurrentSlideSequence, "00001");
   EXPECT_EQ(s.slide.PhotoRecordNumber, 2);
@@ -255,7 +252,6 @@ TEST_P(SlideEditBrokenIndex, EndsTheProgramWithItsLine) {
     EXPECT_EQ(e.f.Row(1), c.line);
   }
   EXPECT_TRUE(e.f.keyboard.Empty());
-  EXPECT_FALSE(s.ui.flags.SlideEditMode);
 }
 
 const std::vector<std::string> kYearTo90{keys::kHome, "0", "5", "9", "0", keys::kEnd};

@@ -19,7 +19,7 @@ TEST(SlideForm, NewSlideScreenAsSaved) {
   SessionFixture f;
   f.screen.Print("left over from the menu");
   ClearFormTable(f.ui());
-  DrawSlideForm(f.session());
+  DrawSlideForm(f.session(), SlideFormUse::kEntry);
   EXPECT_EQ(CompareWithSavedScreen(f.screen, "slide_form_new"), "");
   // Everything is drawn in the normal colours.
   for (int row = 1; row <= Screen::kRows; ++row) {
@@ -32,7 +32,7 @@ TEST(SlideForm, NewSlideScreenAsSaved) {
 
 TEST(SlideForm, ListsSitInTheirColumnsAndTheBoxesJoin) {
   SessionFixture f;
-  DrawSlideForm(f.session());
+  DrawSlideForm(f.session(), SlideFormUse::kEntry);
   // Subjects 1, 4, 7, 10 across row 6 from column 14, 16 cells each.
   EXPECT_EQ(f.Text(6, 14, 16), "1) Still Life   ");
   EXPECT_EQ(f.Text(6, 30, 16), "4) People       ");
@@ -67,9 +67,8 @@ TEST(SlideForm, ModeLineAndCommandLettersFollowTheModes) {
   };
   for (const Case& c : cases) {
     SessionFixture f;
-    f.ui().flags.SlideEditMode = c.edit;
     f.ui().flags.DeleteMode = c.remove;
-    DrawSlideForm(f.session());
+    DrawSlideForm(f.session(), c.edit ? SlideFormUse::kEdit : SlideFormUse::kEntry);
     // Inside the small box, whose sides are at columns 5 and 75.
     EXPECT_EQ(f.Text(20, 5, 71), "\xBA " + PadTo(c.row20, 68) + "\xBA") << c.letters;
     EXPECT_EQ(f.Text(21, 17, 42), PadTo(c.row21, 42)) << c.letters;
