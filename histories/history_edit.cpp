@@ -124,15 +124,15 @@ void EditHistory(Session& session) {
   ui.screen().Locate(kCommandRow, kCommandCol);
   if (ui.flags.DeleteMode) return;
 
-  FormSpec spec;
-  spec.start = FormStart::kOnCommand;
-  spec.heading = SlideHeading::kHistory;
-  spec.slideLocked = true;
-  spec.dittoAllowed = ui.flags.DittoAllowed;
-  spec.check = [&session](int field, FieldEnd key) {
+  FormSetup setup;
+  setup.start = FormStart::kOnCommand;
+  setup.heading = SlideHeading::kHistory;
+  setup.slideLocked = true;
+  setup.dittoAllowed = ui.flags.DittoAllowed;
+  setup.check = [&session](int field, FieldEnd key) {
     return CheckHistoryField(session, HistoryFormUse::kEdit, field, key);
   };
-  const bool completed = RunForm(ui, spec) == FormResult::kDone;
+  const bool completed = RunForm(ui, setup) == FormResult::kDone;
   // The recall goes on with the next history whether or not the user filed.
   if (!completed) return;
 

@@ -173,19 +173,19 @@ After RunHistoryForm(Session& session, bool fromSlideEntry, bool& repeat) {
   RunFlags& flags = ui.flags;
   bool resume = false;
   for (;;) {
-    FormSpec spec;
-    spec.start = repeat ? FormStart::kRepeated : FormStart::kNew;
-    spec.heading = SlideHeading::kHistory;
+    FormSetup setup;
+    setup.start = repeat ? FormStart::kRepeated : FormStart::kNew;
+    setup.heading = SlideHeading::kHistory;
     // Reached from new-slide entry, the form is for the slide just filed.
-    spec.keepsCarriedSlide = fromSlideEntry || repeat;
-    spec.slideLocked = fromSlideEntry;
-    spec.dittoAllowed = flags.DittoAllowed;
-    spec.title = session.slide.Title;
-    spec.check = [&session](int field, FieldEnd key) {
+    setup.keepsCarriedSlide = fromSlideEntry || repeat;
+    setup.slideLocked = fromSlideEntry;
+    setup.dittoAllowed = flags.DittoAllowed;
+    setup.title = session.slide.Title;
+    setup.check = [&session](int field, FieldEnd key) {
       return CheckHistoryField(session, HistoryFormUse::kEntry, field, key);
     };
     // Sent back from the clash question: the form as the user left it.
-    const FormResult result = resume ? ResumeForm(ui, spec, hf::kCommand) : RunForm(ui, spec);
+    const FormResult result = resume ? ResumeForm(ui, setup, hf::kCommand) : RunForm(ui, setup);
     resume = false;
     if (result == FormResult::kNoSlideForHistory) {
       NoSuchSlideMessage(session);

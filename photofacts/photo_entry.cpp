@@ -117,18 +117,18 @@ Pass RunOnePass(Session& session, bool fromSlideEntry) {
 
   ClearFormTable(ui);
   DrawPhotoForm(session, PhotoFormFill::kEmpty);
-  FormSpec spec;
-  spec.start = FormStart::kNew;
-  spec.heading = SlideHeading::kPhoto;
-  spec.keepsCarriedSlide = true;
+  FormSetup setup;
+  setup.start = FormStart::kNew;
+  setup.heading = SlideHeading::kPhoto;
+  setup.keepsCarriedSlide = true;
   // Reached from new-slide entry, the form is for the slide just filed.
-  spec.slideLocked = fromSlideEntry;
-  spec.dittoAllowed = flags.DittoAllowed;
-  spec.title = session.slide.Title;
-  spec.check = [&session, &dataEntered](int field, FieldEnd key) {
+  setup.slideLocked = fromSlideEntry;
+  setup.dittoAllowed = flags.DittoAllowed;
+  setup.title = session.slide.Title;
+  setup.check = [&session, &dataEntered](int field, FieldEnd key) {
     return CheckPhotoField(session, dataEntered, field, key);
   };
-  FormResult result = RunForm(ui, spec);
+  FormResult result = RunForm(ui, setup);
   if (result == FormResult::kEsc) return Pass::kEscaped;
 
   std::int32_t editedRecord = 0;
@@ -138,9 +138,9 @@ Pass RunOnePass(Session& session, bool fromSlideEntry) {
     ReadPhotoFacts(session, editedRecord);
     ClearFormTable(ui);
     DrawPhotoForm(session, PhotoFormFill::kStored);
-    spec.start = FormStart::kOnCommand;
-    spec.slideLocked = true;
-    result = RunForm(ui, spec);
+    setup.start = FormStart::kOnCommand;
+    setup.slideLocked = true;
+    result = RunForm(ui, setup);
     if (result == FormResult::kEsc) return Pass::kEscaped;
   } else if (result == FormResult::kNotPhotographic || result == FormResult::kNoSlideForPhoto) {
     ShowRefusal(session,

@@ -30,7 +30,7 @@ char ToUpper(char c) {
 
 class FieldEdit {
  public:
-  FieldEdit(Console& console, const FieldSpec& field)
+  FieldEdit(Console& console, const FieldSetup& field)
       : console_(console),
         screen_(console.screen()),
         row_(std::clamp(field.row, 1, Screen::kRows)),
@@ -270,7 +270,7 @@ FieldResult FieldEdit::Finish(FieldEnd end) {
 
 }  // namespace
 
-FieldResult EditField(Console& console, const FieldSpec& field) {
+FieldResult EditField(Console& console, const FieldSetup& field) {
   return FieldEdit(console, field).Run();
 }
 

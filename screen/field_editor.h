@@ -46,7 +46,7 @@ inline constexpr std::string_view kDittoText = "\"";
 enum class FullField { kEnds, kWaits };
 
 // One field to edit.
-struct FieldSpec {
+struct FieldSetup {
   int row = 1;  // the field's first cell
   int col = 1;
   // Number of cells: at least 1, and cut so the field ends at column 80.
@@ -81,6 +81,6 @@ struct FieldResult {
 // and value in the normal colour. After Esc the field shows only its mask
 // and the text is empty. After the ditto key the text is kDittoText and the
 // field is left as it was drawn for editing.
-FieldResult EditField(Console& console, const FieldSpec& field);
+FieldResult EditField(Console& console, const FieldSetup& field);
 
 }  // namespace varnolix

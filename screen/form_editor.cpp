@@ -40,11 +40,11 @@ void ShowCarriedSlide(Ui& ui, const Heading& heading, const std::string& title) 
   PutReverseOnRow(ui, kTitleRow, heading.titleCol, heading.titleLabel + Trim(title));
 }
 
-void StartEntry(Ui& ui, const FormSpec& spec, int count) {
+void StartEntry(Ui& ui, const FormSetup& setup, int count) {
   FormFieldTable& form = ui.form;
-  if (spec.start == FormStart::kNew) {
+  if (setup.start == FormStart::kNew) {
     for (int f = 0; f <= count; ++f) form.FieldValue[f].clear();
-  } else if (spec.start == FormStart::kRepeated) {
+  } else if (setup.start == FormStart::kRepeated) {
     // Another slide for the same facts: only the slide and the command go.
     ui.SlideNumberText.clear();
     form.FieldValue[1].clear();
@@ -52,16 +52,16 @@ void StartEntry(Ui& ui, const FormSpec& spec, int count) {
     Blank(ui, kNumberRow, kHistoryHeading.numberCol, kSlideNumberCells);
     Blank(ui, kTitleRow, kHistoryHeading.titleCol, kTitleLineCells);
   }
-  if (!spec.keepsCarriedSlide) ui.SlideNumberText.clear();
+  if (!setup.keepsCarriedSlide) ui.SlideNumberText.clear();
 
   form.CurField = 1;
   if (ui.SlideNumberText.empty()) return;
   form.FieldValue[1] = ui.SlideNumberText;
-  if (spec.heading == SlideHeading::kHistory) {
-    ShowCarriedSlide(ui, kHistoryHeading, spec.title);
+  if (setup.heading == SlideHeading::kHistory) {
+    ShowCarriedSlide(ui, kHistoryHeading, setup.title);
     form.CurField = 2;
-  } else if (spec.heading == SlideHeading::kPhoto) {
-    ShowCarriedSlide(ui, kPhotoHeading, spec.title);
+  } else if (setup.heading == SlideHeading::kPhoto) {
+    ShowCarriedSlide(ui, kPhotoHeading, setup.title);
     form.CurField = 2;
   }
 }
@@ -72,8 +72,8 @@ int Follow(int target, int current, int count) {
   return (target >= 1 && target <= count) ? target : current;
 }
 
-FieldSpec FieldOf(const FormFieldTable& form, int f) {
-  FieldSpec field;
+FieldSetup FieldOf(const FormFieldTable& form, int f) {
+  FieldSetup field;
   field.row = form.FieldRow[f];
   field.col = form.FieldCol[f];
   field.width = form.FieldWidth[f];
@@ -117,7 +117,7 @@ int NextField(const FormFieldTable& form, int f, FieldEnd key, int count) {
 
 // Edits field after field from CurField until the form is completed, left
 // with Esc or ended by a field check.
-FormResult RunFields(Ui& ui, const FormSpec& spec, int count) {
+FormResult RunFields(Ui& ui, const FormSetup& setup, int count) {
   FormFieldTable& form = ui.form;
   while (form.CurField != 0) {
     form.CurField = std::clamp(form.CurField, 1, count);
@@ -127,13 +127,14 @@ FormResult RunFields(Ui& ui, const FormSpec& spec, int count) {
 
     std::string text = std::move(edit.text);
     const bool ditto = text == kDittoText;
-    if (ditto) text = spec.dittoAllowed ? form.FieldPrevious[edited] : std::string();
+    if (ditto) text = setup.dittoAllowed ? form.FieldPrevious[edited] : std::string();
     form.FieldValue[edited] = Trim(text);
     // The editor leaves a dittoed field as drawn for editing; it shows its
     // new value in the normal colour like any field left.
     if (ditto) ShowFieldValue(ui, edited);
 
-    const FieldVerdict verdict = spec.check ? spec.check(edited, edit.end) : FieldVerdict::Accept();
+    const FieldVerdict verdict =
+        setup.check ? setup.check(edited, edit.end) : FieldVerdict::Accept();
     switch (verdict.kind) {
       case FieldVerdict::Kind::kAccept:
         form.CurField = NextField(form, edited, edit.end, count);
@@ -149,7 +150,7 @@ FormResult RunFields(Ui& ui, const FormSpec& spec, int count) {
         if (verdict.ending != FormResult::kHasPhotoFacts) ui.console.Bell();
         return verdict.ending;
     }
-    if (form.CurField == 1 && spec.slideLocked) form.CurField = 2;
+    if (form.CurField == 1 && setup.slideLocked) form.CurField = 2;
   }
   return FormResult::kDone;
 }
@@ -169,7 +170,7 @@ void ClearFormTable(Ui& ui) {
   kit.LabelText.clear();
 }
 
-FormResult RunForm(Ui& ui, const FormSpec& spec) {
+FormResult RunForm(Ui& ui, const FormSetup& setup) {
   FormFieldTable& form = ui.form;
   const int count = std::clamp(form.FieldCount, 0, FormFieldTable::kCapacity);
   if (count == 0) {
@@ -177,15 +178,15 @@ FormResult RunForm(Ui& ui, const FormSpec& spec) {
     return FormResult::kDone;
   }
 
-  if (spec.start == FormStart::kOnCommand) {
+  if (setup.start == FormStart::kOnCommand) {
     form.CurField = count;
   } else {
-    StartEntry(ui, spec, count);
+    StartEntry(ui, setup, count);
   }
-  return RunFields(ui, spec, count);
+  return RunFields(ui, setup, count);
 }
 
-FormResult ResumeForm(Ui& ui, const FormSpec& spec, int from) {
+FormResult ResumeForm(Ui& ui, const FormSetup& setup, int from) {
   FormFieldTable& form = ui.form;
   const int count = std::clamp(form.FieldCount, 0, FormFieldTable::kCapacity);
   if (count == 0) {
@@ -193,7 +194,7 @@ FormResult ResumeForm(Ui& ui, const FormSpec& spec, int from) {
     return FormResult::kDone;
   }
   form.CurField = std::clamp(from, 1, count);
-  return RunFields(ui, spec, count);
+  return RunFields(ui, setup, count);
 }
 
 }  // namespace varnolix

@@ -53,7 +53,7 @@ enum class FormStart {
 // The heading in which a form shows the slide number it is about.
 enum class SlideHeading { kNone, kHistory, kPhoto };
 
-struct FormSpec {
+struct FormSetup {
   FormStart start = FormStart::kNew;
   SlideHeading heading = SlideHeading::kNone;
   // An entry keeps the slide number carried in SlideNumberText, starting on
@@ -83,12 +83,12 @@ void ClearFormTable(Ui& ui);
 // values; otherwise the values are emptied (all of them, or for a repeated
 // entry only the slide number and the command) and it opens on field 1, or on
 // field 2 when a slide number is carried in SlideNumberText, which is then
-// shown in the form's heading with the spec's title.
-FormResult RunForm(Ui& ui, const FormSpec& spec);
+// shown in the form's heading with the setup's title.
+FormResult RunForm(Ui& ui, const FormSetup& setup);
 
 // Runs the loaded form again from field `from` with its values as they are,
 // nothing emptied or redrawn: for a form the user is sent back to after a
 // question about what was typed. Ends as RunForm does.
-FormResult ResumeForm(Ui& ui, const FormSpec& spec, int from);
+FormResult ResumeForm(Ui& ui, const FormSetup& setup, int from);
 
 }  // namespace varnolix

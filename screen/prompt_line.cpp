@@ -154,7 +154,7 @@ PromptResult PromptLine(Ui& ui, int kind, int subject) {
   // so that Enter, pressed as the message asks, is not left over for the
   // screen that follows. The one-key acknowledgement ends at its key.
   const FullField full = kind == prompt_kind::kNoRecords ? FullField::kEnds : FullField::kWaits;
-  FieldSpec field;
+  FieldSetup field;
   field.row = kInputRow;
   field.col = 1;
   field.width = prompt.width;

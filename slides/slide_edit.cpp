@@ -166,16 +166,16 @@ SlideEdited EditSlide(Session& session) {
   }
   if (ui.flags.DeleteMode) return SlideEdited::kDrawnOnly;
 
-  FormSpec spec;
-  spec.start = FormStart::kOnCommand;
-  spec.dittoAllowed = ui.flags.DittoAllowed;
+  FormSetup setup;
+  setup.start = FormStart::kOnCommand;
+  setup.dittoAllowed = ui.flags.DittoAllowed;
   SlideFormState state;
   state.editing = true;
   state.keptSequence = session.CurrentSlideSequence;
-  spec.check = [&session, &state](int field, FieldEnd key) {
+  setup.check = [&session, &state](int field, FieldEnd key) {
     return CheckSlideField(session, state, field, key);
   };
-  if (RunForm(ui, spec) != FormResult::kDone) {
+  if (RunForm(ui, setup) != FormResult::kDone) {
     // Esc, or any other way the form ended without its command: nothing is filed.
     return SlideEdited::kBackToMenu;
   }

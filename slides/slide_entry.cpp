@@ -106,14 +106,14 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
 
     ClearFormTable(ui);
     DrawSlideForm(session, SlideFormUse::kEntry);
-    FormSpec spec;
-    spec.start = FormStart::kNew;
-    spec.dittoAllowed = ui.flags.DittoAllowed;
+    FormSetup setup;
+    setup.start = FormStart::kNew;
+    setup.dittoAllowed = ui.flags.DittoAllowed;
     SlideFormState state;
-    spec.check = [&session, &state](int field, FieldEnd key) {
+    setup.check = [&session, &state](int field, FieldEnd key) {
       return CheckSlideField(session, state, field, key);
     };
-    if (RunForm(ui, spec) == FormResult::kEsc) return Leave(session);
+    if (RunForm(ui, setup) == FormResult::kEsc) return Leave(session);
 
     // Nothing is written unless every key of the slide fits: a slide without
     // its keys could never be found again.

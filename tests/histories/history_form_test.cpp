@@ -124,11 +124,11 @@ TEST(HistoryForm, ArrowsMoveBetweenFieldsOfACompleteForm) {
   std::vector<std::size_t> marks;
   for (const auto& move : moves) marks.push_back(f.Keys({move.first}));
   f.Keys({kEsc});
-  FormSpec spec;
-  spec.start = FormStart::kOnCommand;
-  spec.heading = SlideHeading::kHistory;
-  spec.slideLocked = true;
-  RunForm(s.ui, spec);
+  FormSetup setup;
+  setup.start = FormStart::kOnCommand;
+  setup.heading = SlideHeading::kHistory;
+  setup.slideLocked = true;
+  RunForm(s.ui, setup);
 
   auto fieldAt = [&](const Screen& screen) {
     for (int i = 1; i <= 11; ++i) {

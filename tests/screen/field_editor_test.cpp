@@ -21,10 +21,10 @@ using testing::UiFixture;
 constexpr int kRow = 5;
 constexpr int kCol = 10;
 
-FieldSpec Field(const std::string& type, int width, const std::string& mask,
-                const std::string& options, const std::string& initial,
-                FullField full = FullField::kEnds) {
-  FieldSpec field;
+FieldSetup Field(const std::string& type, int width, const std::string& mask,
+                 const std::string& options, const std::string& initial,
+                 FullField full = FullField::kEnds) {
+  FieldSetup field;
   field.row = kRow;
   field.col = kCol;
   field.type = type;
@@ -350,7 +350,7 @@ TEST(EditField, DittoLeavesTheFieldAsDrawnForEditing) {
 // the same value, mask and options each time.
 TEST(EditField, TheSameFieldCanBeEditedAgain) {
   UiFixture f;
-  const FieldSpec command = Field("C", 1, "X", "FAP", "F");
+  const FieldSetup command = Field("C", 1, "X", "FAP", "F");
   f.keyboard.Press(kEnter);
   f.keyboard.Type("z");
   f.keyboard.Press(kEnter);
@@ -366,7 +366,7 @@ TEST(EditField, TheSameFieldCanBeEditedAgain) {
 
 TEST(EditField, FieldIsCutAtTheRightEdgeOfTheScreen) {
   UiFixture f;
-  FieldSpec field;
+  FieldSetup field;
   field.row = 10;
   field.col = 78;
   field.width = 10;
@@ -384,7 +384,7 @@ TEST(EditField, FieldIsCutAtTheRightEdgeOfTheScreen) {
 
 TEST(EditField, WidthBelowOneIsOneCell) {
   UiFixture f;
-  FieldSpec field;
+  FieldSetup field;
   field.row = 3;
   field.col = 1;
   field.width = 0;

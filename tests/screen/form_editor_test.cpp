@@ -65,7 +65,7 @@ struct FormFixture : UiFixture {
       form.FieldDown[f] = layout[f].down;
     }
     form.OptionLetters[kCommand] = "FX";
-    spec.check = [this](int field, FieldEnd key) {
+    setup.check = [this](int field, FieldEnd key) {
       visits.push_back(field);
       endings.push_back(static_cast<int>(key));
       checkedValues.push_back(ui.form.FieldValue[field]);
@@ -75,10 +75,10 @@ struct FormFixture : UiFixture {
 
   void Run(const KeyScript& keys) {
     Feed(keyboard, keys);
-    result = RunForm(ui, spec);
+    result = RunForm(ui, setup);
   }
 
-  FormSpec spec;
+  FormSetup setup;
   FormResult result = FormResult::kDone;
 
   // What the check hook saw after each edit: the field, the ending key and
@@ -157,7 +157,7 @@ TEST(RunForm, EditedFieldsShowTheirValuesInTheNormalColour) {
 
 struct LockCase {
   const char* name;
-  void (*set)(FormSpec&);
+  void (*set)(FormSetup&);
   int endField;
 };
 
@@ -167,7 +167,7 @@ class RunFormLock : public ::testing::TestWithParam<LockCase> {};
 // belongs to a fixed slide.
 TEST_P(RunFormLock, FirstFieldLockedOnlyForAFixedSlide) {
   FormFixture f;
-  GetParam().set(f.spec);
+  GetParam().set(f.setup);
 
   f.Run({kEnd, kHome, kLeft, kEsc});
 
@@ -177,14 +177,14 @@ TEST_P(RunFormLock, FirstFieldLockedOnlyForAFixedSlide) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(RunForm, RunFormLock, ::testing::Values(
-    LockCase{"SlideEntry",          [](FormSpec&) {},                                                                  1},
-    LockCase{"HistoryEntry",        [](FormSpec& m) { m.heading = SlideHeading::kHistory; },                           1},
-    LockCase{"PhotoEntry",          [](FormSpec& m) { m.heading = SlideHeading::kPhoto; m.keepsCarriedSlide = true; }, 1},
-    LockCase{"SlideEdit",           [](FormSpec& m) { m.start = FormStart::kOnCommand; },                              1},
-    LockCase{"HistoryFromNewSlide", [](FormSpec& m) { m.heading = SlideHeading::kHistory; m.keepsCarriedSlide = m.slideLocked = true; }, 2},
-    LockCase{"PhotoFromNewSlide",   [](FormSpec& m) { m.heading = SlideHeading::kPhoto; m.keepsCarriedSlide = m.slideLocked = true; },   2},
-    LockCase{"PhotoEdit",           [](FormSpec& m) { m.start = FormStart::kOnCommand; m.heading = SlideHeading::kPhoto; m.slideLocked = true; },     2},
-    LockCase{"HistoryEdit",         [](FormSpec& m) { m.start = FormStart::kOnCommand; m.heading = SlideHeading::kHistory; m.slideLocked = true; },   2}),
+    LockCase{"SlideEntry",          [](FormSetup&) {},                                                                  1},
+    LockCase{"HistoryEntry",        [](FormSetup& m) { m.heading = SlideHeading::kHistory; },                           1},
+    LockCase{"PhotoEntry",          [](FormSetup& m) { m.heading = SlideHeading::kPhoto; m.keepsCarriedSlide = true; }, 1},
+    LockCase{"SlideEdit",           [](FormSetup& m) { m.start = FormStart::kOnCommand; },                              1},
+    LockCase{"HistoryFromNewSlide", [](FormSetup& m) { m.heading = SlideHeading::kHistory; m.keepsCarriedSlide = m.slideLocked = true; }, 2},
+    LockCase{"PhotoFromNewSlide",   [](FormSetup& m) { m.heading = SlideHeading::kPhoto; m.keepsCarriedSlide = m.slideLocked = true; },   2},
+    LockCase{"PhotoEdit",           [](FormSetup& m) { m.start = FormStart::kOnCommand; m.heading = SlideHeading::kPhoto; m.slideLocked = true; },     2},
+    LockCase{"HistoryEdit",         [](FormSetup& m) { m.start = FormStart::kOnCommand; m.heading = SlideHeading::kHistory; m.slideLocked = true; },   2}),
     [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -213,8 +213,8 @@ class RunFormEditMode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(RunFormEditMode, StartsOnTheCommandFieldWithTheStoredValues) {
   FormFixture f;
-  f.spec.start = FormStart::kOnCommand;
-  f.spec.heading = GetParam().heading;
+  f.setup.start = FormStart::kOnCommand;
+  f.setup.heading = GetParam().heading;
   FillValues(f.ui.form);
   f.ui.SlideNumberText = "91-00012-CA";
   f.ui.form.FieldValue[kCommand] = "";
@@ -238,9 +238,9 @@ INSTANTIATE_TEST_SUITE_P(RunForm, RunFormEditMode, ::testing::Values(
 
 TEST(RunForm, RepeatedHistoryEntryKeepsTheFactsButNotTheSlide) {
   FormFixture f;
-  f.spec.start = FormStart::kRepeated;
-  f.spec.heading = SlideHeading::kHistory;
-  f.spec.keepsCarriedSlide = true;
+  f.setup.start = FormStart::kRepeated;
+  f.setup.heading = SlideHeading::kHistory;
+  f.setup.keepsCarriedSlide = true;
   FillValues(f.ui.form);
   f.ui.SlideNumberText = "91-00012-CA";
   PutLabel(f.ui, 2, 50, std::string(20, 'X'));
@@ -263,7 +263,7 @@ TEST(RunForm, RepeatedHistoryEntryKeepsTheFactsButNotTheSlide) {
 
 TEST(RunForm, HistoryEntryFromTheMenuDropsACarriedSlideNumber) {
   FormFixture f;
-  f.spec.heading = SlideHeading::kHistory;
+  f.setup.heading = SlideHeading::kHistory;
   f.ui.SlideNumberText = "91-00012-CA";
 
   f.Run({kEsc});
@@ -286,10 +286,10 @@ class RunFormCarriedSlide : public ::testing::TestWithParam<CarriedCase> {};
 TEST_P(RunFormCarriedSlide, ShowsItInTheHeadingAndStartsOnFieldTwo) {
   const CarriedCase& c = GetParam();
   FormFixture f;
-  f.spec.heading = c.heading;
-  f.spec.keepsCarriedSlide = true;
-  f.spec.slideLocked = true;
-  f.spec.title = "  SUNSET OVER WATER   ";
+  f.setup.heading = c.heading;
+  f.setup.keepsCarriedSlide = true;
+  f.setup.slideLocked = true;
+  f.setup.title = "  SUNSET OVER WATER   ";
   f.ui.SlideNumberText = "91-00012-CA";
   PutLabel(f.ui, 2, c.numberCol, std::string(12, 'Z'));
 
@@ -325,7 +325,7 @@ class RunFormDitto : public ::testing::TestWithParam<DittoCase> {};
 TEST_P(RunFormDitto, ReplacesTheDoubleQuote) {
   const DittoCase& c = GetParam();
   FormFixture f;
-  f.spec.dittoAllowed = c.allowed;
+  f.setup.dittoAllowed = c.allowed;
   f.ui.form.FieldPrevious[1] = c.previous;
   f.ui.form.FieldPrevious[2] = "OTHER";
 
@@ -367,7 +367,7 @@ TEST_P(RunFormCheck, CodeFromTheCheckDecidesTheMove) {
   const CheckCase& c = GetParam();
   FormFixture f;
   int calls = 0;
-  f.spec.check = [&](int, FieldEnd) { return calls++ > 0 ? FieldVerdict::Accept() : c.verdict; };
+  f.setup.check = [&](int, FieldEnd) { return calls++ > 0 ? FieldVerdict::Accept() : c.verdict; };
 
   f.Run(c.keys);
 
@@ -406,7 +406,7 @@ TEST(RunForm, EmptyFormReturnsWithoutReadingKeys) {
   UiFixture f;
   f.ui.form.FieldCount = 0;
 
-  EXPECT_EQ(RunForm(f.ui, FormSpec{}), FormResult::kDone);
+  EXPECT_EQ(RunForm(f.ui, FormSetup{}), FormResult::kDone);
 
   EXPECT_EQ(f.ui.form.CurField, 0);
 }
