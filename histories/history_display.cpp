@@ -174,7 +174,7 @@ HistoryShown ShowHistory(Session& session, const HistoryView& view) {
     PrintHistory(session, false);
     session.printer.EndPrintOut();
   }
-  if (c == 'E' || c == 'e') EditHistory(session);
+  if (c == 'E' || c == 'e') EditHistory(session, HistoryEditPurpose::kEdit);
   return HistoryShown::kGoOn;
 }
 

@@ -30,19 +30,6 @@ constexpr int kListsCol = 4;
 constexpr int kCommandRow = 22;
 constexpr int kCommandCol = 46;
 
-// HistoryEntryMode, which the form's drawing and checks read, ends on every
-// way out, a broken-index ending included.
-class EditModeScope {
- public:
-  explicit EditModeScope(RunFlags& flags) : flags_(flags) { flags_.HistoryEntryMode = true; }
-  ~EditModeScope() { flags_.HistoryEntryMode = false; }
-  EditModeScope(const EditModeScope&) = delete;
-  EditModeScope& operator=(const EditModeScope&) = delete;
-
- private:
-  RunFlags& flags_;
-};
-
 // Fields 2 to 10 and the record's texts they edit, with the widths the
 // record keeps.
 struct EditedText {
@@ -97,14 +84,14 @@ void RekeyYear(Session& session, const HistoryKeyFields& filed, const std::strin
 
 }  // namespace
 
-void EditHistory(Session& session) {
+void EditHistory(Session& session, HistoryEditPurpose purpose) {
   Ui& ui = session.ui;
   FormFieldTable& form = ui.form;
-  EditModeScope editMode(ui.flags);
+  const bool deleting = purpose == HistoryEditPurpose::kShowForDeletion;
 
   ClearFormTable(ui);
   session.CurrentHistoryKind = session.history.Kind;
-  DrawHistoryForm(session, HistoryFormUse::kEdit);
+  DrawHistoryForm(session, deleting ? HistoryFormUse::kDeletion : HistoryFormUse::kEdit);
   for (int f = 1; f <= form.FieldCount; ++f) form.FieldValue[f].clear();
 
   const HistoryRecord stored = session.history;
@@ -122,13 +109,13 @@ void EditHistory(Session& session) {
     ShowFieldHighlighted(ui);
   }
   ui.screen().Locate(kCommandRow, kCommandCol);
-  if (ui.flags.DeleteMode) return;
+  if (deleting) return;
 
   FormSetup setup;
   setup.start = FormStart::kOnCommand;
   setup.heading = SlideHeading::kHistory;
   setup.slideLocked = true;
-  setup.dittoAllowed = ui.flags.DittoAllowed;
+  setup.dittoAllowed = false;
   setup.check = [&session](int field, FieldEnd key) {
     return CheckHistoryField(session, HistoryFormUse::kEdit, field, key);
   };

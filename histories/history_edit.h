@@ -4,11 +4,12 @@ namespace varnolix {
 
 class Session;
 
+enum class HistoryEditPurpose { kEdit, kShowForDeletion };
+
 // Edits the live history in the history buffer on its form, starting on the
-// command field, and rewrites it when the user files; with DeleteMode on it
-// only draws the history in its form for the deletion to confirm. Called by
-// ShowHistory when the user presses E during history recall; HistoryEntryMode
-// is off on return.
-void EditHistory(Session& session);
+// command field, and rewrites it when the user files (kEdit: the user pressed
+// E during history recall). With kShowForDeletion it only draws the history
+// in its form for the history deletion to confirm.
+void EditHistory(Session& session, HistoryEditPurpose purpose);
 
 }  // namespace varnolix

@@ -53,9 +53,13 @@ void NoSuchSlideMessage(Session& session) {
   screen.Normal();
 }
 
-void NewForm(Session& session) {
+HistoryFormUse EntryUse(bool fromSlideEntry) {
+  return fromSlideEntry ? HistoryFormUse::kEntryForNewSlide : HistoryFormUse::kEntry;
+}
+
+void NewForm(Session& session, bool fromSlideEntry) {
   ClearFormTable(session.ui);
-  DrawHistoryForm(session, HistoryFormUse::kEntry);
+  DrawHistoryForm(session, EntryUse(fromSlideEntry));
 }
 
 // The live histories of the slide in the slide buffer, through its entries
@@ -170,7 +174,7 @@ enum class After { kMenu, kSameForm, kLeave };
 // which the next run of the form starts from.
 After RunHistoryForm(Session& session, bool fromSlideEntry, bool& repeat) {
   Ui& ui = session.ui;
-  RunFlags& flags = ui.flags;
+  const HistoryFormUse use = EntryUse(fromSlideEntry);
   bool resume = false;
   for (;;) {
     FormSetup setup;
@@ -179,10 +183,12 @@ After RunHistoryForm(Session& session, bool fromSlideEntry, bool& repeat) {
     // Reached from new-slide entry, the form is for the slide just filed.
     setup.keepsCarriedSlide = fromSlideEntry || repeat;
     setup.slideLocked = fromSlideEntry;
-    setup.dittoAllowed = flags.DittoAllowed;
+    // The ditto key would bring back the slide form's values when entry
+    // comes from new-slide entry; the history form has none of its own.
+    setup.dittoAllowed = false;
     setup.title = session.slide.Title;
-    setup.check = [&session](int field, FieldEnd key) {
-      return CheckHistoryField(session, HistoryFormUse::kEntry, field, key);
+    setup.check = [&session, use](int field, FieldEnd key) {
+      return CheckHistoryField(session, use, field, key);
     };
     // Sent back from the clash question: the form as the user left it.
     const FormResult result = resume ? ResumeForm(ui, setup, hf::kCommand) : RunForm(ui, setup);
@@ -191,7 +197,7 @@ After RunHistoryForm(Session& session, bool fromSlideEntry, bool& repeat) {
       NoSuchSlideMessage(session);
       ui.SlideNumberText.clear();
       repeat = false;
-      NewForm(session);
+      NewForm(session, fromSlideEntry);
       continue;
     }
     if (result != FormResult::kDone) {
@@ -226,7 +232,7 @@ After RunHistoryForm(Session& session, bool fromSlideEntry, bool& repeat) {
     }
     if (fromSlideEntry) return After::kLeave;
     repeat = false;
-    NewForm(session);
+    NewForm(session, fromSlideEntry);
   }
 }
 
@@ -234,40 +240,30 @@ After RunHistoryForm(Session& session, bool fromSlideEntry, bool& repeat) {
 
 bool EnterHistories(Session& session, bool fromSlideEntry) {
   Ui& ui = session.ui;
-  RunFlags& flags = ui.flags;
   if (session.slides.ReadHeader().NextRecordNumber < 3) {
     PromptLine(ui, prompt_kind::kNoRecords, prompt_subject::kSlide);
     return false;
   }
 
-  flags.HistoryEntryMode = true;
   bool repeat = false;
   session.CurrentHistoryRecord = session.histories.ReadHeader().NextRecordNumber;
   // A file that cannot take another history is said at once, not after a
   // whole form has been typed.
   if (auto problem = HistoryFilingProblem(session)) {
     ShowProblem(ui, *problem);
-    flags.HistoryEntryMode = false;
     session.CurrentHistoryKind = 0;
     return false;
   }
-  // The ditto key would bring back the slide form's values when entry comes
-  // from new-slide entry; the history form has none of its own.
-  const bool dittoAllowed = flags.DittoAllowed;
-  flags.DittoAllowed = false;
-
   bool leftToMainMenu = false;
   for (;;) {
     if (!repeat) {
       session.CurrentHistoryKind = MenuScreen(ui, HistoryEntryMenu());
       leftToMainMenu = session.CurrentHistoryKind == kReturnToMainMenu;
       if (leftToMainMenu) break;
-      NewForm(session);
+      NewForm(session, fromSlideEntry);
     }
     if (RunHistoryForm(session, fromSlideEntry, repeat) == After::kLeave) break;
   }
-  flags.HistoryEntryMode = false;
-  flags.DittoAllowed = dittoAllowed;
   return leftToMainMenu;
 }
 

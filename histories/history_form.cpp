@@ -47,12 +47,12 @@ struct CommandLine {
   std::string_view text;
 };
 
-CommandLine CommandLineFor(const RunFlags& flags, HistoryFormUse use, int kind) {
-  const bool editing = use == HistoryFormUse::kEdit;
-  if (editing && !flags.DeleteMode)
+CommandLine CommandLineFor(HistoryFormUse use, int kind) {
+  if (use == HistoryFormUse::kEdit)
     return {6, "Editing history entry: <F> to file changes, <ESC> cancel, don't file"};
-  if (editing) return {6, "Deleting a history entry: <D> to delete, <ESC> cancel; don't delete."};
-  if (flags.SlideEntryMode)
+  if (use == HistoryFormUse::kDeletion)
+    return {6, "Deleting a history entry: <D> to delete, <ESC> cancel; don't delete."};
+  if (use == HistoryFormUse::kEntryForNewSlide)
     return {11, "(F)ile/Menu, (N)ext slide/File, (ESC) to Menu, don't file"};
   switch (kind) {
     case 1: return {6, "(F)ile/Menu, (N)ext submission/File, (R)epeat/File, (ESC) don't file"};
@@ -91,15 +91,14 @@ constexpr std::array<FieldLayout, history_field::kCount + 1> kFields{{
 
 // Repeating the facts for another slide makes sense only for submissions and
 // shows entered from the main menu.
-std::string_view OptionLettersFor(const RunFlags& flags, int kind) {
-  return (!flags.SlideEntryMode && (kind == 1 || kind == 2)) ? "FNR" : "FN";
+std::string_view OptionLettersFor(HistoryFormUse use, int kind) {
+  return (use != HistoryFormUse::kEntryForNewSlide && (kind == 1 || kind == 2)) ? "FNR" : "FN";
 }
 
 }  // namespace
 
 void DrawHistoryForm(Session& session, HistoryFormUse use) {
   Ui& ui = session.ui;
-  const RunFlags& flags = ui.flags;
   const int kind = session.CurrentHistoryKind;
   const FormLabels& labels = LabelsFor(kind);
 
@@ -120,9 +119,10 @@ void DrawHistoryForm(Session& session, HistoryFormUse use) {
   PutLabel(ui, 16, 4, labels.occasion);
 
   DrawBox(ui, 18, 3, 75, 4);
-  const CommandLine command = CommandLineFor(flags, use, kind);
+  const CommandLine command = CommandLineFor(use, kind);
   PutLabel(ui, 19, command.col, command.text);
-  if (!flags.DeleteMode) PutLabel(ui, 20, 17, "Use arrow keys to make entries/corrections");
+  if (use != HistoryFormUse::kDeletion)
+    PutLabel(ui, 20, 17, "Use arrow keys to make entries/corrections");
   PutLabel(ui, 22, 29, "Select Option ==>");
 
   FormFieldTable& form = ui.form;
@@ -140,7 +140,7 @@ void DrawHistoryForm(Session& session, HistoryFormUse use) {
     form.FieldDown[f] = layout.down;
     form.OptionLetters[f].clear();
   }
-  form.OptionLetters[history_field::kCommand] = OptionLettersFor(flags, kind);
+  form.OptionLetters[history_field::kCommand] = OptionLettersFor(use, kind);
 }
 
 }  // namespace varnolix

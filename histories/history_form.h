@@ -27,13 +27,16 @@ inline constexpr int kHistorySlideNumberCol = 54;
 inline constexpr int kHistoryTitleRow = 4;
 inline constexpr int kHistoryTitleCol = 4;
 
+// How the history form is used: entry from the main menu, entry for the
+// slide new-slide entry has just filed, the edit of a stored history, or a
+// stored history shown for its deletion to be confirmed.
+enum class HistoryFormUse { kEntry, kEntryForNewSlide, kEdit, kDeletion };
+
 // Clears the screen and draws the history form for CurrentHistoryKind (1..5;
 // any other kind gets ERROR labels, as a damaged record may carry one), then
 // fills the form table. The command line and the option letters follow the
-// use and the mode flags: history editing or deletion (kEdit, DeleteMode),
-// entry from new-slide entry (SlideEntryMode) or from the main menu. Field
-// values are left alone, so an editor can fill them before or after.
-enum class HistoryFormUse { kEntry, kEdit };
+// use. Field values are left alone, so an editor can fill them before or
+// after.
 void DrawHistoryForm(Session& session, HistoryFormUse use);
 
 }  // namespace varnolix

@@ -366,7 +366,7 @@ class Importer {
       return;
     }
     WriteSlideFromForm(session_);
-    session_.UpdateSlideKeys();
+    session_.UpdateSlideKeys(KeyUpdate::kAdd);
     AllocateAfterFiling(session_);
     // A kept sequence below the counter leaves the counter where it was.
     if (session_.SlideSequenceCounter < counter) {

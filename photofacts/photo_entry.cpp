@@ -25,23 +25,6 @@ constexpr const char* kFileFullMessage =
 constexpr const char* kIndexFullMessage =
     "The index file VRNXMAIN.IDX is full: photo facts not filed.  Hit any key ";
 
-// The ditto key copies a field of the slide filed last, which means nothing
-// on this form: it gives an empty field here, and the slide form gets its
-// ditto back afterwards.
-class DittoOff {
- public:
-  explicit DittoOff(RunFlags& flags) : flags_(flags), saved_(flags.DittoAllowed) {
-    flags_.DittoAllowed = false;
-  }
-  ~DittoOff() { flags_.DittoAllowed = saved_; }
-  DittoOff(const DittoOff&) = delete;
-  DittoOff& operator=(const DittoOff&) = delete;
-
- private:
-  RunFlags& flags_;
-  bool saved_;
-};
-
 void Blank(Ui& ui, int row, int col, int cells) {
   ui.screen().Normal();
   PutLabel(ui, row, col, std::string(static_cast<std::size_t>(cells), ' '));
@@ -107,7 +90,6 @@ enum class Pass { kDone, kEscaped, kRefused };
 
 Pass RunOnePass(Session& session, bool fromSlideEntry) {
   Ui& ui = session.ui;
-  RunFlags& flags = ui.flags;
 
   // Set by the form's checks when any photographic fact is non-blank.
   bool dataEntered = false;
@@ -116,14 +98,16 @@ Pass RunOnePass(Session& session, bool fromSlideEntry) {
   session.NextPhotoRecord = session.photos.ReadHeader().NextRecordNumber;
 
   ClearFormTable(ui);
-  DrawPhotoForm(session, PhotoFormFill::kEmpty);
+  DrawPhotoForm(session, PhotoFormFill::kEmpty, fromSlideEntry);
   FormSetup setup;
   setup.start = FormStart::kNew;
   setup.heading = SlideHeading::kPhoto;
   setup.keepsCarriedSlide = true;
   // Reached from new-slide entry, the form is for the slide just filed.
   setup.slideLocked = fromSlideEntry;
-  setup.dittoAllowed = flags.DittoAllowed;
+  // The ditto key copies a field of the slide filed last, which means
+  // nothing on this form: it gives an empty field here.
+  setup.dittoAllowed = false;
   setup.title = session.slide.Title;
   setup.check = [&session, &dataEntered](int field, FieldEnd key) {
     return CheckPhotoField(session, dataEntered, field, key);
@@ -137,7 +121,7 @@ Pass RunOnePass(Session& session, bool fromSlideEntry) {
     editedRecord = session.slide.PhotoRecordNumber;
     ReadPhotoFacts(session, editedRecord);
     ClearFormTable(ui);
-    DrawPhotoForm(session, PhotoFormFill::kStored);
+    DrawPhotoForm(session, PhotoFormFill::kStored, fromSlideEntry);
     setup.start = FormStart::kOnCommand;
     setup.slideLocked = true;
     result = RunForm(ui, setup);
@@ -166,7 +150,6 @@ Pass RunOnePass(Session& session, bool fromSlideEntry) {
 
 void EnterPhotoFacts(Session& session, bool fromSlideEntry) {
   Ui& ui = session.ui;
-  RunFlags& flags = ui.flags;
   if (session.NextSlideRecord < 3) {
     PromptLine(ui, prompt_kind::kNoRecords, prompt_subject::kSlide);
     return;
@@ -177,7 +160,6 @@ void EnterPhotoFacts(Session& session, bool fromSlideEntry) {
     return;
   }
 
-  DittoOff dittoOff(flags);
   for (;;) {
     const Pass pass = RunOnePass(session, fromSlideEntry);
     if (pass == Pass::kRefused) continue;

@@ -104,7 +104,7 @@ void ShowRecord(Session& session) {
 
 }  // namespace
 
-void DrawPhotoForm(Session& session, PhotoFormFill fill) {
+void DrawPhotoForm(Session& session, PhotoFormFill fill, bool fromSlideEntry) {
   Ui& ui = session.ui;
   Screen& screen = ui.screen();
   screen.Normal();
@@ -113,7 +113,7 @@ void DrawPhotoForm(Session& session, PhotoFormFill fill) {
   DrawBox(ui, 3, 1, 79, 22);
   for (const Label& label : kLabels) PutLabel(ui, label.row, label.col, label.text);
   DrawBox(ui, 19, 9, 61, 4);
-  if (ui.flags.SlideEntryMode) {
+  if (fromSlideEntry) {
     PutLabel(ui, 20, 27, "(F)ile, (ESC) don't file");
   } else {
     PutLabel(ui, 20, 12, "(F)ile/next PhotoFacts, (ESC) return to Menu/don't file");

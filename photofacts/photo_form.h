@@ -23,13 +23,14 @@ inline constexpr const char* kCommandLetters = "FP";
 }  // namespace photo_form
 
 // Clears the screen, draws the photo-facts form and loads its FormFieldTable.
-// The mode line follows SlideEntryMode. With kStored (the slide's photo facts
+// The mode line says where filing leads: back to new-slide entry
+// (fromSlideEntry) or to the next photo facts. With kStored (the slide's photo facts
 // being edited) the fields hold the record in the photo buffer (shown in
 // place) under the title of the slide in the slide buffer; with kEmpty every
 // value is emptied, so that nothing typed on another form can end up in the
 // photo facts.
 enum class PhotoFormFill { kEmpty, kStored };
-void DrawPhotoForm(Session& session, PhotoFormFill fill);
+void DrawPhotoForm(Session& session, PhotoFormFill fill, bool fromSlideEntry);
 
 // Whether the form takes fact i (0 to 16, record order) in upper case; the
 // others keep what is typed (a lens of 50mm f/1.4).

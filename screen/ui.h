@@ -9,15 +9,6 @@
 
 namespace varnolix {
 
-// The run-wide mode flags through which the flows, the menus and the form
-// editor learn in which context they run.
-struct RunFlags {
-  bool SlideEntryMode = false;
-  bool HistoryEntryMode = false;
-  bool DeleteMode = false;
-  bool DittoAllowed = false;
-};
-
 // The shared inputs and outputs of the drawing operations and the field
 // editor; callers set them before each call.
 struct ScreenKit {
@@ -54,8 +45,8 @@ struct FormFieldTable {
 };
 
 // Everything the screen and form kit works on: the console, its shared
-// variables, the form table, the mode flags and the values carried from
-// form to form. Owned by the session; never global.
+// variables, the form table and the values carried from form to form. Owned by the session; never
+// global.
 struct Ui {
   explicit Ui(Console& c) : console(c) {}
   Ui(const Ui&) = delete;
@@ -66,7 +57,6 @@ struct Ui {
   Console& console;
   ScreenKit kit;
   FormFieldTable form;
-  RunFlags flags;
   // The current slide number in its 11-character form, carried from one form
   // to the next.
   std::string SlideNumberText;

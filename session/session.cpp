@@ -17,11 +17,11 @@ Session::Session(Screen& screen, Display& display, Keyboard& keyboard, Printer& 
       dir(std::move(dir_)),
       index(dir / kIndexFileName, clock) {}
 
-void Session::UpdateSlideKeys() {
+void Session::UpdateSlideKeys(KeyUpdate update) {
   SlideKeyFields fields =
       SlideKeyFieldsOf(slide.SlideNumber, slide.Subject, slide.Media, slide.Title, slide.KeyWords);
   SlideKeyModes modes;
-  modes.DeleteMode = ui.flags.DeleteMode ? 1 : 0;
+  modes.DeleteMode = update == KeyUpdate::kRemove ? 1 : 0;
   modes.OldKeyWordsMode = OldKeyWordsMode ? 1 : 0;
   modes.NewKeyWordsMode = NewKeyWordsMode ? 1 : 0;
   auto failure = varnolix::UpdateSlideKeys(

@@ -16,6 +16,9 @@
 
 namespace varnolix {
 
+// Whether UpdateSlideKeys files a slide's entries or takes them out.
+enum class KeyUpdate { kAdd, kRemove };
+
 // Everything one run of the program works on: the platform objects, the
 // screen and form kit, the index engine with its request block, the three
 // data files with their record buffers and counters, and the values the flows
@@ -36,11 +39,11 @@ class Session {
   // Sends the request block to the index engine.
   void CallIndex() { index.Perform(ir); }
 
-  // Adds (DeleteMode off) or removes (DeleteMode on) the index entries of the
-  // slide in the slide buffer, record CurrentSlideRecord; with
-  // OldKeyWordsMode or NewKeyWordsMode only the words of KeyWordList. A
-  // removal that finds no entry ends the program as a broken index.
-  void UpdateSlideKeys();
+  // Adds or removes the index entries of the slide in the slide buffer,
+  // record CurrentSlideRecord; with OldKeyWordsMode or NewKeyWordsMode only
+  // the words of KeyWordList. A removal that finds no entry ends the program
+  // as a broken index.
+  void UpdateSlideKeys(KeyUpdate update);
 
   // The index and the records disagree: prints the line at the cursor, waits
   // for a key and ends the program (BrokenIndexError).

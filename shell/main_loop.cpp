@@ -11,12 +11,6 @@
 
 namespace varnolix {
 
-void ClearMainMenuFlags(Session& session) {
-  RunFlags& flags = session.ui.flags;
-  flags.SlideEntryMode = false;
-  flags.HistoryEntryMode = false;
-}
-
 SlideCompanions ProgramSlideCompanions() {
   return SlideCompanions{ShowPhotoFacts, PrintPhotoFacts, EnterPhotoFacts, EnterHistories};
 }
@@ -29,7 +23,6 @@ constexpr int kQuitItem = 9;
 
 void RunMainLoop(Session& session) {
   for (int choice = 0; choice != kQuitItem;) {
-    ClearMainMenuFlags(session);
     choice = MenuScreen(session.ui, MainMenu());
     switch (choice) {
       case 1:

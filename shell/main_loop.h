@@ -11,9 +11,6 @@ class Session;
 // until the user quits.
 void RunMainLoop(Session& session);
 
-// Clears the run-wide mode flags that every main-menu display starts from.
-void ClearMainMenuFlags(Session& session);
-
 // The photo-facts and history flows wired to the slide flows, as the main menu
 // runs them.
 SlideCompanions ProgramSlideCompanions();

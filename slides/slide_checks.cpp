@@ -196,8 +196,8 @@ FieldVerdict CheckCommand(Session& session, const SlideFormState& state, FieldEn
   FieldVerdict verdict = FieldVerdict::Accept();
   // The page keys reach the command field past fields that were never
   // filled, so a slide is only filed once every field it needs is
-  // acceptable; a slide shown for deletion is taken as it is stored.
-  if (!empty && key == FieldEnd::kNext && !ui.flags.DeleteMode) {
+  // acceptable.
+  if (!empty && key == FieldEnd::kNext) {
     for (int f : {kDate, kSubject, kKeyWords, kTitle, kMedia}) {
       if (!Fileable(session, state, f)) {
         verdict = FieldVerdict::RefuseAt(f);

@@ -152,8 +152,9 @@ SlideShown ShowSlide(Session& session, const SlideCompanions& companions, const 
         return SlideShown::kGoOn;
       }
       // The slide edit says whether the recall goes on.
-      return EditSlide(session) == SlideEdited::kBackToMenu ? SlideShown::kBackToMenu
-                                                            : SlideShown::kGoOn;
+      return EditSlide(session, SlideEditPurpose::kEdit) == SlideEdited::kBackToMenu
+                 ? SlideShown::kBackToMenu
+                 : SlideShown::kGoOn;
     default: return SlideShown::kGoOn;
   }
 }

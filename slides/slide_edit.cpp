@@ -90,11 +90,11 @@ void MoveKey(Session& session, std::int16_t ain, const std::string& oldKey,
 void RekeyKeyWords(Session& session, const std::string& oldList, const std::string& newList) {
   session.KeyWordList = oldList;
   session.OldKeyWordsMode = true;
-  session.UpdateSlideKeys();
+  session.UpdateSlideKeys(KeyUpdate::kRemove);
   session.OldKeyWordsMode = false;
   session.KeyWordList = Trim(newList);
   session.NewKeyWordsMode = true;
-  session.UpdateSlideKeys();
+  session.UpdateSlideKeys(KeyUpdate::kAdd);
   session.NewKeyWordsMode = false;
 }
 
@@ -143,12 +143,13 @@ void LoadForm(Session& session, const SlideRecord& slide) {
 
 }  // namespace
 
-SlideEdited EditSlide(Session& session) {
+SlideEdited EditSlide(Session& session, SlideEditPurpose purpose) {
   Ui& ui = session.ui;
   FormFieldTable& form = ui.form;
+  const bool deleting = purpose == SlideEditPurpose::kShowForDeletion;
 
   ClearFormTable(ui);
-  DrawSlideForm(session, SlideFormUse::kEdit);
+  DrawSlideForm(session, deleting ? SlideFormUse::kDeletion : SlideFormUse::kEdit);
 
   const SlideRecord stored = session.slide;
   session.CurrentSlideRecord = stored.RecordNumber;
@@ -164,11 +165,11 @@ SlideEdited EditSlide(Session& session) {
     form.CurField = f;
     ShowFieldHighlighted(ui);
   }
-  if (ui.flags.DeleteMode) return SlideEdited::kDrawnOnly;
+  if (deleting) return SlideEdited::kDrawnOnly;
 
   FormSetup setup;
   setup.start = FormStart::kOnCommand;
-  setup.dittoAllowed = ui.flags.DittoAllowed;
+  setup.dittoAllowed = false;
   SlideFormState state;
   state.editing = true;
   state.keptSequence = session.CurrentSlideSequence;

@@ -50,13 +50,6 @@ void ResetForNewSlide(Session& session) {
   session.SlideCommand.clear();
   session.KeyWordList.clear();
   ui.kit.LabelText.clear();
-  ui.flags.SlideEntryMode = true;
-  ui.flags.HistoryEntryMode = false;
-}
-
-void Leave(Session& session) {
-  session.ui.flags.SlideEntryMode = false;
-  session.ui.flags.DittoAllowed = false;
 }
 
 // After "P": the slide is printed, and only N or A go on.
@@ -84,7 +77,7 @@ void PrintAndAskNextOrHistory(Session& session, const SlideCompanions& companion
 // Writes the slide, its keys and the new counters; the slide stays in the buffer.
 void FileSlide(Session& session) {
   WriteSlideFromForm(session);
-  session.UpdateSlideKeys();
+  session.UpdateSlideKeys(KeyUpdate::kAdd);
   AllocateAfterFiling(session);
   session.SyncAll();
 }
@@ -94,6 +87,9 @@ void FileSlide(Session& session) {
 void EnterNewSlides(Session& session, const SlideCompanions& companions) {
   Ui& ui = session.ui;
   FormFieldTable& form = ui.form;
+  // The ditto key brings back a field of the slide filed before, so it
+  // works from the second slide of a run on.
+  bool dittoAllowed = false;
   for (;;) {
     ResetForNewSlide(session);
     const DataFileHeader header = session.slides.ReadHeader();
@@ -101,25 +97,25 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
     session.CurrentSlideRecord = header.NextRecordNumber;
     if (auto refusal = NewSlideRefusal(session)) {
       RefuseOnPromptLine(ui, *refusal);
-      return Leave(session);
+      return;
     }
 
     ClearFormTable(ui);
     DrawSlideForm(session, SlideFormUse::kEntry);
     FormSetup setup;
     setup.start = FormStart::kNew;
-    setup.dittoAllowed = ui.flags.DittoAllowed;
+    setup.dittoAllowed = dittoAllowed;
     SlideFormState state;
     setup.check = [&session, &state](int field, FieldEnd key) {
       return CheckSlideField(session, state, field, key);
     };
-    if (RunForm(ui, setup) == FormResult::kEsc) return Leave(session);
+    if (RunForm(ui, setup) == FormResult::kEsc) return;
 
     // Nothing is written unless every key of the slide fits: a slide without
     // its keys could never be found again.
     if (!session.index.HasRoomFor(KeysToAdd(session))) {
       RefuseOnPromptLine(ui, "The index file VRNXMAIN.IDX is full: this slide's keys do not fit.");
-      return Leave(session);
+      return;
     }
     FileSlide(session);
 
@@ -131,10 +127,9 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
       companions.enterPhotoFacts(session, true);
     if (session.SlideCommand == "A") {
       session.CurrentHistoryKind = 0;
-      if (companions.enterHistories && companions.enterHistories(session, true))
-        return Leave(session);
+      if (companions.enterHistories && companions.enterHistories(session, true)) return;
     }
-    ui.flags.DittoAllowed = true;
+    dittoAllowed = true;
   }
 }
 

@@ -49,7 +49,6 @@ std::string MediaRow(int first) {
 
 void DrawSlideForm(Session& session, SlideFormUse use) {
   Ui& ui = session.ui;
-  const RunFlags& flags = ui.flags;
   Screen& screen = ui.screen();
   screen.ResetWindow();
   screen.Normal();
@@ -74,14 +73,15 @@ void DrawSlideForm(Session& session, SlideFormUse use) {
   if (use == SlideFormUse::kEntry) {
     PutLabel(ui, 20, 7, "<F>ile, <A>dd History/File, <P>rint/File, <ESC> to Menu, don't file ");
     options = "FAP";
-  } else if (!flags.DeleteMode) {
+  } else if (use == SlideFormUse::kEdit) {
     PutLabel(ui, 20, 7, "Editing slide entry: <F> to file changes, <ESC> cancel, don't file ");
     options = "F";
   } else {
     PutLabel(ui, 20, 7, "    To start deletion of this slide, hit <D>; otherwise hit <ESC> ");
     options = "D";
   }
-  if (!flags.DeleteMode) PutLabel(ui, 21, 17, "Use arrow keys to make entries/corrections");
+  if (use != SlideFormUse::kDeletion)
+    PutLabel(ui, 21, 17, "Use arrow keys to make entries/corrections");
   PutLabel(ui, 23, 27, "Select Option ==>");
 
   FormFieldTable& form = ui.form;

@@ -25,10 +25,10 @@ constexpr int kSlideNumberCells = 12;
 // Clears the screen, draws the slide form (boxes, labels, the subject and
 // media lists, the mode line) and loads its eight fields into the form table.
 // The mode line and the command letters follow the use: new slides "FAP",
-// editing a stored slide "F", showing a stored slide for deletion (editing
-// while DeleteMode is on) "D". Field values are left alone; callers clear the
-// table (ClearFormTable) first.
-enum class SlideFormUse { kEntry, kEdit };
+// editing a stored slide "F", showing a stored slide for its deletion to be
+// confirmed "D". Field values are left alone; callers clear the table
+// (ClearFormTable) first.
+enum class SlideFormUse { kEntry, kEdit, kDeletion };
 void DrawSlideForm(Session& session, SlideFormUse use);
 
 }  // namespace varnolix

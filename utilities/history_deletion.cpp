@@ -18,10 +18,6 @@ namespace {
 constexpr int kAnswerRow = 22;
 constexpr int kAnswerCol = 46;
 
-void Leave(Session& session) {
-  session.ui.flags.DeleteMode = false;
-}
-
 void DrawExplanation(Ui& ui) {
   Screen& screen = ui.screen();
   screen.Normal();
@@ -79,22 +75,20 @@ void Delete(Session& session, std::int16_t record) {
 void DeleteHistory(Session& session, const HistoryRecall& recall) {
   Ui& ui = session.ui;
   DrawExplanation(ui);
-  if (!WaitForLetter(ui, 'D')) return Leave(session);
+  if (!WaitForLetter(ui, 'D')) return;
 
-  if (!recall(session)) return Leave(session);
+  if (!recall(session)) return;
 
   // The recall presents live histories only, so the buffer's own number is
   // the record it was read from (and one the index can carry).
   const auto chosen = static_cast<std::int16_t>(session.history.RecordNumber);
   // The history form only draws the chosen history for the question.
-  ui.flags.DeleteMode = true;
-  EditHistory(session);
+  EditHistory(session, HistoryEditPurpose::kShowForDeletion);
 
   ShowLastChance(ui);
-  if (!WaitForLetter(ui, 'Y')) return Leave(session);
+  if (!WaitForLetter(ui, 'Y')) return;
 
   Delete(session, chosen);
-  Leave(session);
 }
 
 }  // namespace varnolix

@@ -16,8 +16,7 @@ using HistoryRecall = std::function<bool(Session&)>;
 // its form, and Y then marks the record deleted (RecordNumber 0, every other
 // byte kept) and removes its entries from indexes 6, 8 and 9, and the files
 // are flushed. Nothing is written before the Y; the slide is not touched.
-// A missing entry ends the program as a broken index. Returns with
-// DeleteMode off on every way out.
+// A missing entry ends the program as a broken index.
 void DeleteHistory(Session& session, const HistoryRecall& recall);
 
 }  // namespace varnolix

@@ -34,10 +34,6 @@ constexpr const char* kPhotoFailLine =
     "Delete of photofacts failed in slide delete AIN.% = 14; Hit key";
 constexpr const char* kMarkFailLine = "Add of *D* failed in slide delete AIN.% = 13; Hit key";
 
-void Leave(Session& session) {
-  session.ui.flags.DeleteMode = false;
-}
-
 void DrawExplanation(Ui& ui) {
   Screen& screen = ui.screen();
   screen.Normal();
@@ -205,7 +201,7 @@ void Delete(Session& session, const SlideDeletionPlan& plan) {
   session.CurrentSlideRecord = plan.slideRecord;
   session.OldKeyWordsMode = false;
   session.NewKeyWordsMode = false;
-  session.UpdateSlideKeys();
+  session.UpdateSlideKeys(KeyUpdate::kRemove);
 
   IndexRequest& ir = session.ir;
   ir.IndexMode = "I";
@@ -238,11 +234,10 @@ void DeleteSlide(Session& session) {
   screen.Normal();
   screen.Clear();
   if (!session.index.HasRoomFor(1)) return RefuseIndexFull(ui);
-  ui.flags.DeleteMode = true;
   DrawExplanation(ui);
 
   const std::optional<std::int16_t> slideRecord = AskForSlide(session);
-  if (!slideRecord) return Leave(session);
+  if (!slideRecord) return;
 
   // What the questions show is taken from the slide as read, not from what
   // the form leaves behind.
@@ -250,21 +245,20 @@ void DeleteSlide(Session& session) {
   session.CurrentSlideRecord = *slideRecord;
   session.CurrentSlideSequence = SlideNumber::Stored(chosen.SlideNumber).sequence;
   ui.SlideNumberText = chosen.SlideNumber;
-  EditSlide(session);
+  EditSlide(session, SlideEditPurpose::kShowForDeletion);
 
   screen.Locate(kAnswerRow, kAnswerCol);
-  if (!WaitForLetter(ui, 'D')) return Leave(session);
+  if (!WaitForLetter(ui, 'D')) return;
 
   const std::vector<std::int16_t> histories =
       HistoriesOf(session, SlideNumber::Stored(chosen.SlideNumber).sequence);
   ShowCounts(ui, histories.size(), chosen.PhotoRecordNumber != 0);
-  if (!WaitForLetter(ui, 'Y')) return Leave(session);
+  if (!WaitForLetter(ui, 'Y')) return;
 
   // A broken-index line is printed at the cursor: from the start of row 23
   // it stands on one row, clear of the box and the counts.
   screen.Locate(kAnswerRow, 1);
   Delete(session, ReadPlan(session, *slideRecord, histories));
-  Leave(session);
 }
 
 }  // namespace varnolix

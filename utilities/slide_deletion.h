@@ -15,7 +15,7 @@ class Session;
 //
 // An index entry that must be there and is not ends the program as a broken
 // index. Refused at once, with a message, when the index file has no room
-// left for the "*D*" entry. Returns with DeleteMode off on every way out.
+// left for the "*D*" entry.
 void DeleteSlide(Session& session);
 
 }  // namespace varnolix

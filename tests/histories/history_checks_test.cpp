@@ -23,7 +23,6 @@ struct CheckFixture : HistoryFixture {
   CheckFixture() {
     AddSlide("89-00007-AB", 1, 2, "RED BARN");      // record 2
     AddSlide("89-00012-CA", 3, 1, "WINTER LIGHT");  // record 3
-    session().ui.flags.HistoryEntryMode = true;
     session().CurrentHistoryKind = 1;
     ClearFormTable(ui());
     DrawHistoryForm(session(), HistoryFormUse::kEntry);
@@ -198,7 +197,6 @@ TEST(HistoryChecks, AStoredImpossibleDateStaysThroughAnEdit) {
     CheckFixture f;
     f.session().history.EventDate = "02/31/21";
     f.session().history.FollowUpDate = "04/31/21";
-    f.ui().flags.HistoryEntryMode = !c.editing;
     f.use = c.editing ? HistoryFormUse::kEdit : HistoryFormUse::kEntry;
     EXPECT_EQ(f.Check(c.field, c.value, kNext), c.code) << c.value;
     EXPECT_EQ(f.ui().form.FieldValue[c.field], c.valueAfter) << c.value;

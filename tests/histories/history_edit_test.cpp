@@ -30,8 +30,9 @@ struct HistoryEditSet {
     Session& s = f.session();
     s.history = s.histories.Read(r);
     s.slide = s.slides.Read(s.history.SlideRecordNumber);
-    EditHistory(s);
+    EditHistory(s, purpose);
   }
+  HistoryEditPurpose purpose = HistoryEditPurpose::kEdit;
   std::vector<std::uint8_t> HistoryBytes(int r) {
     const auto all = f.Bytes("VRNXLOG.DAT");
     const auto from = all.begin() + (r - 1) * 188;
@@ -64,7 +65,6 @@ TEST(HistoryEdit, ADateChangeReplacesBothYearEntries) {
   std::copy(before.begin() + 126, before.begin() + 134, after.begin() + 126);
   EXPECT_EQ(after, before);
   EXPECT_TRUE(IndexAgreesWithRecords(e.f.session()));
-  EXPECT_FALSE(e.f.session().ui.flags.HistoryEntryMode);
   EXPECT_TRUE(e.f.keyboard.Empty());
 }
 
@@ -158,10 +158,10 @@ TEST(HistoryEdit, EscFilesNothingAndTheRecallGoesOn) {
   EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), index);
 }
 
-TEST(HistoryEdit, InDeleteModeItDrawsTheHistoryAndPreparesTheDeletion) {
+TEST(HistoryEdit, ShownForDeletionItDrawsTheHistoryAndPreparesTheDeletion) {
   HistoryEditSet e;
   Session& s = e.f.session();
-  s.ui.flags.DeleteMode = true;
+  e.purpose = HistoryEditPurpose::kShowForDeletion;
   e.Edit(2);
   EXPECT_EQ(s.CurrentHistoryRecord, 2);
   EXPECT_EQ(s.ui.SlideNumberText, "89-00001-CA");

@@ -95,7 +95,6 @@ TEST(HistoryEntry, ASaleFiledWithNOpensAnEmptySaleFormAndAnAmountOfZeroIsStoredB
   EXPECT_EQ(sale.FollowUpDate, Blanks(8));
   EXPECT_EQ(sale.Amount, Blanks(8));
   EXPECT_EQ(f.Header(), 3);
-  EXPECT_FALSE(f.ui().flags.HistoryEntryMode);
   EXPECT_EQ(f.display.Bells(), 0);
 }
 
@@ -191,7 +190,6 @@ TEST(HistoryEntry, FromANewSlideTheSlideIsFixedAndFThenNLeadBackToNewSlideEntry)
   EntryFixture f;
   Session& s = f.session();
   s.slide = s.slides.Read(3);
-  s.ui.flags.SlideEntryMode = true;
   s.ui.SlideNumberText = "89-00012-CA";
 
   const std::size_t firstForm = f.Keys({"A"});
@@ -221,8 +219,6 @@ TEST(HistoryEntry, FromANewSlideTheSlideIsFixedAndFThenNLeadBackToNewSlideEntry)
   EXPECT_EQ(f.History(3).SlideNumber, "89-00012-CA");
   // New-slide entry reads how the flow ended: not through the menu's last item.
   EXPECT_EQ(s.CurrentHistoryKind, 2);
-  EXPECT_FALSE(s.ui.flags.HistoryEntryMode);
-  EXPECT_TRUE(s.ui.flags.SlideEntryMode);
   EXPECT_EQ(s.ui.SlideNumberText, "89-00012-CA");
 }
 
@@ -230,8 +226,6 @@ TEST(HistoryEntry, FromANewSlideHomeStopsAtThePlaceAndTheMenusLastItemSaysSo) {
   EntryFixture f;
   Session& s = f.session();
   s.slide = s.slides.Read(3);
-  s.ui.flags.SlideEntryMode = true;
-  s.ui.flags.DittoAllowed = true;
   s.ui.form.FieldPrevious[2] = "14";  // the height of the slide filed before
   s.ui.SlideNumberText = "89-00012-CA";
 
@@ -248,8 +242,6 @@ TEST(HistoryEntry, FromANewSlideHomeStopsAtThePlaceAndTheMenusLastItemSaysSo) {
   EXPECT_EQ(s.CurrentHistoryKind, 6);
   EXPECT_EQ(f.HistoriesInFile(), 0u);
   EXPECT_EQ(s.ui.SlideNumberText, "89-00012-CA");
-  EXPECT_TRUE(s.ui.flags.DittoAllowed);
-  EXPECT_FALSE(s.ui.flags.HistoryEntryMode);
 }
 
 TEST(HistoryEntry, EscAtAnyFieldFilesNothingAndReturnsToTheMenu) {
@@ -309,7 +301,6 @@ TEST(HistoryEntry, WithoutAnySlideTheUserIsToldAndNothingElseHappens) {
   EXPECT_EQ(testing::TrimmedRow(f.ScreenAt(0), 21),
             "No slide records in the index. Hit any LETTER key to proceed.....");
   EXPECT_EQ(f.KeysRead(), 1u);
-  EXPECT_FALSE(f.ui().flags.HistoryEntryMode);
 }
 
 TEST(HistoryEntry, AFileThatCannotReachAnotherHistoryIsSaidBeforeAnyFormIsTyped) {
@@ -324,7 +315,6 @@ TEST(HistoryEntry, AFileThatCannotReachAnotherHistoryIsSaidBeforeAnyFormIsTyped)
   EXPECT_EQ(testing::TrimmedRow(f.ScreenAt(0), 22), "Nothing was filed. Hit any key to go on.....");
   EXPECT_EQ(f.KeysRead(), 1u);
   EXPECT_EQ(f.Bytes("VRNXLOG.DAT"), file);
-  EXPECT_FALSE(f.ui().flags.HistoryEntryMode);
   EXPECT_EQ(f.screen.WindowTop(), 1);
 }
 

@@ -22,7 +22,6 @@ const std::string kEsc = keys::kEsc;
 
 TEST(HistoryForm, AnEmptySubmissionFormFromTheMainMenu) {
   HistoryFixture f;
-  f.ui().flags.HistoryEntryMode = true;
   f.session().CurrentHistoryKind = 1;
   DrawHistoryForm(f.session(), HistoryFormUse::kEntry);
   EXPECT_EQ(testing::CompareWithSavedScreen(f.screen, "history_form_submission"), "");
@@ -41,42 +40,37 @@ TEST(HistoryForm, AFilledShowFormPutsEachValueInItsField) {
   EXPECT_EQ(testing::CompareWithSavedScreen(f.ScreenAt(command), "history_form_filled_show"), "");
 }
 
-TEST(HistoryForm, CommandLineAndOptionLettersFollowTheKindAndTheMode) {
+TEST(HistoryForm, CommandLineAndOptionLettersFollowTheKindAndTheUse) {
+  using Use = HistoryFormUse;
   struct Case {
-    bool slideEntry, edit, deleting;
+    Use use;
     int kind;
     const char* letters;
     int col;
     const char* line;
   };
   const Case cases[] = {
-      {false, false, false, 1, "FNR", 6,
+      {Use::kEntry, 1, "FNR", 6,
        "(F)ile/Menu, (N)ext submission/File, (R)epeat/File, (ESC) don't file"},
-      {false, false, false, 2, "FNR", 6,
+      {Use::kEntry, 2, "FNR", 6,
        "(F)ile/Menu, (N)ext exhibit/File, (R)epeat/File, (ESC) don't file"},
-      {false, false, false, 3, "FN", 11,
-       "(F)ile/Menu, (N)ext sale/File, (ESC) to Menu, don't file"},
-      {false, false, false, 4, "FN", 11,
-       "(F)ile/Menu, (N)ext gift/File, (ESC) to Menu, don't file"},
-      {false, false, false, 5, "FN", 11,
-       "(F)ile/Menu, (N)ext award/File, (ESC) to Menu, don't file"},
-      {true, false, false, 1, "FN", 11,
+      {Use::kEntry, 3, "FN", 11, "(F)ile/Menu, (N)ext sale/File, (ESC) to Menu, don't file"},
+      {Use::kEntry, 4, "FN", 11, "(F)ile/Menu, (N)ext gift/File, (ESC) to Menu, don't file"},
+      {Use::kEntry, 5, "FN", 11, "(F)ile/Menu, (N)ext award/File, (ESC) to Menu, don't file"},
+      {Use::kEntryForNewSlide, 1, "FN", 11,
        "(F)ile/Menu, (N)ext slide/File, (ESC) to Menu, don't file"},
-      {true, false, false, 4, "FN", 11,
+      {Use::kEntryForNewSlide, 4, "FN", 11,
        "(F)ile/Menu, (N)ext slide/File, (ESC) to Menu, don't file"},
-      {false, true, false, 2, "FNR", 6,
+      {Use::kEdit, 2, "FNR", 6,
        "Editing history entry: <F> to file changes, <ESC> cancel, don't file"},
-      {false, true, true, 3, "FN", 6,
+      {Use::kDeletion, 3, "FN", 6,
        "Deleting a history entry: <D> to delete, <ESC> cancel; don't delete."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     HistoryFixture f;
-    RunFlags& flags = f.ui().flags;
-    flags.SlideEntryMode = c.slideEntry;
-    flags.DeleteMode = c.deleting;
     f.session().CurrentHistoryKind = c.kind;
-    DrawHistoryForm(f.session(), c.edit ? HistoryFormUse::kEdit : HistoryFormUse::kEntry);
+    DrawHistoryForm(f.session(), c.use);
     const FormFieldTable& form = f.ui().form;
     EXPECT_EQ(form.FieldCount, 11);
     EXPECT_EQ(form.OptionLetters[hf::kCommand], c.letters);
@@ -87,7 +81,8 @@ TEST(HistoryForm, CommandLineAndOptionLettersFollowTheKindAndTheMode) {
         std::string(static_cast<std::size_t>(c.col - 4), ' ') + line +
             std::string(static_cast<std::size_t>(77 - c.col - static_cast<int>(line.size())), ' '));
     EXPECT_EQ(HistoryFixture::Cells(f.screen, 20, 17, 42),
-              c.deleting ? std::string(42, ' ') : "Use arrow keys to make entries/corrections");
+              c.use == Use::kDeletion ? std::string(42, ' ')
+                                      : "Use arrow keys to make entries/corrections");
     EXPECT_EQ(HistoryFixture::Cells(f.screen, 22, 29, 17), "Select Option ==>");
   }
 }
@@ -107,7 +102,6 @@ TEST(HistoryForm, ArrowsMoveBetweenFieldsOfACompleteForm) {
   HistoryFixture f;
   Session& s = f.session();
   s.CurrentHistoryKind = 1;
-  s.ui.flags.HistoryEntryMode = true;
   DrawHistoryForm(s, HistoryFormUse::kEdit);
   const char* values[] = {"",      "89-00012-CA", "GALLERY ONE", "12 MAIN ST", "DAYTON", "OHIO",
                           "45501", "04/15/89",    "05/01/89",    "25",         "SHOW",   ""};

@@ -78,7 +78,7 @@ class HistoryFixture {
     slide.KeyWords = keyWords;
     s.slides.Write(s.CurrentSlideRecord, slide);
     s.slide = SlideRecord::DecodeFrom(slide.Encode());
-    s.UpdateSlideKeys();
+    s.UpdateSlideKeys(KeyUpdate::kAdd);
     ++s.NextSlideRecord;
     ++s.CurrentSlideRecord;
     ++s.SlideSequenceCounter;

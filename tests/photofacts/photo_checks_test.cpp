@@ -74,9 +74,8 @@ TEST(PhotoChecks, EachFieldAgainstItsRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Ui& ui = s.ui;
-    ui.flags = RunFlags{};
     ClearFormTable(ui);
-    DrawPhotoForm(s, PhotoFormFill::kEmpty);
+    DrawPhotoForm(s, PhotoFormFill::kEmpty, false);
     ui.SlideNumberText.clear();
     s.slide = SlideRecord{};
     bool dataEntered = false;

@@ -288,11 +288,10 @@ TEST(PhotoEntry, FromNewSlideEntryTheFormOpensOnTheCarriedSlideForOnePass) {
     PhotoFixture f;
     Session& s = f.session();
     f.AddSlide(17, "BARN IN SNOW");
-    s.ui.flags.SlideEntryMode = true;
     s.ui.SlideNumberText = "89-00001-CQ";
     s.SlideCommand = c.command;
-    // The slide form's ditto would give this form a slide field.
-    s.ui.flags.DittoAllowed = true;
+    // The slide form's ditto would give this form the height of the slide
+    // filed before.
     s.ui.form.FieldPrevious[2] = "8";
     Feed(f.keyboard, {"\"", "leica", kEnter, kEnd, "F"});
     EnterPhotoFacts(s, true);
@@ -313,7 +312,6 @@ TEST(PhotoEntry, FromNewSlideEntryTheFormOpensOnTheCarriedSlideForOnePass) {
     EXPECT_EQ(f.PhotoIndexEntry("00001"), 2);
     EXPECT_EQ(s.slide.PhotoRecordNumber, 2) << "the slide buffer knows its link";
     EXPECT_EQ(s.ui.SlideNumberText, c.keepsSlideNumber ? "89-00001-CQ" : "");
-    EXPECT_TRUE(s.ui.flags.DittoAllowed) << "the slide form gets its ditto back";
   }
 }
 
@@ -321,7 +319,6 @@ TEST(PhotoEntry, FromNewSlideEntryEscFilesNothing) {
   PhotoFixture f;
   Session& s = f.session();
   f.AddSlide(19);
-  s.ui.flags.SlideEntryMode = true;
   s.ui.SlideNumberText = "89-00001-CS";
   s.SlideCommand = "F";
   const auto before = f.AllFiles();

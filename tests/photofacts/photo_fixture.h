@@ -70,7 +70,7 @@ class PhotoFixture {
     s.slides.Write(slide.RecordNumber, slide);
     s.slide = s.slides.Read(slide.RecordNumber);
     s.CurrentSlideRecord = slide.RecordNumber;
-    s.UpdateSlideKeys();
+    s.UpdateSlideKeys(KeyUpdate::kAdd);
     ++s.NextSlideRecord;
     ++s.SlideSequenceCounter;
     DataFileHeader header;

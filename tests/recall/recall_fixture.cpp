@@ -60,7 +60,7 @@ int RecallFixture::FileSlide(const SlideSpec& typed) {
   s.slides.Write(r, slide);
   s.slide = slide;
   s.CurrentSlideRecord = r;
-  s.UpdateSlideKeys();
+  s.UpdateSlideKeys(KeyUpdate::kAdd);
   AllocateAfterFiling(s);
   return r;
 }
@@ -123,9 +123,7 @@ void RecallFixture::DeleteSlide(int slideRecord) {
   s.ir.NKEY = std::string(kDeletedSlideKey);
   s.ir.IndexRecNo = static_cast<std::int16_t>(slideRecord);
   s.CallIndex();
-  s.ui.flags.DeleteMode = true;
-  s.UpdateSlideKeys();
-  s.ui.flags.DeleteMode = false;
+  s.UpdateSlideKeys(KeyUpdate::kRemove);
   s.slide.RecordNumber = 0;
   s.slides.Write(slideRecord, s.slide);
 }

@@ -9,17 +9,6 @@ namespace {
 
 using testing::SessionFixture;
 
-// A flow that leaves flags set behind must not leak them into the next
-// main-menu display.
-TEST(MainLoop, ClearsTheMenuFlagsBeforeEveryDisplay) {
-  SessionFixture f;
-  Session& s = f.session();
-  RunFlags& flags = s.ui.flags;
-  flags.SlideEntryMode = flags.HistoryEntryMode = true;
-  ClearMainMenuFlags(s);
-  EXPECT_FALSE(flags.SlideEntryMode || flags.HistoryEntryMode);
-}
-
 TEST(MainLoop, QuitClosesTheIndexThroughTheEngine) {
   SessionFixture f;
   f.keyboard.Type("q");

@@ -31,7 +31,6 @@ constexpr int kRefused = outcome::kRefused;
 class SlideChecks : public ::testing::Test {
  protected:
   SlideChecks() {
-    s.ui.flags.SlideEntryMode = true;
     ClearFormTable(s.ui);
     DrawSlideForm(s, SlideFormUse::kEntry);
   }
@@ -107,7 +106,6 @@ TEST_F(SlideChecks, DateCreated) {
 // date is let through the date check and the command field, another one
 // is not.
 TEST_F(SlideChecks, AStoredMonthAbove12StaysThroughAnEdit) {
-  s.ui.flags.SlideEntryMode = false;
   state.editing = true;
   s.slide.DateCreated = "13/19";
   state.keptSequence = "00002";
@@ -270,11 +268,6 @@ TEST_F(SlideChecks, TheCommandIsTakenOnlyWhenEveryFieldTheSlideNeedsIsFilled) {
     EXPECT_EQ(Code(), kRefused) << "field " << missing << " empty";
     EXPECT_EQ(Cursor(), missing);
   }
-  // A slide shown for deletion is taken as stored.
-  state.editing = true;
-  s.ui.flags.DeleteMode = true;
-  Check(sf::kCommand, "D", kNext, {{sf::kDate, "05/91"}});
-  EXPECT_EQ(Code(), kNext);
 }
 
 TEST_F(SlideChecks, AFieldTheFormDoesNotHaveIsRefused) {

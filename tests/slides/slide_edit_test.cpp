@@ -35,9 +35,10 @@ struct EditSet {
   void Edit(int r) {
     Session& s = f.session();
     s.slide = s.slides.Read(r);
-    result = EditSlide(s);
+    result = EditSlide(s, purpose);
   }
   SlideEdited Exit() const { return result; }
+  SlideEditPurpose purpose = SlideEditPurpose::kEdit;
   SlideEdited result = SlideEdited::kDrawnOnly;
   RecallFixture f;
 };
@@ -201,10 +202,10 @@ TEST(SlideEdit, EscFilesNothingEvenAfterFieldsWereChanged) {
   EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), index);
 }
 
-TEST(SlideEdit, InDeleteModeItOnlyDrawsTheSlideAndReadsNoKey) {
+TEST(SlideEdit, ShownForDeletionItOnlyDrawsTheSlideAndReadsNoKey) {
   EditSet e;
   Session& s = e.f.session();
-  s.ui.flags.DeleteMode = true;
+  e.purpose = SlideEditPurpose::kShowForDeletion;
   e.result = SlideEdited::kGoOn;
   e.Edit(2);
   EXPECT_EQ(e.Exit(), SlideEdited::kDrawnOnly);

@@ -96,8 +96,6 @@ TEST(SlideEntry, FirstSlideOfAnEmptyFileIsRecordTwoWithItsKeysAndTheHeaderRaised
   EXPECT_EQ(s.NextSlideRecord, 3);
   EXPECT_EQ(s.CurrentSlideRecord, 3);
   EXPECT_EQ(s.SlideSequenceCounter, 2);
-  EXPECT_FALSE(s.ui.flags.SlideEntryMode);
-  EXPECT_FALSE(s.ui.flags.DittoAllowed);
 }
 
 TEST(SlideEntry, SlidesOfOneRunGetTheNextSequencesAndTheCountersSurviveARestart) {
@@ -262,8 +260,6 @@ TEST(SlideEntry, AddHistoryGoesToHistoryEntryAndItsLastItemLeavesToTheMainMenu) 
   EnterNewSlides(f.session(), ProgramSlideCompanions());
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(f.session().CurrentHistoryKind, 6);
-  EXPECT_FALSE(f.session().ui.flags.SlideEntryMode);
-  EXPECT_FALSE(f.session().ui.flags.DittoAllowed);
   EXPECT_EQ(Header(f), std::make_pair(3, 2));
 }
 
@@ -290,7 +286,48 @@ TEST(SlideEntry, AHistoryFiledWithNextGoesOnToTheNextSlide) {
   const auto history = RecordBytes(f.dir / "VRNXLOG.DAT", 188, 2);
   ASSERT_FALSE(history.empty());
   EXPECT_EQ(GetInt32(history, 0), 2);
-  EXPECT_FALSE(f.session().ui.flags.SlideEntryMode) << "left by the Esc on the next slide";
+}
+
+// The photo-facts and history forms refuse the ditto key, yet the next slide
+// form still repeats the slide filed before them.
+TEST(SlideEntry, DittoStillRepeatsTheSlideFiledLastAfterItsPhotoFactsAndAHistory) {
+  SlideSessionFixture f;
+  SlideInput first;
+  first.date = "5 89";
+  first.media = "18";
+  first.command = "A";
+  TypeSlide(f.keyboard, first);
+  f.keyboard.Type("nikon");  // the photo form, for the slide just filed
+  f.keyboard.Press(keys::kEnter);
+  f.keyboard.Press(keys::kEnd);
+  f.keyboard.Type("F");
+  f.keyboard.Type("C");  // SALES
+  for (const char* value : {"GALLERY", "1 MAIN ST", "TOWN", "NY", ""}) {
+    f.keyboard.Type(value);
+    f.keyboard.Press(keys::kEnter);
+  }
+  f.keyboard.Type("010291");
+  for (const char* value : {"", "100", ""}) {
+    f.keyboard.Type(value);
+    f.keyboard.Press(keys::kEnter);
+  }
+  f.keyboard.Type("N");
+  SlideInput second;
+  second.date = "\"";
+  second.height = "\"";
+  second.title = "other title";
+  TypeSlide(f.keyboard, second);
+  f.keyboard.Press(keys::kEsc);
+  EnterNewSlides(f.session(), ProgramSlideCompanions());
+  EXPECT_TRUE(f.keyboard.Empty());
+  EXPECT_EQ(f.display.Bells(), 0);
+
+  const auto r3 = SlideRecordAt(f, 3);
+  EXPECT_EQ(TextAt(r3, 4, 11), "89-00002-CA");
+  EXPECT_EQ(TextAt(r3, 19, 5), "05/89");
+  EXPECT_EQ(TextAt(r3, 24, 4), "8.5 ");
+  EXPECT_EQ(GetInt32(RecordBytes(f.dir / "VRNXLOG.DAT", 188, 2), 0), 2);
+  EXPECT_EQ(GetInt32(SlideRecordAt(f, 2), 15), 2) << "the first slide's photo link";
 }
 
 TEST(SlideEntry, EscOnALaterSlideKeepsTheSlidesFiledBefore) {
@@ -310,8 +347,6 @@ TEST(SlideEntry, EscOnALaterSlideKeepsTheSlidesFiledBefore) {
   EXPECT_EQ(Header(f), std::make_pair(4, 3));
   EXPECT_EQ(f.Entries(1), (Entries{{"00001", 2}, {"00002", 3}}));
   EXPECT_EQ(f.Entries(2), (Entries{{"91", 2}, {"91", 3}}));
-  EXPECT_FALSE(f.session().ui.flags.SlideEntryMode);
-  EXPECT_FALSE(f.session().ui.flags.DittoAllowed);
 }
 
 // A slide that the file cannot number or place is refused before its form is
@@ -349,7 +384,6 @@ TEST(SlideEntry, ASlideTheFileCannotTakeIsRefusedOnThePromptLine) {
     EXPECT_EQ(f.Row(22), "No slide was filed. Hit any key for the menu");
     EXPECT_EQ(f.Bytes("VRNXMAIN.DAT"), slidesBefore) << c.message;
     EXPECT_EQ(f.Bytes("VRNXMAIN.IDX"), indexBefore) << c.message;
-    EXPECT_FALSE(f.session().ui.flags.SlideEntryMode);
   }
 }
 

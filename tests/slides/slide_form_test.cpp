@@ -53,22 +53,22 @@ TEST(SlideForm, ListsSitInTheirColumnsAndTheBoxesJoin) {
   EXPECT_EQ(f.screen.CharAt(22, 75), 188);
 }
 
-TEST(SlideForm, ModeLineAndCommandLettersFollowTheModes) {
+TEST(SlideForm, ModeLineAndCommandLettersFollowTheUse) {
   struct Case {
-    bool edit, remove;
+    SlideFormUse use;
     std::string row20, row21, letters;
   };
   const Case cases[] = {
-      {false, false, "<F>ile, <A>dd History/File, <P>rint/File, <ESC> to Menu, don't file ",
+      {SlideFormUse::kEntry, "<F>ile, <A>dd History/File, <P>rint/File, <ESC> to Menu, don't file ",
        "Use arrow keys to make entries/corrections", "FAP"},
-      {true, false, "Editing slide entry: <F> to file changes, <ESC> cancel, don't file ",
+      {SlideFormUse::kEdit, "Editing slide entry: <F> to file changes, <ESC> cancel, don't file ",
        "Use arrow keys to make entries/corrections", "F"},
-      {true, true, "    To start deletion of this slide, hit <D>; otherwise hit <ESC> ", "", "D"},
+      {SlideFormUse::kDeletion,
+       "    To start deletion of this slide, hit <D>; otherwise hit <ESC> ", "", "D"},
   };
   for (const Case& c : cases) {
     SessionFixture f;
-    f.ui().flags.DeleteMode = c.remove;
-    DrawSlideForm(f.session(), c.edit ? SlideFormUse::kEdit : SlideFormUse::kEntry);
+    DrawSlideForm(f.session(), c.use);
     // Inside the small box, whose sides are at columns 5 and 75.
     EXPECT_EQ(f.Text(20, 5, 71), "\xBA " + PadTo(c.row20, 68) + "\xBA") << c.letters;
     EXPECT_EQ(f.Text(21, 17, 42), PadTo(c.row21, 42)) << c.letters;

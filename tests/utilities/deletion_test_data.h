@@ -48,10 +48,7 @@ inline std::int16_t PutSlide(Session& s, const std::string& slideNumber, int sub
   s.slides.Write(record, slide);
   s.slide = s.slides.Read(record);
   s.CurrentSlideRecord = record;
-  const bool deleteMode = s.ui.flags.DeleteMode;
-  s.ui.flags.DeleteMode = false;
-  s.UpdateSlideKeys();
-  s.ui.flags.DeleteMode = deleteMode;
+  s.UpdateSlideKeys(KeyUpdate::kAdd);
 
   const int sequence = std::stoi(SlideNumber::Stored(slideNumber).sequence);
   s.NextSlideRecord = record + 1;

@@ -81,7 +81,6 @@ TEST(HistoryDeletion, EscapeAtEachQuestionChangesNoFileAndComesBackToTheUtilityM
 
     EXPECT_TRUE(f.keyboard.Empty());
     EXPECT_TRUE(OnScreen(f, "UTILITY MENU"));
-    EXPECT_FALSE(f.ui().flags.DeleteMode);
     ExpectFilesAre(f, before);
   }
 }
@@ -140,7 +139,6 @@ TEST(HistoryDeletion, ASubmissionOfSlideTwelveIsMarkedAndItsThreeEntriesGo) {
   f.keyboard.Press(keys::kEsc);
   RunUtilities(s, RecallHistoryForDeletion);
   EXPECT_TRUE(f.keyboard.Empty());
-  EXPECT_FALSE(f.ui().flags.DeleteMode);
 
   FileBytes expected = before;
   ZeroRecordNumber(expected["VRNXLOG.DAT"], HistoryRecord::kLength, 7);
@@ -228,7 +226,6 @@ TEST(HistoryDeletion, ExplanationScreen) {
       f.screen, 5, 10, "Deleting a history from the data base does not result in deleting", 7));
   EXPECT_TRUE(
       ShownInColour(f.screen, 21, 1, "Hit <D> to recall histories, <ESC> for Utility Menu", 7));
-  EXPECT_FALSE(f.ui().flags.DeleteMode) << "not before D";
 }
 
 }  // namespace

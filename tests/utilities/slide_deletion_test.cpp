@@ -74,7 +74,6 @@ TEST(SlideDeletion, EscapeAtEachQuestionChangesNoFileAndComesBackToTheUtilityMen
 
     EXPECT_TRUE(f.keyboard.Empty());
     EXPECT_NE(f.Row(3).find("UTILITY MENU"), std::string::npos) << f.Row(3);
-    EXPECT_FALSE(f.ui().flags.DeleteMode);
     ExpectFilesAre(f, before);
   }
 }
@@ -104,7 +103,6 @@ TEST(SlideDeletion, EscapeWhereNoHistoryOrNoSlideWasFiledChangesNoByte) {
     RunUtilities(f.session(), RecallHistoryForDeletion);
 
     EXPECT_TRUE(f.keyboard.Empty());
-    EXPECT_FALSE(f.ui().flags.DeleteMode);
     ExpectFilesAre(f, before);
   }
 }
@@ -197,7 +195,6 @@ TEST(SlideDeletion, ASlideWithThreeHistoriesAndPhotoFactsIsMarkedAndUnkeyedEvery
   f.keyboard.Press(keys::kEsc);
   RunUtilities(f.session(), RecallHistoryForDeletion);
   Session& s = f.session();
-  EXPECT_FALSE(s.ui.flags.DeleteMode);
 
   // Only the first four bytes of the five records change.
   FileBytes expected = before;
@@ -274,7 +271,6 @@ TEST(SlideDeletion, RefusedWithAMessageWhenTheIndexFileIsFull) {
   f.keyboard.Press(keys::kEsc);
   RunUtilities(f.session(), RecallHistoryForDeletion);
   EXPECT_TRUE(f.keyboard.Empty());
-  EXPECT_FALSE(f.ui().flags.DeleteMode);
   ExpectFilesAre(f, before);
 }
 
@@ -357,7 +353,6 @@ TEST(SlideDeletion, ExplanationScreen) {
                             "Deleting a slide from the data base results in elimination of", 7));
   EXPECT_TRUE(ShownInColour(f.screen, 13, 1,
                             "given an opportunity to change your mind or to proceed....", 7));
-  EXPECT_TRUE(f.ui().flags.DeleteMode);
 }
 
 }  // namespace

@@ -46,7 +46,6 @@ TEST(UtilityMenu, ShownAgainAfterEveryDeletionAbandonedOrDone) {
   RunUtilities(s, RecallHistoryForDeletion);
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(s.slides.Read(slide).RecordNumber, 0);
-  EXPECT_FALSE(f.ui().flags.DeleteMode);
 }
 
 TEST(UtilityMenu, MainMenuItemHLeadsToItAndBack) {
