@@ -164,10 +164,6 @@ void ClearFormTable(Ui& ui) {
     form.FieldMask[f].clear();
     form.OptionLetters[f].clear();
   }
-  ScreenKit& kit = ui.kit;
-  kit.LabelRow = 0;
-  kit.LabelCol = 0;
-  kit.LabelText.clear();
 }
 
 FormResult RunForm(Ui& ui, const FormSetup& setup) {

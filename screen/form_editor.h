@@ -70,10 +70,9 @@ struct FormSetup {
   FieldCheck check;  // none: every value is accepted
 };
 
-// Empties the type, mask and option columns of every field and the label
-// variables. Values, previous values, the
-// positions, the navigation columns and FieldCount are kept, so a form shown
-// again keeps what was typed unless RunForm empties it.
+// Empties the type, mask and option columns of every field. Values, previous
+// values, the positions, the navigation columns and FieldCount are kept, so a
+// form shown again keeps what was typed unless RunForm empties it.
 void ClearFormTable(Ui& ui);
 
 // Runs the loaded form field by field until the command field is completed,

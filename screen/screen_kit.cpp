@@ -7,16 +7,9 @@
 
 namespace varnolix {
 
-void PutLabel(Ui& ui) {
-  ui.screen().Locate(ui.kit.LabelRow, ui.kit.LabelCol);
-  ui.screen().Print(ui.kit.LabelText);
-}
-
 void PutLabel(Ui& ui, int row, int col, std::string_view text) {
-  ui.kit.LabelRow = row;
-  ui.kit.LabelCol = col;
-  ui.kit.LabelText = std::string(text);
-  PutLabel(ui);
+  ui.screen().Locate(row, col);
+  ui.screen().Print(text);
 }
 
 namespace {
@@ -61,12 +54,8 @@ std::string Edge(unsigned char left, int width, unsigned char right) {
 
 }  // namespace
 
-void DrawBox(Ui& ui) {
+void DrawBox(Ui& ui, int row, int col, int width, int height) {
   Screen& screen = ui.screen();
-  const int row = ui.kit.BoxRow;
-  const int col = ui.kit.BoxCol;
-  const int width = ui.kit.BoxWidth;
-  const int height = ui.kit.BoxHeight;
   const int right = col + width - 1;
   const int bottom = row + height - 1;
 
@@ -82,14 +71,6 @@ void DrawBox(Ui& ui) {
 
   unsigned char bottomLeft = BottomLeftOver(screen.CharAt(bottom, col));
   PutLabel(ui, bottom, col, Edge(bottomLeft, width, cp437::kBottomRight));
-}
-
-void DrawBox(Ui& ui, int row, int col, int width, int height) {
-  ui.kit.BoxRow = row;
-  ui.kit.BoxCol = col;
-  ui.kit.BoxWidth = width;
-  ui.kit.BoxHeight = height;
-  DrawBox(ui);
 }
 
 void ShowFieldHighlighted(Ui& ui) {

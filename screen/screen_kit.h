@@ -22,14 +22,11 @@ constexpr unsigned char kCross = 206;             // ╬
 constexpr unsigned char kSingleHorizontal = 196;  // ─
 }  // namespace cp437
 
-// Prints kit.LabelText at (LabelRow, LabelCol) in the current colour; the
-// cursor is left after the text.
-void PutLabel(Ui& ui);
-// Sets the label variables and prints.
+// Prints text at (row, col) in the current colour; the cursor is left after
+// the text.
 void PutLabel(Ui& ui, int row, int col, std::string_view text);
-// Draws the double-line box of kit.BoxRow/BoxCol/BoxWidth/BoxHeight, turning
+// Draws a double-line box with its top left corner at (row, col), turning
 // corners that fall on an existing box's lines into junctions.
-void DrawBox(Ui& ui);
 void DrawBox(Ui& ui, int row, int col, int width, int height);
 // Shows field CurField's value padded to its width in bright green, then a
 // line end; normal colour afterwards.

@@ -9,18 +9,6 @@
 
 namespace varnolix {
 
-// The shared inputs and outputs of the drawing operations and the field
-// editor; callers set them before each call.
-struct ScreenKit {
-  int LabelRow = 0;
-  int LabelCol = 0;
-  std::string LabelText;
-  int BoxRow = 0;
-  int BoxCol = 0;
-  int BoxWidth = 0;
-  int BoxHeight = 0;
-};
-
 // The fields of the current entry form, as parallel columns indexed 1..21
 // (index 0 is not a field). The last field is always the command field.
 struct FormFieldTable {
@@ -44,8 +32,8 @@ struct FormFieldTable {
   int CurField = 0;
 };
 
-// Everything the screen and form kit works on: the console, its shared
-// variables, the form table and the values carried from form to form. Owned by the session; never
+// Everything the screen and form kit works on: the console, the form table
+// and the values carried from form to form. Owned by the session; never
 // global.
 struct Ui {
   explicit Ui(Console& c) : console(c) {}
@@ -55,7 +43,6 @@ struct Ui {
   Screen& screen() { return console.screen(); }
 
   Console& console;
-  ScreenKit kit;
   FormFieldTable form;
   // The current slide number in its 11-character form, carried from one form
   // to the next.

@@ -49,7 +49,6 @@ void ResetForNewSlide(Session& session) {
   ui.SlideNumberText.clear();
   session.SlideCommand.clear();
   session.KeyWordList.clear();
-  ui.kit.LabelText.clear();
 }
 
 // After "P": the slide is printed, and only N or A go on.

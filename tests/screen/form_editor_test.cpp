@@ -425,9 +425,6 @@ TEST(ClearFormTable, EmptiesTypesMasksOptionsAndEditorInputsOnly) {
     form.FieldDown[i] = 3;
   }
   form.FieldCount = 8;
-  ScreenKit& kit = f.ui.kit;
-  kit.LabelRow = kit.LabelCol = 9;
-  kit.LabelText = "label";
 
   ClearFormTable(f.ui);
 
@@ -442,9 +439,6 @@ TEST(ClearFormTable, EmptiesTypesMasksOptionsAndEditorInputsOnly) {
     EXPECT_EQ(form.FieldDown[i], 3);
   }
   EXPECT_EQ(form.FieldCount, 8);
-  EXPECT_EQ(kit.LabelRow, 0);
-  EXPECT_EQ(kit.LabelCol, 0);
-  EXPECT_EQ(kit.LabelText, "");
 }
 
 }  // namespace
