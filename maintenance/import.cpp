@@ -346,7 +346,6 @@ class Importer {
     v[sf::kMedia] = *media;
     ui.SlideNumberText = composed;
     session_.slide = SlideRecord{};
-    session_.KeyWordList.clear();
 
     const DataFileHeader header = session_.slides.ReadHeader();
     session_.NextSlideRecord = header.NextRecordNumber;

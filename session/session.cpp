@@ -17,15 +17,31 @@ Session::Session(Screen& screen, Display& display, Keyboard& keyboard, Printer& 
       dir(std::move(dir_)),
       index(dir / kIndexFileName, clock) {}
 
+namespace {
+
+SlideKeyFields KeyFieldsOf(const SlideRecord& slide) {
+  return SlideKeyFieldsOf(slide.SlideNumber, slide.Subject, slide.Media, slide.Title,
+                          slide.KeyWords);
+}
+
+}  // namespace
+
 void Session::UpdateSlideKeys(KeyUpdate update) {
-  SlideKeyFields fields =
-      SlideKeyFieldsOf(slide.SlideNumber, slide.Subject, slide.Media, slide.Title, slide.KeyWords);
   SlideKeyModes modes;
   modes.DeleteMode = update == KeyUpdate::kRemove ? 1 : 0;
-  modes.OldKeyWordsMode = OldKeyWordsMode ? 1 : 0;
-  modes.NewKeyWordsMode = NewKeyWordsMode ? 1 : 0;
-  auto failure = varnolix::UpdateSlideKeys(
-      index, ir, fields, static_cast<std::int16_t>(CurrentSlideRecord), modes, KeyWordList);
+  std::string keyWords;
+  auto failure =
+      varnolix::UpdateSlideKeys(index, ir, KeyFieldsOf(slide),
+                                static_cast<std::int16_t>(CurrentSlideRecord), modes, keyWords);
+  if (failure) FailBrokenIndex(*failure);
+}
+
+void Session::UpdateKeyWords(KeyUpdate update, std::string keyWords) {
+  SlideKeyModes modes;
+  (update == KeyUpdate::kRemove ? modes.OldKeyWordsMode : modes.NewKeyWordsMode) = 1;
+  auto failure =
+      varnolix::UpdateSlideKeys(index, ir, KeyFieldsOf(slide),
+                                static_cast<std::int16_t>(CurrentSlideRecord), modes, keyWords);
   if (failure) FailBrokenIndex(*failure);
 }
 

@@ -40,10 +40,11 @@ class Session {
   void CallIndex() { index.Perform(ir); }
 
   // Adds or removes the index entries of the slide in the slide buffer,
-  // record CurrentSlideRecord; with OldKeyWordsMode or NewKeyWordsMode only
-  // the words of KeyWordList. A removal that finds no entry ends the program
-  // as a broken index.
+  // record CurrentSlideRecord: all of them, or (UpdateKeyWords) only the
+  // key-word entries of the words listed. A removal that finds no entry ends
+  // the program as a broken index.
   void UpdateSlideKeys(KeyUpdate update);
+  void UpdateKeyWords(KeyUpdate update, std::string keyWords);
 
   // The index and the records disagree: prints the line at the cursor, waits
   // for a key and ends the program (BrokenIndexError).
@@ -82,11 +83,6 @@ class Session {
   std::int32_t NextHistoryRecord = 2;
   std::int32_t CurrentHistoryRecord = 2;
   std::int32_t NextPhotoRecord = 2;
-
-  // Slide key maintenance modes and the key-word list they use.
-  bool OldKeyWordsMode = false;
-  bool NewKeyWordsMode = false;
-  std::string KeyWordList;
 
   // The sequence of the slide being edited (its slide number keeps it).
   std::string CurrentSlideSequence;

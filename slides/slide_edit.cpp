@@ -88,14 +88,8 @@ void MoveKey(Session& session, std::int16_t ain, const std::string& oldKey,
 }
 
 void RekeyKeyWords(Session& session, const std::string& oldList, const std::string& newList) {
-  session.KeyWordList = oldList;
-  session.OldKeyWordsMode = true;
-  session.UpdateSlideKeys(KeyUpdate::kRemove);
-  session.OldKeyWordsMode = false;
-  session.KeyWordList = Trim(newList);
-  session.NewKeyWordsMode = true;
-  session.UpdateSlideKeys(KeyUpdate::kAdd);
-  session.NewKeyWordsMode = false;
+  session.UpdateKeyWords(KeyUpdate::kRemove, oldList);
+  session.UpdateKeyWords(KeyUpdate::kAdd, Trim(newList));
 }
 
 // Carries the new slide number, subject and media into every live history

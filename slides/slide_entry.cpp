@@ -48,7 +48,6 @@ void ResetForNewSlide(Session& session) {
   session.slide.PhotoRecordNumber = 0;
   ui.SlideNumberText.clear();
   session.SlideCommand.clear();
-  session.KeyWordList.clear();
 }
 
 // After "P": the slide is printed, and only N or A go on.

@@ -199,8 +199,6 @@ void Delete(Session& session, const SlideDeletionPlan& plan) {
   // include *D* would otherwise lose the mark with its key words.
   session.slide = plan.slide;
   session.CurrentSlideRecord = plan.slideRecord;
-  session.OldKeyWordsMode = false;
-  session.NewKeyWordsMode = false;
   session.UpdateSlideKeys(KeyUpdate::kRemove);
 
   IndexRequest& ir = session.ir;
