@@ -16,9 +16,6 @@ namespace {
 
 namespace hf = history_field;
 
-constexpr int kSlideNumberCells = 12;
-constexpr int kTitleLineCells = 58;
-
 bool Empty(const Ui& ui, int f) {
   return ui.form.FieldValue[f].empty();
 }

@@ -9,9 +9,6 @@
 namespace varnolix {
 namespace {
 
-constexpr int kSlideNumberCells = 12;
-constexpr int kTitleLineCells = 58;
-
 // Where each form's heading shows the slide it is about.
 struct Heading {
   int numberCol;

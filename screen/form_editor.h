@@ -8,6 +8,11 @@
 
 namespace varnolix {
 
+// The cells a form's heading blanks before it shows a slide: the slide
+// number (its 11 characters and the blank after them) and the title line.
+inline constexpr int kSlideNumberCells = 12;
+inline constexpr int kTitleLineCells = 58;
+
 // How a form run ended.
 enum class FormResult {
   kDone,               // the command field completed: the letter is in FieldValue[FieldCount]

@@ -115,6 +115,8 @@ void ComposeSlideNumber(Session& session, const SlideFormState& state) {
     number.subjectLetter = std::string(1, ListLetter(WholeValue(v[kSubject])));
   }
   number.mediaLetter = std::string(1, mediaLetter);
+  // The blanked cells are the number's and the one after it.
+  static_assert(kSlideNumberCells == kSlideNumberWidth + 1);
   ui.SlideNumberText = number.Text();
   ui.screen().Normal();
   PutLabel(ui, kSlideNumberRow, kSlideNumberCol, std::string(kSlideNumberCells, ' '));

@@ -17,10 +17,9 @@ constexpr int kCommand = 8;
 constexpr int kCount = 8;
 }  // namespace slide_field
 
-// Where the slide form shows the slide number it composes (12 cells).
+// Where the slide form shows the slide number it composes (kSlideNumberCells).
 constexpr int kSlideNumberRow = 2;
 constexpr int kSlideNumberCol = 55;
-constexpr int kSlideNumberCells = 12;
 
 // Clears the screen, draws the slide form (boxes, labels, the subject and
 // media lists, the mode line) and loads its eight fields into the form table.
