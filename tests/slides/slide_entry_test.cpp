@@ -263,22 +263,29 @@ TEST(SlideEntry, AddHistoryGoesToHistoryEntryAndItsLastItemLeavesToTheMainMenu) 
   EXPECT_EQ(Header(f), std::make_pair(3, 2));
 }
 
+// Chooses SALES on the history entry menu of the slide just filed, types a
+// sale (the form opens past the slide number; the date fills its mask) and
+// files it with N.
+void TypeSaleFiledWithNext(ScriptedKeyboard& keyboard) {
+  keyboard.Type("C");
+  for (const char* value : {"GALLERY", "1 MAIN ST", "TOWN", "NY", ""}) {
+    keyboard.Type(value);
+    keyboard.Press(keys::kEnter);
+  }
+  keyboard.Type("010291");
+  for (const char* value : {"", "100", ""}) {
+    keyboard.Type(value);
+    keyboard.Press(keys::kEnter);
+  }
+  keyboard.Type("N");
+}
+
 TEST(SlideEntry, AHistoryFiledWithNextGoesOnToTheNextSlide) {
   SlideSessionFixture f;
   SlideInput in;
   in.command = "A";
   TypeSlide(f.keyboard, in);
-  f.keyboard.Type("C");  // SALES; the form opens past the slide number
-  for (const char* value : {"GALLERY", "1 MAIN ST", "TOWN", "NY", ""}) {
-    f.keyboard.Type(value);
-    f.keyboard.Press(keys::kEnter);
-  }
-  f.keyboard.Type("010291");  // the date fills its mask
-  for (const char* value : {"", "100", ""}) {
-    f.keyboard.Type(value);
-    f.keyboard.Press(keys::kEnter);
-  }
-  f.keyboard.Type("N");
+  TypeSaleFiledWithNext(f.keyboard);
   f.keyboard.Press(keys::kEsc);  // the next slide's form
   EnterNewSlides(f.session(), ProgramSlideCompanions());
   EXPECT_TRUE(f.keyboard.Empty());
@@ -301,17 +308,7 @@ TEST(SlideEntry, DittoStillRepeatsTheSlideFiledLastAfterItsPhotoFactsAndAHistory
   f.keyboard.Press(keys::kEnter);
   f.keyboard.Press(keys::kEnd);
   f.keyboard.Type("F");
-  f.keyboard.Type("C");  // SALES
-  for (const char* value : {"GALLERY", "1 MAIN ST", "TOWN", "NY", ""}) {
-    f.keyboard.Type(value);
-    f.keyboard.Press(keys::kEnter);
-  }
-  f.keyboard.Type("010291");
-  for (const char* value : {"", "100", ""}) {
-    f.keyboard.Type(value);
-    f.keyboard.Press(keys::kEnter);
-  }
-  f.keyboard.Type("N");
+  TypeSaleFiledWithNext(f.keyboard);
   SlideInput second;
   second.date = "\"";
   second.height = "\"";
