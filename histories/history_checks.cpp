@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "filing/slide_lookup.h"
 #include "histories/history_form.h"
-#include "index/key_catalogue.h"
-#include "records/slide_number.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
@@ -41,21 +40,15 @@ FieldVerdict NoSuchSlide(Session& session) {
 FieldVerdict CheckSlideNumber(Session& session, FieldEnd key) {
   Ui& ui = session.ui;
   const std::string value = ui.form.FieldValue[hf::kSlideNumber];
-  if (value.empty() || key != FieldEnd::kNext) return FieldVerdict::Refuse();
-  if (value.size() < 11 && NumericValue(value) == 0) return FieldVerdict::Refuse();
+  if (key != FieldEnd::kNext || !CanNameASlide(value)) return FieldVerdict::Refuse();
 
-  const std::string sequence = SlideNumber::TypedSequence(value);
-  IndexRequest& ir = session.ir;
-  ir.AIN = kSlideSequenceIndex;
-  ir.IKEY = sequence;
-  ir.IndexMode = "G";
-  session.CallIndex();
-  if (ir.KEY != sequence) return NoSuchSlide(session);
+  const std::optional<std::int16_t> record = FindSlideRecord(session, value);
+  if (!record) return NoSuchSlide(session);
 
   // A record number from the index outside the file stops the program as a
   // damaged file (DataFile::Read); a slide marked deleted is no slide to file
   // a history for, even if the index still names it.
-  SlideRecord slide = session.slides.Read(ir.IndexRecNo);
+  SlideRecord slide = session.slides.Read(*record);
   if (slide.RecordNumber == 0) return NoSuchSlide(session);
   session.slide = std::move(slide);
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "filing/photo_file_ops.h"
+#include "filing/slide_lookup.h"
 #include "histories/history_checks.h"
 #include "histories/history_file_ops.h"
 #include "histories/history_form.h"
@@ -385,18 +386,12 @@ class Importer {
       problem = "the slide is missing";
       return false;
     }
-    if (value.size() < kSlideNumberWidth && NumericValue(value) == 0) {
+    if (!CanNameASlide(value)) {
       problem = "the slide " + Quoted(value) + " is no slide number";
       return false;
     }
-    const std::string sequence = SlideNumber::TypedSequence(value);
-    IndexRequest& ir = session_.ir;
-    ir.AIN = kSlideSequenceIndex;
-    ir.IKEY = sequence;
-    ir.IndexMode = "G";
-    session_.CallIndex();
-    if (ir.KEY == sequence) {
-      SlideRecord slide = session_.slides.Read(ir.IndexRecNo);
+    if (const std::optional<std::int16_t> record = FindSlideRecord(session_, value)) {
+      SlideRecord slide = session_.slides.Read(*record);
       // The form takes any number with the right sequence; a row that names
       // the whole number must name this slide, or it was meant for another.
       if (slide.RecordNumber != 0 && value.size() == kSlideNumberWidth &&

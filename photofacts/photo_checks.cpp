@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "index/key_catalogue.h"
+#include "filing/slide_lookup.h"
 #include "photofacts/photo_form.h"
 #include "records/lists.h"
-#include "records/slide_number.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
@@ -21,19 +20,12 @@ FieldVerdict CheckSlideNumber(Session& session, FieldEnd key) {
   const std::string value = ui.form.FieldValue[photo_form::kSlideField];
   // The number must be confirmed with Enter; a text that is neither a whole
   // slide number nor starts with a sequence is no slide.
-  if (value.empty() || key != FieldEnd::kNext || (value.size() < 11 && NumericValue(value) == 0)) {
-    return FieldVerdict::Refuse();
-  }
+  if (key != FieldEnd::kNext || !CanNameASlide(value)) return FieldVerdict::Refuse();
 
-  const std::string sequence = SlideNumber::TypedSequence(value);
-  IndexRequest& ir = session.ir;
-  ir.IndexMode = "G";
-  ir.AIN = kSlideSequenceIndex;
-  ir.IKEY = sequence;
-  session.CallIndex();
-  if (ir.KEY != sequence) return FieldVerdict::End(FormResult::kNoSlideForPhoto);
+  const std::optional<std::int16_t> record = FindSlideRecord(session, value);
+  if (!record) return FieldVerdict::End(FormResult::kNoSlideForPhoto);
 
-  session.slide = session.slides.Read(ir.IndexRecNo);
+  session.slide = session.slides.Read(*record);
   ui.SlideNumberText = session.slide.SlideNumber;
   if (session.slide.PhotoRecordNumber != 0) return FieldVerdict::End(FormResult::kHasPhotoFacts);
   // A medium outside the list is no photographic medium either.
