@@ -19,17 +19,6 @@ bool Empty(const Ui& ui, int f) {
   return ui.form.FieldValue[f].empty();
 }
 
-void Blank(Ui& ui, int row, int col, int cells) {
-  ui.screen().Normal();
-  PutLabel(ui, row, col, std::string(static_cast<std::size_t>(cells), ' '));
-}
-
-// Cut at the screen edge, so a long title never wraps into the next row.
-void PutReverseOnRow(Ui& ui, int row, int col, const std::string& text) {
-  const auto room = static_cast<std::size_t>(std::max(Screen::kCols - col + 1, 0));
-  PutReverse(ui, row, col, text.substr(0, std::min(text.size(), room)));
-}
-
 FieldVerdict NoSuchSlide(Session& session) {
   session.ui.SlideNumberText.clear();
   return FieldVerdict::End(FormResult::kNoSlideForHistory);

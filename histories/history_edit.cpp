@@ -115,7 +115,6 @@ void EditHistory(Session& session, HistoryEditPurpose purpose) {
   setup.start = FormStart::kOnCommand;
   setup.heading = SlideHeading::kHistory;
   setup.slideLocked = true;
-  setup.dittoAllowed = false;
   setup.check = [&session](int field, FieldEnd key) {
     return CheckHistoryField(session, HistoryFormUse::kEdit, field, key);
   };

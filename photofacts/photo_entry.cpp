@@ -25,11 +25,6 @@ constexpr const char* kFileFullMessage =
 constexpr const char* kIndexFullMessage =
     "The index file VRNXMAIN.IDX is full: photo facts not filed.  Hit any key ";
 
-void Blank(Ui& ui, int row, int col, int cells) {
-  ui.screen().Normal();
-  PutLabel(ui, row, col, std::string(static_cast<std::size_t>(cells), ' '));
-}
-
 void WaitForEnter(Session& session) {
   while (session.ui.console.WaitKey() != keys::kEnter) {
   }

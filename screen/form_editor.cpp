@@ -20,17 +20,6 @@ constexpr int kTitleRow = 4;
 constexpr Heading kHistoryHeading{54, 4, "TITLE:   "};
 constexpr Heading kPhotoHeading{44, 3, "TITLE:  "};
 
-void Blank(Ui& ui, int row, int col, int cells) {
-  ui.screen().Normal();
-  PutLabel(ui, row, col, std::string(static_cast<std::size_t>(cells), ' '));
-}
-
-// A reverse-video text cut at the screen edge, so a long title cannot wrap.
-void PutReverseOnRow(Ui& ui, int row, int col, std::string_view text) {
-  const auto room = static_cast<std::size_t>(std::max(Screen::kCols - col + 1, 0));
-  PutReverse(ui, row, col, text.substr(0, std::min(text.size(), room)));
-}
-
 void ShowCarriedSlide(Ui& ui, const Heading& heading, const std::string& title) {
   Blank(ui, kNumberRow, heading.numberCol, kSlideNumberCells);
   PutReverseOnRow(ui, kNumberRow, heading.numberCol, ui.SlideNumberText);

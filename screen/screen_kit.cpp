@@ -93,4 +93,14 @@ void PutReverse(Ui& ui, int row, int col, std::string_view text) {
   ui.screen().Normal();
 }
 
+void PutReverseOnRow(Ui& ui, int row, int col, std::string_view text) {
+  const auto room = static_cast<std::size_t>(std::max(Screen::kCols - col + 1, 0));
+  PutReverse(ui, row, col, text.substr(0, std::min(text.size(), room)));
+}
+
+void Blank(Ui& ui, int row, int col, int cells) {
+  ui.screen().Normal();
+  PutLabel(ui, row, col, std::string(static_cast<std::size_t>(cells), ' '));
+}
+
 }  // namespace varnolix

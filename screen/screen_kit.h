@@ -33,5 +33,9 @@ void DrawBox(Ui& ui, int row, int col, int width, int height);
 void ShowFieldHighlighted(Ui& ui);
 // Prints text at a position in reverse video and returns to normal colour.
 void PutReverse(Ui& ui, int row, int col, std::string_view text);
+// The same, cut at the screen edge, so a long title cannot wrap.
+void PutReverseOnRow(Ui& ui, int row, int col, std::string_view text);
+// Blanks `cells` cells from a position, in normal colour.
+void Blank(Ui& ui, int row, int col, int cells);
 
 }  // namespace varnolix

@@ -163,7 +163,6 @@ SlideEdited EditSlide(Session& session, SlideEditPurpose purpose) {
 
   FormSetup setup;
   setup.start = FormStart::kOnCommand;
-  setup.dittoAllowed = false;
   SlideFormState state;
   state.editing = true;
   state.keptSequence = session.CurrentSlideSequence;
