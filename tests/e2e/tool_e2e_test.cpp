@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ptrace.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +27,7 @@
 #include "support/e2e_helpers.h"
 #include "support/temp_dir.h"
 #include "support/tmux_driver.h"
+#include "support/write_tracer.h"
 
 namespace varnolix {
 namespace {
@@ -352,43 +350,21 @@ class Kill : public ::testing::Test {
       ADD_FAILURE() << "no program";
       return Landed::kByTime;
     }
-    if (::ptrace(PTRACE_SEIZE, pid, nullptr, PTRACE_O_TRACESYSGOOD) != 0) {
+    // A count past the change's last write ends with the program idle again.
+    const testing::WriteTraceTiming timing{1s, std::nullopt, true};
+    const testing::WriteTrace trace =
+        testing::TraceWrites(program, key, timing, [&](int count, testing::WriteCall) {
+          return count == writes ? testing::WriteAnswer::kKill : testing::WriteAnswer::kGoOn;
+        });
+    if (!trace.traced) {
       program.SendKeys(key);
       std::this_thread::sleep_for(std::chrono::microseconds(100 * writes));
       ::kill(pid, SIGKILL);
       return Landed::kByTime;
     }
-    int status = 0;
-    ::ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr);
-    ::waitpid(pid, &status, __WALL);
-    ::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
-    std::thread sender([&] { program.SendKeys(key); });
-    Landed landed = Landed::kBeforeFlush;
-    int seen = 0;
-    // A count past the change's last write ends with the program idle again.
-    const auto deadline = std::chrono::steady_clock::now() + 1s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (::waitpid(pid, &status, __WALL) != pid || WIFEXITED(status) || WIFSIGNALED(status)) break;
-      int deliver = 0;
-      if (WIFSTOPPED(status) && WSTOPSIG(status) == (SIGTRAP | 0x80)) {
-        __ptrace_syscall_info info{};
-        ::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info);
-        if (info.op == PTRACE_SYSCALL_INFO_ENTRY &&
-            (info.entry.nr == SYS_pwrite64 || info.entry.nr == SYS_fdatasync) && ++seen == writes) {
-          landed = info.entry.nr == SYS_pwrite64 ? Landed::kBeforeWrite : Landed::kBeforeFlush;
-          break;
-        }
-      } else if (WIFSTOPPED(status) && WSTOPSIG(status) != SIGTRAP) {
-        deliver = WSTOPSIG(status);  // a signal meant for the program
-      }
-      ::ptrace(PTRACE_SYSCALL, pid, nullptr, deliver);
-    }
-    ::kill(pid, SIGKILL);
-    // Reap the traced death so that the program's own parent sees it too.
-    while (::waitpid(pid, &status, __WALL) == pid && !WIFEXITED(status) && !WIFSIGNALED(status)) {
-    }
-    sender.join();
-    return landed;
+    return trace.calls == writes && trace.last == testing::WriteCall::kPwrite
+               ? Landed::kBeforeWrite
+               : Landed::kBeforeFlush;
   }
 
   std::vector<SeenSlide*> LiveSlides() {

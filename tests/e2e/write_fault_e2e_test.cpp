@@ -8,14 +8,8 @@
 // fails (the run without a fault gives that state). Nothing else is touched.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/ptrace.h>
-#include <sys/syscall.h>
-#include <sys/user.h>
-#include <sys/wait.h>
 
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +25,7 @@
 #include "support/e2e_helpers.h"
 #include "support/temp_dir.h"
 #include "support/tmux_driver.h"
+#include "support/write_tracer.h"
 
 namespace varnolix {
 namespace {
@@ -82,71 +77,17 @@ Shot ToolCheck(const fs::path& dir) {
 // SIGKILL at its entry. Returns how many writes were seen: fewer than nth
 // when the change finished first. kNone counts every write of the change.
 int FaultAt(TmuxSession& program, const std::string& key, int nth, Fault fault) {
-  const pid_t pid = program.ProgramPid();
-  if (pid <= 0 || ::ptrace(PTRACE_SEIZE, pid, nullptr, PTRACE_O_TRACESYSGOOD) != 0) {
-    ADD_FAILURE() << "cannot trace the program";
-    return 0;
-  }
-  int status = 0;
-  ::ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr);
-  ::waitpid(pid, &status, __WALL);
-  ::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
-  std::thread sender([&] { program.SendKeys(key); });
-  int seen = 0;
-  bool killed = false;
-  bool detached = false;
   // The change's writes come within milliseconds; a quiet spell afterwards
   // (the program polls its keyboard) ends the count.
-  auto quietUntil = std::chrono::steady_clock::now() + 1500ms;
-  while (std::chrono::steady_clock::now() < quietUntil) {
-    if (::waitpid(pid, &status, __WALL) != pid || WIFEXITED(status) || WIFSIGNALED(status)) break;
-    int deliver = 0;
-    if (WIFSTOPPED(status) && WSTOPSIG(status) == (SIGTRAP | 0x80)) {
-      __ptrace_syscall_info info{};
-      ::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info);
-      if (info.op == PTRACE_SYSCALL_INFO_ENTRY &&
-          (info.entry.nr == SYS_pwrite64 || info.entry.nr == SYS_fdatasync)) {
-        ++seen;
-        quietUntil = std::chrono::steady_clock::now() + 300ms;
-        if (seen == nth && fault == Fault::kKill) {
-          ::kill(pid, SIGKILL);
-          killed = true;
-          break;
-        }
-        if (seen == nth && fault == Fault::kEio) {
-          // Turn the call into one that does nothing, then give it -EIO.
-          user_regs_struct regs{};
-          ::ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
-          regs.orig_rax = static_cast<unsigned long long>(-1);
-          ::ptrace(PTRACE_SETREGS, pid, nullptr, &regs);
-          ::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
-          ::waitpid(pid, &status, __WALL);
-          ::ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
-          regs.rax = static_cast<unsigned long long>(-EIO);
-          ::ptrace(PTRACE_SETREGS, pid, nullptr, &regs);
-          ::ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
-          detached = true;
-          break;
-        }
-      }
-    } else if (WIFSTOPPED(status) && WSTOPSIG(status) != SIGTRAP) {
-      deliver = WSTOPSIG(status);
-    }
-    ::ptrace(PTRACE_SYSCALL, pid, nullptr, deliver);
-  }
-  if (!killed && !detached) {
-    // The change is over (or the count is): let the program go on untraced.
-    ::kill(pid, SIGSTOP);
-    ::waitpid(pid, &status, __WALL);
-    ::ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
-    ::kill(pid, SIGCONT);
-  }
-  if (killed) {
-    while (::waitpid(pid, &status, __WALL) == pid && !WIFEXITED(status) && !WIFSIGNALED(status)) {
-    }
-  }
-  sender.join();
-  return seen;
+  const testing::WriteTraceTiming timing{1500ms, 300ms, false};
+  const testing::WriteTrace trace =
+      testing::TraceWrites(program, key, timing, [&](int count, testing::WriteCall) {
+        if (count != nth || fault == Fault::kNone) return testing::WriteAnswer::kGoOn;
+        return fault == Fault::kKill ? testing::WriteAnswer::kKill
+                                     : testing::WriteAnswer::kFailWithEio;
+      });
+  if (!trace.traced) ADD_FAILURE() << "cannot trace the program";
+  return trace.calls;
 }
 
 // One change, typed up to the key that makes it.
