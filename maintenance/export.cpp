@@ -82,7 +82,7 @@ std::string_view Stored(std::string_view stored) {
 }
 
 // Four-digit years and ISO dates of the two-digit dates in the records, read
-// with the century window of the searches over all years.
+// with the century window.
 class Calendar {
  public:
   explicit Calendar(const std::string& today) : window_(today) {}

@@ -20,8 +20,7 @@ struct ExportOptions {
   // programs that take a file without one for their own code page.
   bool bom = false;
   // Today as mm-dd-yyyy: the two-digit years of the records are read with
-  // the century window of the searches (a year up to this year's two digits
-  // is this century's) for the four-digit years and ISO dates.
+  // the century window of this year for the four-digit years and ISO dates.
   std::string today = "01-01-2000";
 };
 

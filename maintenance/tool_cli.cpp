@@ -37,6 +37,9 @@ constexpr const char* kUsage =
     "  --help         show this text; COMMAND --help shows the options of a command\n"
     "  --version      show the version\n"
     "\n"
+    "Two-digit years up to this year + 10 are this century's, the others the last\n"
+    "century's (in 2026: 00 to 36 are 2000 to 2036, 37 to 99 are 1937 to 1999).\n"
+    "\n"
     "The tool does not run while VARNOLIX works on the directory.\n"
     "Exit status: 0 done and no problems, 1 problems found or the command failed,\n"
     "2 wrong usage, 3 the directory is in use by VARNOLIX.\n";
@@ -87,7 +90,8 @@ constexpr const char* kExportUsage =
     "fill them out to their width. Besides the stored fields, slides get year\n"
     "and date_created_iso (yyyy-mm), histories the slide's title, year,\n"
     "event_date_iso and follow_up_date_iso (yyyy-mm-dd); two-digit years up to\n"
-    "this year's are this century's, the others the last century's.\n";
+    "this year + 10 are this century's, the others the last century's (in 2026:\n"
+    "00 to 36 are 2000 to 2036, 37 to 99 are 1937 to 1999).\n";
 
 constexpr const char* kWhereUsage =
     "Usage: varnolix-tool where [--dir DIR] [--on mm/dd/yyyy] [--format text|csv]\n"
@@ -107,15 +111,18 @@ constexpr const char* kWhereUsage =
     "  --format csv     RFC 4180 CSV in UTF-8 with the whole texts, dates as\n"
     "                   yyyy-mm-dd\n"
     "\n"
-    "Two-digit years up to this year's are this century's, the others the last\n"
-    "century's. A history whose dates cannot be read is left out (check names it).\n";
+    "Two-digit years up to this year + 10 are this century's, the others the last\n"
+    "century's (in 2026: 00 to 36 are 2000 to 2036, 37 to 99 are 1937 to 1999).\n"
+    "A history whose dates cannot be read is left out (check names it).\n";
 
 constexpr const char* kShowUsage =
     "Usage: varnolix-tool show [--dir DIR] SLIDE\n"
     "\n"
     "Prints one work for the record: its slide record, where it is today, and\n"
     "every history of it in date order with all its facts. SLIDE is the slide\n"
-    "number (91-00001-CA) or its sequence (1 or 00001).\n"
+    "number (91-00001-CA) or its sequence (1 or 00001). Two-digit years up to this\n"
+    "year + 10 are this century's, the others the last century's (in 2026: 00 to\n"
+    "36 are 2000 to 2036, 37 to 99 are 1937 to 1999).\n"
     "\n"
     "Exit status 1 when no live slide has that number.\n";
 constexpr const char* kImportUsage =
@@ -126,7 +133,9 @@ constexpr const char* kImportUsage =
     "columns) as the entry forms would: each value is checked by the form's\n"
     "rules and converted as the form does (upper case, dates, the slide number\n"
     "made from the date, subject, media and the next sequence). The files an\n"
-    "export writes import as they are.\n"
+    "export writes import as they are. A two-digit year up to this year + 10 is\n"
+    "this century's, the others the last century's (in 2026: 00 to 36 are 2000\n"
+    "to 2036, 37 to 99 are 1937 to 1999).\n"
     "\n"
     "Slides: date (mm/yy, mm/yyyy or yyyy; or date_created), subject and media\n"
     "(number or name), key_words, title, and optionally height, width and\n"

@@ -144,15 +144,15 @@ std::optional<WalkEntry> AskForSlideNumber(Session& session, IndexWalk& walk, st
 
 bool WalkInCenturyOrder(Session& session, IndexWalk& walk, const std::string& prefix,
                         const std::function<bool(const WalkEntry&)>& present) {
-  const std::string previousCentury = PreviousCenturyStart(CenturyPivot(session.clock.Date()));
+  const std::string firstYear = CenturyWindow(session.clock.Date()).FirstYearKey();
   auto inRange = [&](const WalkEntry& e) { return e.key.starts_with(prefix); };
-  auto thisCentury = [&](const WalkEntry& e) {
-    return e.key.compare(prefix.size(), std::string::npos, previousCentury) < 0;
+  auto laterYear = [&](const WalkEntry& e) {
+    return e.key.compare(prefix.size(), std::string::npos, firstYear) < 0;
   };
-  for (auto e = walk.Seek(prefix + previousCentury); e && inRange(*e); e = walk.After(*e)) {
+  for (auto e = walk.Seek(prefix + firstYear); e && inRange(*e); e = walk.After(*e)) {
     if (!present(*e)) return false;
   }
-  for (auto e = walk.Seek(prefix); e && inRange(*e) && thisCentury(*e); e = walk.After(*e)) {
+  for (auto e = walk.Seek(prefix); e && inRange(*e) && laterYear(*e); e = walk.After(*e)) {
     if (!present(*e)) return false;
   }
   return true;

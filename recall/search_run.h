@@ -88,7 +88,7 @@ std::optional<WalkEntry> AskForSlideNumber(Session& session, IndexWalk& walk, st
 
 // Walks the entries whose key is prefix followed by a two-digit year, in
 // calendar order around the century window of this year (the clock's): the
-// years of the previous century first, then this century's, each year by
+// window's earlier years first, then its later ones, each year by
 // record number. present returns false when the search must end, and so does
 // the walk then.
 bool WalkInCenturyOrder(Session& session, IndexWalk& walk, const std::string& prefix,

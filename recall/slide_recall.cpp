@@ -45,33 +45,35 @@ std::string Prefix(const std::string& key, std::size_t n) {
 }
 
 // Items 1 and 2: every slide by year. Years are walked in calendar order
-// around the century window: newest first runs from this year down to 00 and
-// then from 99 down to the year after this one; oldest first the other way.
-// Within a year the walk keeps its direction through the index: by record
-// number, the latest first when the newest year comes first.
+// around the century window: the window's earlier years are the keys from
+// its first year's two digits up, its later ones the keys below them. Newest
+// first runs down the later years and then down the earlier ones; oldest
+// first the other way. Within a year the walk keeps its direction through
+// the index: by record number, the latest first when the newest year comes
+// first.
 void AllByYear(Session& s, const SearchContext& c, bool newestFirst) {
   SearchRun run(s, c);
   run.ClearForPrintOut();
   IndexWalk walk(s.index, s.ir, kSlideYearIndex);
   if (!(newestFirst ? walk.Last() : walk.First())) return;
 
-  const std::string previousCentury = PreviousCenturyStart(CenturyPivot(s.clock.Date()));
-  auto thisCentury = [&](const WalkEntry& e) { return e.key < previousCentury; };
+  const std::string firstYear = CenturyWindow(s.clock.Date()).FirstYearKey();
+  auto laterYear = [&](const WalkEntry& e) { return e.key < firstYear; };
 
   if (newestFirst) {
-    std::optional<WalkEntry> start = walk.Seek(previousCentury);
-    for (auto e = start ? walk.Before(*start) : walk.Last(); e && thisCentury(*e);
+    std::optional<WalkEntry> start = walk.Seek(firstYear);
+    for (auto e = start ? walk.Before(*start) : walk.Last(); e && laterYear(*e);
          e = walk.Before(*e)) {
       if (!run.Slide(e->record)) return;
     }
-    for (auto e = walk.Last(); e && !thisCentury(*e); e = walk.Before(*e)) {
+    for (auto e = walk.Last(); e && !laterYear(*e); e = walk.Before(*e)) {
       if (!run.Slide(e->record)) return;
     }
   } else {
-    for (auto e = walk.Seek(previousCentury); e; e = walk.After(*e)) {
+    for (auto e = walk.Seek(firstYear); e; e = walk.After(*e)) {
       if (!run.Slide(e->record)) return;
     }
-    for (auto e = walk.First(); e && thisCentury(*e); e = walk.After(*e)) {
+    for (auto e = walk.First(); e && laterYear(*e); e = walk.After(*e)) {
       if (!run.Slide(e->record)) return;
     }
   }

@@ -1,21 +1,56 @@
 #include "records/century_window.h"
 
+#include "platform/text.h"
+
 namespace varnolix {
 
-std::string CenturyPivot(std::string_view date) {
-  if (date.size() != 10) return "99";
-  const std::string_view yy = date.substr(8, 2);
-  for (char c : yy) {
-    if (c < '0' || c > '9') return "99";
+namespace {
+
+// The years a window reaches past this year.
+constexpr int kYearsAhead = 10;
+
+int Digits(std::string_view text, std::size_t at, std::size_t count) {
+  if (at + count > text.size()) return -1;
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
   }
-  return std::string(yy);
+  return value;
 }
 
-std::string PreviousCenturyStart(std::string_view pivot) {
-  std::string start(pivot);
-  // The pivot is two digits, so its last character can always be raised.
-  start.back() = static_cast<char>(start.back() + 1);
-  return start;
+int Mod100(int n) {
+  return (n % 100 + 100) % 100;
+}
+
+}  // namespace
+
+CenturyWindow::CenturyWindow(std::string_view today) {
+  if (today.size() != 10) return;
+  const int year = Digits(today, 6, 4);
+  if (year < 0) return;
+  lastYear_ = year + kYearsAhead;
+}
+
+int CenturyWindow::FullYear(int twoDigitYear) const {
+  return FirstYear() + Mod100(twoDigitYear - FirstYear());
+}
+
+bool CenturyWindow::Keeps(int fullYear) const {
+  return fullYear >= FirstYear() && fullYear <= LastYear();
+}
+
+std::string CenturyWindow::FirstYearKey() const {
+  return TwoDigit(Mod100(FirstYear()));
+}
+
+std::optional<int> CenturyWindow::DayNumber(std::string_view text) const {
+  if (text.size() != 8 || text[2] != '/' || text[5] != '/') return std::nullopt;
+  const int yy = Digits(text, 6, 2);
+  const int month = Digits(text, 0, 2);
+  const int day = Digits(text, 3, 2);
+  if (yy < 0 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  return FullYear(yy) * 10000 + month * 100 + day;
 }
 
 }  // namespace varnolix

@@ -1,7 +1,6 @@
 #include "records/whereabouts.h"
 
 #include "platform/text.h"
-#include "records/century_window.h"
 
 namespace varnolix {
 
@@ -74,23 +73,6 @@ bool Later(int day, std::int32_t record, const Whereabouts& than) {
 }
 
 }  // namespace
-
-CenturyWindow::CenturyWindow(std::string_view today) {
-  pivot_ = std::stoi(CenturyPivot(today));
-  const int year = today.size() == 10 ? Digits(today, 6, 4) : -1;
-  if (year >= 0 && Digits(today, 8, 2) == pivot_) century_ = year - pivot_;
-}
-
-int CenturyWindow::FullYear(int twoDigitYear) const {
-  return twoDigitYear <= pivot_ ? century_ + twoDigitYear : century_ - 100 + twoDigitYear;
-}
-
-std::optional<int> CenturyWindow::DayNumber(std::string_view text) const {
-  if (text.size() != 8 || text[2] != '/' || text[5] != '/') return std::nullopt;
-  const int yy = Digits(text, 6, 2);
-  if (yy < 0) return std::nullopt;
-  return Compose(FullYear(yy), Digits(text, 0, 2), Digits(text, 3, 2));
-}
 
 std::optional<int> DayNumberOfFullDate(std::string_view text) {
   if (text.size() != 10 || text[2] != '/' || text[5] != '/') return std::nullopt;

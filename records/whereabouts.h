@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/century_window.h"
 #include "records/history_record.h"
 
 namespace varnolix {
@@ -15,26 +16,8 @@ namespace varnolix {
 // is stored. A sale or gift makes the work gone from its date on; a
 // submission or show keeps it out from its event date up to and including
 // its follow-up date (for good when there is none); otherwise it is in the
-// studio. Awards never move a work.
-
-// Dates of the histories are mm/dd/yy. The two-digit year is read with the
-// century window of the recall walks: a year up to this year's two digits is
-// this century's, one above them the previous century's.
-class CenturyWindow {
- public:
-  // today is the clock's date, mm-dd-yyyy. A date that cannot be read reads
-  // every year as 19yy, the plain order of the year index.
-  explicit CenturyWindow(std::string_view today);
-
-  int FullYear(int twoDigitYear) const;
-  // mm/dd/yy (month 1 to 12, day 1 to 31, the form the history form writes)
-  // as yyyymmdd, or nothing when the text is not such a date.
-  std::optional<int> DayNumber(std::string_view mmddyy) const;
-
- private:
-  int pivot_ = 99;
-  int century_ = 1900;
-};
+// studio. Awards never move a work. The dates of the histories are mm/dd/yy,
+// their years read with the century window.
 
 // mm/dd/yyyy (as a user types a date for a report) as yyyymmdd, or nothing
 // when it is no day of the calendar.

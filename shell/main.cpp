@@ -34,6 +34,11 @@ constexpr const char* kUsage =
     "missing; the directory must exist). Print-outs are appended to VRNXPRN.TXT\n"
     "there. The terminal must be at least 80 columns by 25 lines.\n"
     "\n"
+    "Years are kept as two digits. Where a full year is needed (the recall of all\n"
+    "years, a work's whereabouts) two-digit years up to this year + 10 are this\n"
+    "century's, the others the last century's (in 2026: 00 to 36 are 2000 to 2036,\n"
+    "37 to 99 are 1937 to 1999).\n"
+    "\n"
     "  --dir DIR      work on the files in DIR\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n";

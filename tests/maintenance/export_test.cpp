@@ -160,7 +160,7 @@ TEST_F(Export, CsvReadsBackWithPythonToExactlyTheStoredValues) {
 
 // The columns a spreadsheet needs besides the stored fields, read back with
 // Python: four-digit years and ISO dates by the century window of the
-// clock's year (2026: 00 to 26 are 20xx, 27 to 99 are 19xx), and the slide's
+// clock's year (2026: 00 to 36 are 20xx, 37 to 99 are 19xx), and the slide's
 // title on each history row; the whereabouts of each slide on the clock's
 // day.
 TEST(ExportColumns, YearsAndIsoDatesFollowTheCenturyWindowAndHistoriesCarryTheTitle) {
@@ -174,9 +174,11 @@ TEST(ExportColumns, YearsAndIsoDatesFollowTheCenturyWindowAndHistoriesCarryTheTi
     };
     // Each slide gets one history with these dates.
     const Case cases[] = {
-        {"12/99", "12/31/99", "07/01/27"},
+        {"12/99", "12/31/99", "07/01/00"},
         {"01/00", "02/29/00", "02/29/01"},  // 2000 is a leap year, 2001 is not
         {"06/26", "06/15/26", ""},          // still out
+        {"01/37", "12/01/26", "01/15/27"},  // a show into next year: out today
+        {"06/36", "03/01/36", "03/02/36"},  // the window's last year
     };
     for (const Case& c : cases) {
       DataSetBuilder::Slide typed;
@@ -188,7 +190,7 @@ TEST(ExportColumns, YearsAndIsoDatesFollowTheCenturyWindowAndHistoriesCarryTheTi
   }
   ExportOptions options;
   options.outDir = dir / "out";
-  options.today = "12-24-2026";
+  options.today = "12-25-2026";
   options.bom = true;
   const auto files = ExportDataSet(LoadDataSet(dir.path()), options);
 
@@ -217,11 +219,15 @@ TEST(ExportColumns, YearsAndIsoDatesFollowTheCenturyWindowAndHistoriesCarryTheTi
             "12/99 1999 1999-12 in studio - -\n"
             "01/00 2000 2000-01 in studio - -\n"
             "06/26 2026 2026-06 out CITY GALLERY 2026-06-15\n"
+            "01/37 1937 1937-01 out CITY GALLERY 2026-12-01\n"
+            "06/36 2036 2036-06 in studio - -\n"
             "True\n"
-            "TITLE 12/99 1999 1999-12-31 1927-07-01\n"
+            "TITLE 12/99 1999 1999-12-31 2000-07-01\n"
             "TITLE 01/00 2000 2000-02-29 -\n"
-            "TITLE 06/26 2026 2026-06-15 -\n");
-  EXPECT_EQ(files[1].records, 3u);
+            "TITLE 06/26 2026 2026-06-15 -\n"
+            "TITLE 01/37 2026 2026-12-01 2027-01-15\n"
+            "TITLE 06/36 2036 2036-03-01 2036-03-02\n");
+  EXPECT_EQ(files[1].records, 5u);
 }
 
 TEST_F(Export, AllAddsTheDeletedRecordsWithAFlag) {

@@ -17,15 +17,17 @@ namespace {
 using testing::HistorySpec;
 using testing::RecallFixture;
 
-// Slides of 2005, 1985, 2026 and 1999 (records 2 to 5), all of subject 3
-// and medium 2; for each kind 1 to 5 one history of each slide, dated in its
-// year (kind k, slide record 2 + i is history 2 + 4 (k - 1) + i).
-constexpr const char* kYears[] = {"05", "85", "26", "99"};
+// Slides of 2005, 1937, 1999, 2026 and 2036 (records 2 to 6) on Christmas
+// 2026, all of subject 3 and medium 2; for each kind 1 to 5 one history of
+// each slide, dated in its year (kind k, slide record 2 + i is history
+// 2 + 5 (k - 1) + i).
+constexpr const char* kYears[] = {"05", "37", "99", "26", "36"};
+constexpr int kYearCount = 5;
 
 void FileYears(RecallFixture& f) {
   for (const char* yy : kYears) f.FileSlide({std::string("06/") + yy, 3, 2, "YEARS", "TIME"});
   for (int kind = 1; kind <= 5; ++kind) {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kYearCount; ++i) {
       f.FileHistory({2 + i, kind, std::string("03/10/") + kYears[i], "HALL", "SHOW"});
     }
   }
@@ -34,7 +36,7 @@ void FileYears(RecallFixture& f) {
 // The histories of one kind, the slides given by their index into kYears.
 std::vector<int> HistoriesOf(int kind, const std::vector<int>& yearOrder) {
   std::vector<int> out;
-  for (int i : yearOrder) out.push_back(2 + 4 * (kind - 1) + i);
+  for (int i : yearOrder) out.push_back(2 + kYearCount * (kind - 1) + i);
   return out;
 }
 
@@ -52,10 +54,10 @@ std::vector<int> AllKinds(const std::vector<int>& yearOrder) {
   return out;
 }
 
-// In 2026 the previous century holds 85 and 99: 1985, 1999, 2005, 2026.
-// In 2010 it holds 26 as well: 1926, 1985, 1999, 2005.
-const std::vector<int> kOrderIn2026 = {1, 3, 0, 2};
-const std::vector<int> kOrderIn2010 = {2, 1, 3, 0};
+// In 2026 the window is 1937 to 2036: 1937, 1999, 2005, 2026, 2036.
+// In 2010 it is 1921 to 2020: 1926, 1936, 1937, 1999, 2005.
+const std::vector<int> kOrderIn2026 = {1, 2, 0, 3, 4};
+const std::vector<int> kOrderIn2010 = {3, 4, 1, 2, 0};
 
 struct CenturyCase {
   const char* name;
@@ -95,21 +97,21 @@ TEST_P(CenturyOrder, PresentsTheYearsInCalendarOrder) {
 INSTANTIATE_TEST_SUITE_P(
     FourYears, CenturyOrder,
     ::testing::Values(
-        CenturyCase{"Subject", "12-22-2026", 4, 'D', "3", 2, SlidesOf(kOrderIn2026)},
-        CenturyCase{"Media", "12-22-2026", 4, 'E', "2", 2, SlidesOf(kOrderIn2026)},
+        CenturyCase{"Subject", "12-25-2026", 4, 'D', "3", 2, SlidesOf(kOrderIn2026)},
+        CenturyCase{"Media", "12-25-2026", 4, 'E', "2", 2, SlidesOf(kOrderIn2026)},
         CenturyCase{"SubjectIn2010", "01-05-2010", 4, 'D', "3", 2, SlidesOf(kOrderIn2010)},
         CenturyCase{"MediaIn2010", "01-05-2010", 4, 'E', "2", 2, SlidesOf(kOrderIn2010)},
-        CenturyCase{"AllHistories", "12-22-2026", 5, 'B', "", 0, AllKinds(kOrderIn2026)},
+        CenturyCase{"AllHistories", "12-25-2026", 5, 'B', "", 0, AllKinds(kOrderIn2026)},
         CenturyCase{"AllHistoriesIn2010", "01-05-2010", 5, 'B', "", 0, AllKinds(kOrderIn2010)},
-        CenturyCase{"Submissions", "12-22-2026", 5, 'D', "A", 4, HistoriesOf(1, kOrderIn2026)},
-        CenturyCase{"Shows", "12-22-2026", 5, 'F', "A", 4, HistoriesOf(2, kOrderIn2026)},
-        CenturyCase{"Sales", "12-22-2026", 5, 'H', "A", 4, HistoriesOf(3, kOrderIn2026)},
-        CenturyCase{"Gifts", "12-22-2026", 5, 'I', "X", 4, HistoriesOf(4, kOrderIn2026)},
-        CenturyCase{"Awards", "12-22-2026", 5, 'J', "0", 4, HistoriesOf(5, kOrderIn2026)},
+        CenturyCase{"Submissions", "12-25-2026", 5, 'D', "A", 4, HistoriesOf(1, kOrderIn2026)},
+        CenturyCase{"Shows", "12-25-2026", 5, 'F', "A", 4, HistoriesOf(2, kOrderIn2026)},
+        CenturyCase{"Sales", "12-25-2026", 5, 'H', "A", 4, HistoriesOf(3, kOrderIn2026)},
+        CenturyCase{"Gifts", "12-25-2026", 5, 'I', "X", 4, HistoriesOf(4, kOrderIn2026)},
+        CenturyCase{"Awards", "12-25-2026", 5, 'J', "0", 4, HistoriesOf(5, kOrderIn2026)},
         CenturyCase{"AwardsIn2010", "01-05-2010", 5, 'J', "A", 4, HistoriesOf(5, kOrderIn2010)},
         // One year keeps its own order: the year's entries by record number.
-        CenturyCase{"SubjectOneYear", "12-22-2026", 4, 'C', "1999", 4, {5}},
-        CenturyCase{"SalesOfOneYear", "12-22-2026", 5, 'H', "2026", 4, {12}}),
+        CenturyCase{"SubjectOneYear", "12-25-2026", 4, 'C', "1999", 4, {4}},
+        CenturyCase{"SalesOfOneYear", "12-25-2026", 5, 'H', "2026", 4, {15}}),
     [](const ::testing::TestParamInfo<CenturyCase>& info) { return info.param.name; });
 
 // At the year prompt of a kind, 00 is the year 2000; a single 0 and letters

@@ -229,8 +229,7 @@ TEST(RecallSlides, EveryDeletedSlideGivesAnEmptyYearIndexAndNoMessage) {
   EXPECT_TRUE(f.keyboard.Empty());
 }
 
-// The century window: years above this year's two digits belong to the
-// previous century.
+// The century window: the hundred years up to ten years after this one.
 struct WindowCase {
   const char* name;
   const char* date;  // the system date, mm-dd-yyyy
@@ -271,13 +270,34 @@ INSTANTIATE_TEST_SUITE_P(RecallYears, RecallCenturyWindow,
                              WindowCase{"In2026", "12-22-2026", {6, 3, 5, 2, 4}},
                              // 2005, 1999, 1985, 1926, 1926
                              WindowCase{"In2005", "06-01-2005", {5, 2, 4, 6, 3}},
-                             // In 2099 every year is this century.
-                             WindowCase{"In2099", "01-01-2099", {2, 4, 6, 3, 5}},
+                             // In 2089 the window is 2000 to 2099: the plain order.
+                             WindowCase{"In2089", "01-01-2089", {2, 4, 6, 3, 5}},
+                             // In 2099 it is 2010 to 2109: 05 is 2105, the newest.
+                             WindowCase{"In2099", "01-01-2099", {5, 2, 4, 6, 3}},
                              // A date that cannot be read keeps the plain order of the index.
                              WindowCase{"UnreadableDate", "not a date", {2, 4, 6, 3, 5}}),
                          [](const ::testing::TestParamInfo<WindowCase>& info) {
                            return info.param.name;
                          });
+
+// On Christmas 2026, 36 is 2036 and 37 is 1937: the window's two ends.
+TEST(RecallCenturyWindow, BothEndsOfTheWindowOnChristmas2026) {
+  RecallFixture f;
+  f.clock.Set("12-25-2026", "09:00:00");
+  f.FileSlide({"01/26", 1, 1, "A", "K"});  // 2
+  f.FileSlide({"01/36", 1, 1, "B", "K"});  // 3
+  f.FileSlide({"01/99", 1, 1, "C", "K"});  // 4
+  f.FileSlide({"01/37", 1, 1, "D", "K"});  // 5
+  f.keyboard.Type("A");
+  Next(f, 4);
+  f.keyboard.Type("B");
+  Next(f, 4);
+  f.keyboard.Press(keys::kEsc);
+
+  f.RunMainMenuItem(4);
+  // 2036, 2026, 1999, 1937, then the other way.
+  EXPECT_EQ(f.SlidesShown(), f.NumbersOf({3, 2, 4, 5, 5, 4, 2, 3}));
+}
 
 TEST(RecallSlidesPrintOut, PrintsEverySlideInYearOrderWithoutWaitingAndFeedsAfter60Lines) {
   RecallFixture f;

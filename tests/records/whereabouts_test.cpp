@@ -69,10 +69,6 @@ TEST(Whereabouts, CenturyWindowAcrossTheTurnOfTheCentury) {
   // a follow-up 99 years before the event.
   const std::vector<HistoryRecord> life = {History(2, 2, "HARBOR HALL", "12/20/99", "01/05/00")};
   const CenturyWindow window("06-01-2026");
-  EXPECT_EQ(window.FullYear(99), 1999);
-  EXPECT_EQ(window.FullYear(0), 2000);
-  EXPECT_EQ(window.FullYear(26), 2026);
-  EXPECT_EQ(window.FullYear(27), 1927);
   struct Case {
     const char* date;
     WhereState state;
@@ -84,8 +80,29 @@ TEST(Whereabouts, CenturyWindowAcrossTheTurnOfTheCentury) {
     SCOPED_TRACE(c.date);
     EXPECT_EQ(WhereaboutsOn(life, *DayNumberOfFullDate(c.date), window).state, c.state);
   }
-  // A clock that cannot be read leaves every year in the 1900s.
-  EXPECT_EQ(CenturyWindow("garbage").FullYear(5), 1905);
+}
+
+TEST(Whereabouts, AShowIntoNextYearKeepsTheWorkOutUntilItCloses) {
+  // On Christmas 2026, a show from 12/01/26 to 01/15/27 ends in 2027.
+  const std::vector<HistoryRecord> life = {History(2, 2, "WINTER SALON", "12/01/26", "01/15/27")};
+  const CenturyWindow window("12-25-2026");
+  struct Case {
+    const char* date;
+    WhereState state;
+  };
+  for (const Case& c :
+       {Case{"11/30/2026", WhereState::kInStudio}, Case{"12/25/2026", WhereState::kOut},
+        Case{"01/15/2027", WhereState::kOut}, Case{"01/16/2027", WhereState::kInStudio}}) {
+    SCOPED_TRACE(c.date);
+    const Whereabouts w = WhereaboutsOn(life, *DayNumberOfFullDate(c.date), window);
+    EXPECT_EQ(w.state, c.state);
+  }
+  // A second show elsewhere during it is a clash.
+  HistoryRecord second = History(3, 2, "HARBOR HALL", "01/05/27", "02/01/27");
+  const std::optional<Whereabouts> clash = FilingClash(life, second, window);
+  ASSERT_TRUE(clash.has_value());
+  EXPECT_EQ(clash->place, "WINTER SALON");
+  EXPECT_EQ(clash->until, "01/15/27");
 }
 
 TEST(Whereabouts, AStoredDayPastTheMonthsEndStillCounts) {
