@@ -29,6 +29,7 @@
 #include "platform/printer.h"
 #include "platform/screen.h"
 #include "platform/unattended.h"
+#include "records/century_window.h"
 #include "records/lists.h"
 #include "records/slide_number.h"
 #include "screen/format.h"
@@ -475,7 +476,8 @@ class Importer {
       return;
     }
     filed = std::string(kKinds[kind - 1]) + " of slide " + Trim(session_.history.SlideNumber) +
-            ": " + Quoted(session_.history.Place) + " " + Trim(session_.history.EventDate);
+            ": " + Quoted(session_.history.Place) + " " +
+            CenturyWindow(session_.clock.Date()).FourDigitDate(Trim(session_.history.EventDate));
   }
 
   void FilePhotoRow(const CsvTable& table, const CsvRow& row, std::string& problem,

@@ -104,7 +104,8 @@ constexpr const char* kWhereUsage =
     "Awards do not move a work. Columns: slide number, title, state (in studio,\n"
     "out, gone), place, since, until. Sorted by state, then slide number.\n"
     "\n"
-    "  --on DATE        the whereabouts on that day instead of today\n"
+    "  --on DATE        the whereabouts on that day instead of today: mm/dd/yyyy,\n"
+    "                   m/d/yyyy or mm/dd/yy\n"
     "  --out            only the works that are out, the longest out first\n"
     "  --available      only the works in the studio\n"
     "  --format text    80-column text; long titles and places are cut (default)\n"
@@ -193,11 +194,32 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::
   return false;
 }
 
+// The options that take no value: given one ("--all=yes"), they are wrong
+// usage, not an option to ignore. where's --out is one of them; export's
+// takes a folder.
+bool FlagGivenAValue(const std::string& arg, const std::string& command, std::string& error) {
+  const std::size_t equals = arg.find('=');
+  if (arg.rfind("--", 0) != 0 || equals == std::string::npos) return false;
+  const std::string name = arg.substr(0, equals);
+  for (const char* flag : {"--help", "--available", "--all", "--bom", "--apply", "--version"}) {
+    if (name == flag) {
+      error = name + " takes no value";
+      return true;
+    }
+  }
+  if (name == "--out" && command == "where") {
+    error = "--out of where takes no value (it lists the works that are out)";
+    return true;
+  }
+  return false;
+}
+
 std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string& error) {
   Arguments a;
   for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
     const std::string& arg = args[i];
     std::string value;
+    if (FlagGivenAValue(arg, a.command, error)) break;
     if (arg == "--help" || arg == "-h") {
       a.help = true;
     } else if (arg == "--out" && a.command == "where") {
@@ -259,8 +281,8 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
       error = "--out and --available exclude each other";
       return std::nullopt;
     }
-    if (a.on && !DayNumberOfFullDate(*a.on)) {
-      error = "--on needs a date mm/dd/yyyy, not '" + *a.on + "'";
+    if (a.on && !DayNumberOfTypedDate(*a.on, CenturyWindow(SystemClock().Date()))) {
+      error = "--on needs a date mm/dd/yyyy, m/d/yyyy or mm/dd/yy, not '" + *a.on + "'";
       return std::nullopt;
     }
     if (a.all || a.bom) {
@@ -387,7 +409,7 @@ int Where(const Arguments& a, std::ostream& out, std::ostream& err) {
   }
   const std::string today = SystemClock().Date();
   const CenturyWindow window(today);
-  const int day = a.on ? *DayNumberOfFullDate(*a.on) : TodayDay(today);
+  const int day = a.on ? *DayNumberOfTypedDate(*a.on, window) : TodayDay(today);
   const WhereFilter filter = a.outOnly     ? WhereFilter::kOut
                              : a.available ? WhereFilter::kAvailable
                                            : WhereFilter::kAll;
@@ -395,7 +417,7 @@ int Where(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (a.format == "csv") {
     WriteWhereCsv(rows, window, out);
   } else {
-    WriteWhereText(rows, day, out);
+    WriteWhereText(rows, day, window, out);
   }
   return kToolOk;
 }

@@ -13,9 +13,12 @@ namespace varnolix {
 
 namespace {
 
-// A code page 437 text cut to width cells, filled out with blanks, in UTF-8.
+// A code page 437 text filled out with blanks to width cells, in UTF-8. A
+// text too long for them is cut and ends in an ellipsis mark in the last
+// cell, so that two texts that differ past the cut do not look the same.
 std::string Column(std::string_view text, std::size_t width) {
-  std::string cell(text.substr(0, std::min(text.size(), width)));
+  if (text.size() > width) return Cp437ToUtf8(text.substr(0, width - 1)) + "\u2026";
+  std::string cell(text);
   cell.resize(width, ' ');
   return Cp437ToUtf8(cell);
 }
@@ -47,15 +50,16 @@ int StateRank(WhereState state) {
   return 3;
 }
 
-// "out at CITY GALLERY since 04/15/89 (no return date)", "sold to JANE DOE
-// on 03/12/90", "in the studio"; code page 437.
-std::string WhereSentence(const Whereabouts& w) {
+// "out at CITY GALLERY since 04/15/1989 (no return date)", "sold to JANE
+// DOE on 03/12/1990", "in the studio"; code page 437.
+std::string WhereSentence(const Whereabouts& w, const CenturyWindow& window) {
   switch (w.state) {
     case WhereState::kOut:
-      return "out at " + w.place + " since " + w.since +
-             (w.until.empty() ? " (no return date)" : " until " + w.until);
+      return "out at " + w.place + " since " + window.FourDigitDate(w.since) +
+             (w.until.empty() ? " (no return date)" : " until " + window.FourDigitDate(w.until));
     case WhereState::kGone:
-      return std::string(w.kind == 4 ? "given to " : "sold to ") + w.place + " on " + w.since;
+      return std::string(w.kind == 4 ? "given to " : "sold to ") + w.place + " on " +
+             window.FourDigitDate(w.since);
     case WhereState::kInStudio: break;
   }
   return "in the studio";
@@ -129,18 +133,26 @@ std::vector<WhereRow> WhereRows(const DataSet& data, int day, const CenturyWindo
   return rows;
 }
 
-void WriteWhereText(const std::vector<WhereRow>& rows, int day, std::ostream& out) {
+void WriteWhereText(const std::vector<WhereRow>& rows, int day, const CenturyWindow& window,
+                    std::ostream& out) {
   out << "Whereabouts on " << FullDateText(day) << ": " << rows.size()
       << (rows.size() == 1 ? " slide" : " slides") << "\n";
   if (rows.empty()) return;
-  out << "SLIDE        TITLE           STATE     PLACE           SINCE     UNTIL\n";
+  // 11 + 1 + 15 + 1 + 9 + 1 + 15 + 1 + 10 + 1 + 14 ("no return date") = 79.
+  constexpr std::size_t kTitle = 15, kState = 9, kPlace = 15, kDate = 10;
+  auto line = [&](std::string_view slide, std::string_view title, std::string_view state,
+                  std::string_view place, std::string_view since, std::string_view until) {
+    out << TrimRight(Column(slide, kSlideNumberWidth) + " " + Column(title, kTitle) + " " +
+                     Column(state, kState) + " " + Column(place, kPlace) + " " +
+                     Column(since, kDate) + " " + Cp437ToUtf8(until))
+        << "\n";
+  };
+  line("SLIDE", "TITLE", "STATE", "PLACE", "SINCE", "UNTIL");
   for (const WhereRow& r : rows) {
-    std::string until = r.where.until;
+    std::string until = window.FourDigitDate(r.where.until);
     if (r.where.state == WhereState::kOut && until.empty()) until = "no return date";
-    std::string line = Column(r.slideNumber, kSlideNumberWidth) + "  " + Column(r.title, 15) + " " +
-                       Column(WhereStateName(r.where.state), 9) + " " + Column(r.where.place, 15) +
-                       " " + Column(r.where.since, 8) + "  " + until;
-    out << TrimRight(line) << "\n";
+    line(r.slideNumber, r.title, WhereStateName(r.where.state), r.where.place,
+         window.FourDigitDate(r.where.since), until);
   }
 }
 
@@ -175,7 +187,7 @@ void WriteSlideSheet(const DataSet& data, std::int64_t n, int day, const Century
   const SlideRecord& s = data.slides.At(n);
   auto utf8 = [](std::string_view text) { return Cp437ToUtf8(Trim(text)); };
   out << "Slide " << utf8(s.SlideNumber) << "  " << utf8(s.Title) << "\n";
-  out << "Date created " << utf8(s.DateCreated);
+  out << "Date created " << utf8(window.FourDigitDate(s.DateCreated));
   const std::string height = Trim(s.Height);
   const std::string width = Trim(s.Width);
   if (!height.empty() || !width.empty()) {
@@ -192,7 +204,7 @@ void WriteSlideSheet(const DataSet& data, std::int64_t n, int day, const Century
   std::vector<HistoryRecord> histories =
       found == all.end() ? std::vector<HistoryRecord>{} : found->second;
   out << "Whereabouts on " << FullDateText(day) << ":\n  "
-      << Cp437ToUtf8(WhereSentence(WhereaboutsOn(histories, day, window))) << "\n";
+      << Cp437ToUtf8(WhereSentence(WhereaboutsOn(histories, day, window), window)) << "\n";
 
   // Date order; a date that cannot be read goes last, as filed.
   auto when = [&](const HistoryRecord& h) {
@@ -207,7 +219,8 @@ void WriteSlideSheet(const DataSet& data, std::int64_t n, int day, const Century
   for (const HistoryRecord& h : histories) {
     const KindWords words = WordsOf(h.Kind);
     out << "\n"
-        << utf8(h.EventDate) << "  " << Column(words.name, 10) << "  " << utf8(h.Place) << "\n";
+        << utf8(window.FourDigitDate(h.EventDate)) << "  " << Column(words.name, 10) << "  "
+        << utf8(h.Place) << "\n";
     std::string address = Trim(h.Street);
     for (const std::string& part : {Trim(h.City), Trim(h.State)}) {
       if (part.empty()) continue;
@@ -217,7 +230,7 @@ void WriteSlideSheet(const DataSet& data, std::int64_t n, int day, const Century
     if (!address.empty()) out << "          " << Cp437ToUtf8(address) << "\n";
     std::string facts;
     if (!Trim(h.FollowUpDate).empty())
-      facts += std::string(words.followUp) + " " + Trim(h.FollowUpDate);
+      facts += std::string(words.followUp) + " " + window.FourDigitDate(Trim(h.FollowUpDate));
     if (!Trim(h.Amount).empty()) {
       facts += (facts.empty() ? "" : "   ") + std::string(words.amount) + " " + Trim(h.Amount);
     }

@@ -37,9 +37,11 @@ enum class WhereFilter { kAll, kOut, kAvailable };
 std::vector<WhereRow> WhereRows(const DataSet& data, int day, const CenturyWindow& window,
                                 WhereFilter filter);
 
-// The report as text lines of at most 79 characters (texts too long for
-// their column are cut; the CSV form has them whole), headed by the day.
-void WriteWhereText(const std::vector<WhereRow>& rows, int day, std::ostream& out);
+// The report as text lines of at most 79 characters, dates mm/dd/yyyy by the
+// window (texts too long for their column are cut and end in an ellipsis
+// mark; the CSV form has them whole), headed by the day.
+void WriteWhereText(const std::vector<WhereRow>& rows, int day, const CenturyWindow& window,
+                    std::ostream& out);
 // The report as RFC 4180 CSV in UTF-8: slide_number, title, state, place,
 // since, until (dates yyyy-mm-dd by the window, as the export writes them).
 void WriteWhereCsv(const std::vector<WhereRow>& rows, const CenturyWindow& window,
@@ -51,7 +53,7 @@ std::optional<std::int64_t> FindLiveSlide(const DataSet& data, const std::string
 
 // One work on paper: its record, its whereabouts on day and every live
 // history in date order (a history with a damaged date last, as filed), in
-// lines of at most 79 characters.
+// lines of at most 79 characters; years in four digits by the window.
 void WriteSlideSheet(const DataSet& data, std::int64_t slide, int day, const CenturyWindow& window,
                      std::ostream& out);
 

@@ -53,4 +53,12 @@ std::optional<int> CenturyWindow::DayNumber(std::string_view text) const {
   return FullYear(yy) * 10000 + month * 100 + day;
 }
 
+std::string CenturyWindow::FourDigitDate(std::string_view date) const {
+  const bool day = date.size() == 8 && date[2] == '/' && date[5] == '/';
+  const bool month = date.size() == 5 && date[2] == '/';
+  const int yy = day || month ? Digits(date, date.size() - 2, 2) : -1;
+  if (yy < 0) return std::string(date);
+  return std::string(date.substr(0, date.size() - 2)) + std::to_string(FullYear(yy));
+}
+
 }  // namespace varnolix

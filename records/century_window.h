@@ -40,6 +40,9 @@ class CenturyWindow {
   // mm/dd/yy (month 1 to 12, day 1 to 31, the form the history form writes)
   // as yyyymmdd, or nothing when the text is not such a date.
   std::optional<int> DayNumber(std::string_view mmddyy) const;
+  // mm/dd/yy written mm/dd/yyyy, and mm/yy (a slide's date created) mm/yyyy;
+  // any other text as it is.
+  std::string FourDigitDate(std::string_view date) const;
 
  private:
   int lastYear_ = 1999;

@@ -83,6 +83,28 @@ std::optional<int> DayNumberOfFullDate(std::string_view text) {
   return day;
 }
 
+std::optional<int> DayNumberOfTypedDate(std::string_view text, const CenturyWindow& window) {
+  const std::size_t first = text.find('/');
+  const std::size_t second = first == std::string_view::npos ? first : text.find('/', first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  const std::size_t monthDigits = first;
+  const std::size_t dayDigits = second - first - 1;
+  const std::size_t yearDigits = text.size() - second - 1;
+  if (monthDigits < 1 || monthDigits > 2 || dayDigits < 1 || dayDigits > 2) return std::nullopt;
+  // Two-digit years come as the form writes them, mm/dd/yy.
+  const bool shortForm = yearDigits == 2 && monthDigits == 2 && dayDigits == 2;
+  if (yearDigits != 4 && !shortForm) return std::nullopt;
+  const int month = Digits(text, 0, monthDigits);
+  const int day = Digits(text, first + 1, dayDigits);
+  int year = Digits(text, second + 1, yearDigits);
+  if (month < 0 || day < 0 || year < 0) return std::nullopt;
+  if (yearDigits == 2) year = window.FullYear(year);
+  if (year < 1) return std::nullopt;
+  const std::optional<int> dayNumber = Compose(year, month, day);
+  if (!dayNumber || !IsCalendarDay(*dayNumber)) return std::nullopt;
+  return dayNumber;
+}
+
 bool IsCalendarDay(int dayNumber) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const int year = dayNumber / 10000;

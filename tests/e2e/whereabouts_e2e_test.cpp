@@ -121,14 +121,14 @@ TEST(WhereaboutsEndToEnd, TheClashQuestionThenWhereAndShowOnWhatWasFiled) {
   // show, the second still in the studio.
   EXPECT_EQ(Shell(tool + "where --on 04/20/1989" + d),
             "Whereabouts on 04/20/1989: 3 slides\n"
-            "SLIDE        TITLE           STATE     PLACE           SINCE     UNTIL\n"
-            "89-00002-BA  RED BARN        in studio\n"
-            "89-00001-BA  OLD MILL        out       NORTH JURY      02/01/89  no return date\n"
-            "89-00003-BA  WINTER LIGHT    out       CITY GALLERY    04/15/89  no return date\n");
+            "SLIDE       TITLE           STATE     PLACE           SINCE      UNTIL\n"
+            "89-00002-BA RED BARN        in studio\n"
+            "89-00001-BA OLD MILL        out       NORTH JURY      02/01/1989 no return date\n"
+            "89-00003-BA WINTER LIGHT    out       CITY GALLERY    04/15/1989 no return date\n");
   EXPECT_EQ(Shell(tool + "where --out --on 04/20/1990" + d),
             "Whereabouts on 04/20/1990: 1 slide\n"
-            "SLIDE        TITLE           STATE     PLACE           SINCE     UNTIL\n"
-            "89-00001-BA  OLD MILL        out       NORTH JURY      02/01/89  no return date\n");
+            "SLIDE       TITLE           STATE     PLACE           SINCE      UNTIL\n"
+            "89-00001-BA OLD MILL        out       NORTH JURY      02/01/1989 no return date\n");
   EXPECT_EQ(Shell(tool + "where --on 04/20/1990 --format csv" + d),
             "slide_number,title,state,place,since,until\r\n"
             "89-00001-BA,OLD MILL,out,NORTH JURY,1989-02-01,\r\n"
@@ -136,12 +136,12 @@ TEST(WhereaboutsEndToEnd, TheClashQuestionThenWhereAndShowOnWhatWasFiled) {
             "89-00003-BA,WINTER LIGHT,gone,JOHN ROE,1989-05-01,\r\n");
   const std::string sheet = Shell(tool + "show 2" + d);
   EXPECT_EQ(sheet.rfind("Slide 89-00002-BA  RED BARN\n", 0), 0u) << sheet;
-  EXPECT_NE(sheet.find("  sold to JANE DOE on 03/12/90\n\nHistories: 2\n\n"
-                       "03/12/90  sale        JANE DOE\n"),
+  EXPECT_NE(sheet.find("  sold to JANE DOE on 03/12/1990\n\nHistories: 2\n\n"
+                       "03/12/1990  sale        JANE DOE\n"),
             std::string::npos)
       << sheet;
-  EXPECT_NE(sheet.find("\n04/01/90  submission  ART FAIR JURY\n"), std::string::npos) << sheet;
-  EXPECT_LT(sheet.find("03/12/90  sale"), sheet.find("04/01/90  submission")) << sheet;
+  EXPECT_NE(sheet.find("\n04/01/1990  submission  ART FAIR JURY\n"), std::string::npos) << sheet;
+  EXPECT_LT(sheet.find("03/12/1990  sale"), sheet.find("04/01/1990  submission")) << sheet;
 }
 
 }  // namespace

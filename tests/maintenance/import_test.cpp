@@ -226,8 +226,8 @@ TEST_F(Import, HistoryAndPhotoRowsAreCheckedAsTheFormsCheckThem) {
   const ImportResult result = ImportSpreadsheet(Files(csv.path(), false), clock);
   ASSERT_EQ(result.rows.size(), 12u);
   const std::vector<std::string> expected = {
-      "show of slide 91-00001-CR: \"GALLERY\" 04/15/91",
-      "gift of slide 91-00002-CA: \"FRIEND\" 05/01/91",
+      "show of slide 91-00001-CR: \"GALLERY\" 04/15/1991",
+      "gift of slide 91-00002-CA: \"FRIEND\" 05/01/1991",
       "the slide \"92-00002-CA\" is filed as 91-00002-CA",
       "there is no slide filed with the number \"7\"",
       "the kind \"loan\" is none of submission, show, sale, gift, award (or 1 to 5)",

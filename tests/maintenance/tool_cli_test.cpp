@@ -71,6 +71,40 @@ TEST(ToolCli, WrongUsageIsRefusedWithStatusTwo) {
   }
 }
 
+// An option that takes no value, given one, is wrong usage: nothing is
+// done with the value quietly dropped. export's --out takes a folder; where's
+// lists the works that are out.
+TEST(ToolCli, AnOptionThatTakesNoValueGivenOneIsRefused) {
+  TempDir dir;
+  BuildSet(dir.path());
+  const std::string d = dir.path().string();
+  struct Case {
+    std::vector<std::string> args;
+    const char* option;
+  };
+  const Case cases[] = {
+      {{"where", "--out=foo", "--dir", d}, "--out"},
+      {{"where", "--available=x", "--dir", d}, "--available"},
+      {{"export", "--all=yes", "--dir", d, "--out", d}, "--all"},
+      {{"export", "--bom=1", "--dir", d, "--out", d}, "--bom"},
+      {{"import", "slides.csv", "--apply=no", "--dir", d}, "--apply"},
+      {{"check", "--help=1"}, "--help"},
+      {{"--version=2"}, "--version"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = Tool(c.args);
+    EXPECT_EQ(r.status, kToolUsage) << c.option;
+    EXPECT_NE(r.err.find(std::string(c.option) + " "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("takes no value"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Usage: varnolix-tool"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+  // Export's --out=DIR still names the folder.
+  const ToolRun exported = Tool({"export", "--dir", d, "--out=" + d});
+  EXPECT_EQ(exported.status, kToolOk) << exported.err;
+  EXPECT_TRUE(fs::exists(dir.path() / "slides.csv"));
+}
+
 TEST(ToolCli, CheckSaysSoundOrListsProblemsAndSetsTheStatus) {
   TempDir dir;
   BuildSet(dir.path());

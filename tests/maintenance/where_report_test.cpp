@@ -68,12 +68,12 @@ TEST(WhereReport, TextListsEveryLiveWorkByStateThenNumber) {
   ASSERT_EQ(r.status, kToolOk) << r.err;
   EXPECT_EQ(r.out,
             "Whereabouts on 07/01/1990: 5 slides\n"
-            "SLIDE        TITLE           STATE     PLACE           SINCE     UNTIL\n"
-            "88-00002-CR  WINTER LIGHT    in studio\n"
-            "88-00004-CR  BLUE DOOR       in studio\n"
-            "88-00006-CR  GIFT WORK       in studio\n"
-            "88-00003-CR  OLD MILL        out       NORTH JURY      05/01/88  no return date\n"
-            "88-00001-CR  RED BARN        gone      JANE DOE        06/20/90\n");
+            "SLIDE       TITLE           STATE     PLACE           SINCE      UNTIL\n"
+            "88-00002-CR WINTER LIGHT    in studio\n"
+            "88-00004-CR BLUE DOOR       in studio\n"
+            "88-00006-CR GIFT WORK       in studio\n"
+            "88-00003-CR OLD MILL        out       NORTH JURY      05/01/1988 no return date\n"
+            "88-00001-CR RED BARN        gone      JANE DOE        06/20/1990\n");
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 }
@@ -87,22 +87,21 @@ TEST(WhereReport, StatesFollowTheDay) {
   };
   const Case cases[] = {
       {"01/31/1990", "RED BARN        in studio", "WINTER LIGHT    in studio"},
-      {"03/15/1990", "RED BARN        out       ART FAIR JURY   02/01/90  03/15/90",
+      {"03/15/1990", "RED BARN        out       ART FAIR JURY   02/01/1990 03/15/1990",
        "WINTER LIGHT    in studio"},
-      {"05/01/1990", "RED BARN        out       CITY GALLERY    04/15/90  no return date",
+      {"05/01/1990", "RED BARN        out       CITY GALLERY    04/15/1990 no return date",
        "WINTER LIGHT    in studio"},
-      {"12/31/1999", "RED BARN        gone      JANE DOE        06/20/90",
-       "WINTER LIGHT    out       HARBOR HALL     12/20/99  01/05/00"},
-      {"01/06/2000", "RED BARN        gone      JANE DOE        06/20/90",
+      {"12/31/1999", "RED BARN        gone      JANE DOE        06/20/1990",
+       "WINTER LIGHT    out       HARBOR HALL     12/20/1999 01/05/2000"},
+      {"01/06/2000", "RED BARN        gone      JANE DOE        06/20/1990",
        "WINTER LIGHT    in studio"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.day);
     const ToolRun r = f.Where({"--on", c.day});
     ASSERT_EQ(r.status, kToolOk) << r.err;
-    EXPECT_NE(r.out.find("88-00001-CR  " + std::string(c.barn) + "\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("88-00002-CR  " + std::string(c.light) + "\n"), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("88-00001-CR " + std::string(c.barn) + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("88-00002-CR " + std::string(c.light) + "\n"), std::string::npos) << r.out;
   }
 }
 
@@ -112,16 +111,16 @@ TEST(WhereReport, OutOldestFirstAvailableAndCsv) {
   ASSERT_EQ(r.status, kToolOk) << r.err;
   EXPECT_EQ(r.out,
             "Whereabouts on 01/01/2000: 2 slides\n"
-            "SLIDE        TITLE           STATE     PLACE           SINCE     UNTIL\n"
-            "88-00003-CR  OLD MILL        out       NORTH JURY      05/01/88  no return date\n"
-            "88-00002-CR  WINTER LIGHT    out       HARBOR HALL     12/20/99  01/05/00\n");
+            "SLIDE       TITLE           STATE     PLACE           SINCE      UNTIL\n"
+            "88-00003-CR OLD MILL        out       NORTH JURY      05/01/1988 no return date\n"
+            "88-00002-CR WINTER LIGHT    out       HARBOR HALL     12/20/1999 01/05/2000\n");
 
   r = f.Where({"--available", "--on=01/01/2000"});
   ASSERT_EQ(r.status, kToolOk) << r.err;
   EXPECT_EQ(r.out,
             "Whereabouts on 01/01/2000: 1 slide\n"
-            "SLIDE        TITLE           STATE     PLACE           SINCE     UNTIL\n"
-            "88-00004-CR  BLUE DOOR       in studio\n");
+            "SLIDE       TITLE           STATE     PLACE           SINCE      UNTIL\n"
+            "88-00004-CR BLUE DOOR       in studio\n");
 
   r = f.Where({"--on", "01/01/2000", "--format", "csv"});
   ASSERT_EQ(r.status, kToolOk) << r.err;
@@ -134,6 +133,48 @@ TEST(WhereReport, OutOldestFirstAvailableAndCsv) {
             "88-00006-CR,GIFT WORK,gone,MUSEUM,1995-01-01,\r\n");
 }
 
+// The day takes the short forms a user types too; a two-digit year is read
+// with the window (so 05 is 2005 in any year from 1996 to 2094).
+TEST(WhereReport, TheDayMayBeTypedWithoutLeadingZerosOrWithTwoDigits) {
+  WhereFixture f;
+  const ToolRun full = f.Where({"--on", "01/01/2005"});
+  ASSERT_EQ(full.status, kToolOk) << full.err;
+  ASSERT_NE(full.out.find("Whereabouts on 01/01/2005: 5 slides\n"), std::string::npos) << full.out;
+  for (const char* typed : {"1/1/2005", "01/1/2005", "1/01/2005", "01/01/05"}) {
+    const ToolRun r = f.Where({"--on", typed});
+    EXPECT_EQ(r.status, kToolOk) << typed << ": " << r.err;
+    EXPECT_EQ(r.out, full.out) << typed;
+  }
+  // The two-digit years 99 and 00 fall either side of the turn of the century.
+  EXPECT_NE(f.Where({"--on=12/31/99"}).out.find("WINTER LIGHT    out"), std::string::npos);
+  EXPECT_NE(f.Where({"--on=01/06/00"}).out.find("WINTER LIGHT    in studio"), std::string::npos);
+}
+
+// A title or place too long for its column ends in an ellipsis mark, so that
+// it is not taken for a whole text; one that fits is shown as it is.
+TEST(WhereReport, ACutTitleOrPlaceEndsInAnEllipsisMark) {
+  TempDir dir;
+  {
+    DataSetBuilder b(dir.path());
+    b.AddSlide(Typed("WINTER LIGHT ON"));  // exactly the column's 15
+    const auto longer = b.AddSlide(Typed("WINTER LIGHT ON THE BARN"));
+    b.AddHistory(longer, 2, "04/15/90", "MUSEUM OF MODERN ART", "SHOW");
+  }
+  const ToolRun r = Tool({"where", "--on", "05/01/1990", "--dir", dir.path().string()});
+  ASSERT_EQ(r.status, kToolOk) << r.err;
+  EXPECT_EQ(r.out,
+            "Whereabouts on 05/01/1990: 2 slides\n"
+            "SLIDE       TITLE           STATE     PLACE           SINCE      UNTIL\n"
+            "88-00001-CR WINTER LIGHT ON in studio\n"
+            "88-00002-CR WINTER LIGHT O\u2026 out       MUSEUM OF MODE\u2026 04/15/1990 "
+            "no return date\n");
+  // The CSV form has the whole texts.
+  const ToolRun csv =
+      Tool({"where", "--on", "05/01/1990", "--format", "csv", "--dir", dir.path().string()});
+  EXPECT_NE(csv.out.find("WINTER LIGHT ON THE BARN,out,MUSEUM OF MODERN ART,"), std::string::npos)
+      << csv.out;
+}
+
 TEST(WhereReport, ShowPrintsTheRecordTodayAndTheHistoryInDateOrder) {
   WhereFixture f;
   std::string today = SystemClock().Date();
@@ -143,32 +184,32 @@ TEST(WhereReport, ShowPrintsTheRecordTodayAndTheHistoryInDateOrder) {
     ASSERT_EQ(r.status, kToolOk) << r.err;
     EXPECT_EQ(r.out,
               "Slide 88-00001-CR  RED BARN\n"
-              "Date created 03/88   Size 8 x 10 in.\n"
+              "Date created 03/1988   Size 8 x 10 in.\n"
               "Subject 3 Portrait   Media 18 Photo,Color\n"
               "Key words BARN, SNOW\n"
               "Whereabouts on " +
                   today +
                   ":\n"
-                  "  sold to JANE DOE on 06/20/90\n"
+                  "  sold to JANE DOE on 06/20/1990\n"
                   "\n"
                   "Histories: 4\n"
                   "\n"
-                  "02/01/90  submission  ART FAIR JURY\n"
+                  "02/01/1990  submission  ART FAIR JURY\n"
                   "          1 MAIN ST, SPRINGFIELD, IL 62701\n"
-                  "          returned 03/15/90   entry fee 25\n"
+                  "          returned 03/15/1990   entry fee 25\n"
                   "          SPRING SALON\n"
                   "\n"
-                  "04/15/90  show        CITY GALLERY\n"
+                  "04/15/1990  show        CITY GALLERY\n"
                   "          1 MAIN ST, SPRINGFIELD, IL 62701\n"
                   "          entry fee 25\n"
                   "          SUMMER SHOW\n"
                   "\n"
-                  "05/01/90  award       STATE COUNCIL\n"
+                  "05/01/1990  award       STATE COUNCIL\n"
                   "          1 MAIN ST, SPRINGFIELD, IL 62701\n"
                   "          award amount 25\n"
                   "          FIRST PRIZE\n"
                   "\n"
-                  "06/20/90  sale        JANE DOE\n"
+                  "06/20/1990  sale        JANE DOE\n"
                   "          1 MAIN ST, SPRINGFIELD, IL 62701\n"
                   "          sale price 25\n");
   }
@@ -185,6 +226,12 @@ TEST(WhereReport, WrongUsageOfWhereAndShow) {
       {"where", "--on", "1/1/90", "--dir", dir},
       {"where", "--format", "jsonl", "--dir", dir},
       {"where", "--out", "--available", "--dir", dir},
+      {"where", "--on", "01/01/199", "--dir", dir},
+      {"where", "--on", "02/30/2000", "--dir", dir},
+      {"where", "--on", "/1/2000", "--dir", dir},
+      {"where", "--on", "1//2000", "--dir", dir},
+      {"where", "--on", "001/01/2000", "--dir", dir},
+      {"where", "--on", "01/01/2000/", "--dir", dir},
       {"check", "--on", "01/01/1990", "--dir", dir},
       {"show", "--dir", dir},
       {"show", "1", "2", "--dir", dir},
