@@ -18,4 +18,4 @@ varnolix_install_packages() {
 }
 
 VARNOLIX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev)
-VARNOLIX_TEST_PACKAGES=(libgtest-dev tmux ncurses-term python3 clang libclang-rt-14-dev clang-format)
+VARNOLIX_TEST_PACKAGES=(libgtest-dev tmux ncurses-term python3 clang libclang-rt-14-dev clang-format faketime)

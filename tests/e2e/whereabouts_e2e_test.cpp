@@ -144,5 +144,52 @@ TEST(WhereaboutsEndToEnd, TheClashQuestionThenWhereAndShowOnWhatWasFiled) {
   EXPECT_LT(sheet.find("03/12/1990  sale"), sheet.find("04/01/1990  submission")) << sheet;
 }
 
+// On a clock of Christmas 2026, a show from 12/01/26 to 01/15/27 ends in
+// 2027: the work is out, a second show elsewhere meanwhile brings the
+// question, and the tool's where and export read the closing date as 2027.
+TEST(WhereaboutsEndToEnd, AShowIntoNextYearKeepsTheWorkOutOnChristmas2026) {
+  const auto christmas = testing::FixedClockEnvironment("2026-12-25 10:00:00");
+  ASSERT_FALSE(christmas.empty()) << "libfaketime is missing (scripts/deps.sh installs it)";
+  TmuxSession::Options options;
+  options.environment = christmas;
+  TmuxSession tmux({VARNOLIX_BINARY}, options);
+  const fs::path dir = tmux.WorkingDirectory();
+  ASSERT_TRUE(tmux.WaitForText(kMainMenu)) << tmux.ScreenText();
+
+  ASSERT_TRUE(NewSlideToHistories(tmux, "harbor", "89-00001-BA"));
+  ASSERT_TRUE(Step(tmux, "b", "TITLE:   HARBOR"));
+  TypeHistory(tmux, "WINTER SALON", "120126", "011527");
+  ASSERT_TRUE(Step(tmux, "f", "HISTORY ENTRY MENU"));
+  ASSERT_EQ(Histories(dir), 1u);
+  ASSERT_TRUE(Step(tmux, "b", "TITLE:   HARBOR"));
+  TypeHistory(tmux, "HARBOR HALL", "122026");
+  ASSERT_TRUE(
+      Step(tmux, "f", "Slide 89-00001-BA is out at WINTER SALON since 12/01/26 until 01/15/27."));
+  EXPECT_TRUE(tmux.WaitForText("File anyway? (Y/N)")) << tmux.ScreenText();
+  ASSERT_TRUE(Step(tmux, "n", "Select Option ==>"));
+  EXPECT_EQ(Histories(dir), 1u);
+  ASSERT_TRUE(Step(tmux, "\x1b", "HISTORY ENTRY MENU"));
+  ASSERT_TRUE(Step(tmux, "\x1b", kMainMenu));
+  tmux.SendKeys("q");
+  ASSERT_TRUE(tmux.WaitForExit().has_value());
+  EXPECT_EQ(Histories(dir), 1u);
+
+  const std::string tool = testing::EnvPrefix(christmas) + "'" + VARNOLIX_TOOL_BINARY +
+                           "' --dir '" + dir.string() + "' ";
+  EXPECT_EQ(Shell(tool + "where"),
+            "Whereabouts on 12/25/2026: 1 slide\n"
+            "SLIDE       TITLE           STATE     PLACE           SINCE      UNTIL\n"
+            "89-00001-BA HARBOR          out       WINTER SALON    12/01/2026 01/15/2027\n");
+  EXPECT_NE(Shell(tool + "where --format csv").find("WINTER SALON,2026-12-01,2027-01-15\r\n"),
+            std::string::npos);
+  const fs::path out = dir / "export";
+  fs::create_directory(out);
+  Shell(tool + "export --out '" + out.string() + "'");
+  const std::string histories = testing::FileText(out / "histories.csv");
+  EXPECT_NE(histories.find(",2026,2026-12-01,2027-01-15"), std::string::npos) << histories;
+  const std::string slides = testing::FileText(out / "slides.csv");
+  EXPECT_NE(slides.find(",out,WINTER SALON,2026-12-01"), std::string::npos) << slides;
+}
+
 }  // namespace
 }  // namespace varnolix

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,6 +42,38 @@ inline CommandOutput RunShell(const std::string& command) {
   const int status = ::pclose(pipe);
   out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return out;
+}
+
+// The environment that makes a program's clock say the given local time
+// ("2026-12-25 10:00:00") from its start on, through libfaketime (the
+// faketime package of scripts/deps.sh); empty when the library is missing.
+// The monotonic clock is left alone, so pacing and waits keep real time. A
+// sanitizer runtime accepts a library preloaded before it.
+inline std::vector<std::pair<std::string, std::string>> FixedClockEnvironment(
+    const std::string& localTime) {
+  std::filesystem::path library;
+  std::error_code error;
+  for (const auto& dir : std::filesystem::directory_iterator("/usr/lib", error)) {
+    const std::filesystem::path candidate = dir.path() / "faketime" / "libfaketime.so.1";
+    if (std::filesystem::exists(candidate, error)) library = candidate;
+  }
+  if (library.empty()) return {};
+  std::string asan = "verify_asan_link_order=0";
+  if (const char* given = std::getenv("ASAN_OPTIONS"); given != nullptr && *given != '\0') {
+    asan = std::string(given) + ":" + asan;
+  }
+  return {{"LD_PRELOAD", library.string()},
+          {"FAKETIME", "@" + localTime},
+          {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+          {"TZ", "UTC"},
+          {"ASAN_OPTIONS", asan}};
+}
+
+// The same as an env(1) command line prefix for RunShell.
+inline std::string EnvPrefix(const std::vector<std::pair<std::string, std::string>>& environment) {
+  std::string prefix = "env";
+  for (const auto& [name, value] : environment) prefix += " '" + name + "=" + value + "'";
+  return prefix + " ";
 }
 
 // The built varnolix-tool run with the arguments (already quoted as the
