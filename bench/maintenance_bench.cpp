@@ -14,6 +14,8 @@
 //   start-up    varnolix until the main menu is drawn (bar 0.1 s, 25 MB)
 //   print-out   slide print-out menu item B, all slides (bar 0.5 s)
 //   tool check  varnolix-tool check (bar 25 MB)
+//   where       varnolix-tool where, as text and as CSV, beside varnolix-tool
+//               export in the same runs (bar: the export's time and memory)
 //
 // Every job runs at least five times; the median and the spread (fastest,
 // slowest) are printed, and the ratios are of the medians. Peak memory is the
@@ -27,7 +29,7 @@
 //   cmake --build build/bench --target maintenance_bench varnolix varnolix-tool
 //   build/bench/bench/maintenance_bench [--runs N] [--only JOB] [DIR]
 //
-// JOB is one of check, start-up, export, rebuild, print-out.
+// JOB is one of check, start-up, export, where, rebuild, print-out.
 //
 // With DIR the data set is kept there (and re-used when it is already
 // there); without, it is made in the temporary directory and removed.
@@ -691,7 +693,7 @@ void Row(const char* job, const Stats& ours, const char* theirName, const Stats*
 
 int Main(int argc, char** argv) {
   int runs = 5;
-  std::string only;  // one of check, start-up, export, rebuild, print-out
+  std::string only;  // one of check, start-up, export, where, rebuild, print-out
   fs::path dir;
   bool keep = false;
   for (int i = 1; i < argc; ++i) {
@@ -780,6 +782,43 @@ int Main(int argc, char** argv) {
     }
     toolJob("varnolix-tool export",
             {"--dir", dir.string(), "export", "--out", (dir / "export").string()}, 0);
+  }
+
+  if (wanted("where")) {
+    // Whole processes, taken in turn in each round so that the machine's
+    // load falls on all three alike; the export writes its three files.
+    const std::vector<std::string> exportArgs = {"--dir", dir.string(), "export", "--out",
+                                                 (dir / "export").string()};
+    const std::vector<std::vector<std::string>> whereArgs = {
+        {"--dir", dir.string(), "where"}, {"--dir", dir.string(), "where", "--format", "csv"}};
+    std::vector<double> exportSeconds;
+    std::vector<std::vector<double>> whereSeconds(whereArgs.size());
+    long exportPeak = 0;
+    std::vector<long> wherePeak(whereArgs.size(), 0);
+    auto ran = [&](const std::pair<double, ChildResult>& run) {
+      if (!WIFEXITED(run.second.status) || WEXITSTATUS(run.second.status) != 0) {
+        std::printf("  a tool run ended with status %d\n", run.second.status);
+        sound = false;
+      }
+      return run;
+    };
+    for (int i = 0; i < runs; ++i) {
+      const auto exported = ran(RunTool(exportArgs));
+      exportSeconds.push_back(exported.first);
+      exportPeak = std::max(exportPeak, exported.second.peakKb);
+      for (std::size_t w = 0; w < whereArgs.size(); ++w) {
+        const auto where = ran(RunTool(whereArgs[w]));
+        whereSeconds[w].push_back(where.first);
+        wherePeak[w] = std::max(wherePeak[w], where.second.peakKb);
+      }
+    }
+    const Stats exported = Summarise(exportSeconds, exportPeak);
+    Row("varnolix-tool export", exported, "", nullptr);
+    const char* names[] = {"varnolix-tool where", "where --format csv"};
+    for (std::size_t w = 0; w < whereArgs.size(); ++w) {
+      const Stats where = Summarise(whereSeconds[w], wherePeak[w]);
+      Row(names[w], where, "export", &exported, exported.median, exported.peakKb);
+    }
   }
 
   if (wanted("rebuild")) {

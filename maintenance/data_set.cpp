@@ -90,12 +90,12 @@ void ReadRecords(const std::filesystem::path& path, std::size_t recordLength, st
   }
 }
 
-DataSet LoadDataSet(const std::filesystem::path& dir) {
+DataSet LoadDataSet(const std::filesystem::path& dir, bool withPhotoFacts) {
   DataSet data;
   data.dir = dir;
   Load(dir, kSlideFileName, true, data.slides);
   Load(dir, kHistoryFileName, false, data.histories);
-  Load(dir, kPhotoFileName, false, data.photos);
+  if (withPhotoFacts) Load(dir, kPhotoFileName, false, data.photos);
   return data;
 }
 

@@ -58,7 +58,9 @@ class HistoryFields : public RecordFieldsBase {
   std::string_view SlideNumber() const { return Text(10, 11); }
   std::int16_t Subject() const { return GetInt16(bytes_, 21); }
   std::int16_t Media() const { return GetInt16(bytes_, 23); }
+  std::string_view Place() const { return Text(25, 38); }
   std::string_view EventDate() const { return Text(126, 8); }
+  std::string_view FollowUpDate() const { return Text(134, 8); }
 };
 
 class PhotoFields : public RecordFieldsBase {
@@ -158,10 +160,11 @@ class FileTooLargeError : public FatalError {
   std::string file_;
 };
 
-// Reads the three data files of dir (read-only). A missing file comes back
-// with present = false; a read error raises FatalError, a file too long
-// FileTooLargeError.
-DataSet LoadDataSet(const std::filesystem::path& dir);
+// Reads the three data files of dir (read-only), or without withPhotoFacts
+// the slides and histories only (the photo facts then come back as a
+// missing file). A missing file comes back with present = false; a read
+// error raises FatalError, a file too long FileTooLargeError.
+DataSet LoadDataSet(const std::filesystem::path& dir, bool withPhotoFacts = true);
 
 // Hands every whole record of the file at path to each (record number, bytes)
 // and sets bytes to the file's length and count to its whole records. The

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "maintenance/histories_by_slide.h"
 #include "maintenance/record_rules.h"
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
@@ -133,52 +134,6 @@ class Calendar {
   }
 
   CenturyWindow window_;
-};
-
-// The live histories of each slide, for its whereabouts: their record
-// numbers grouped by slide record (a counting sort), and one buffer the
-// histories of the slide in hand are copied into, so that the export does
-// not hold a second copy of every history.
-class HistoriesBySlide {
- public:
-  explicit HistoriesBySlide(const DataSet& data) : data_(data) {
-    const std::int64_t slides = std::max<std::int64_t>(data.slides.LastFiled(), 1);
-    start_.assign(static_cast<std::size_t>(slides) + 2, 0);
-    auto slot = [&](std::int32_t slide) -> std::int64_t {
-      return slide >= 2 && slide <= slides ? slide : -1;
-    };
-    for (std::int64_t n = 2; n <= data.histories.LastFiled(); ++n) {
-      const HistoryFields h = data.histories.FieldsAt(n);
-      if (h.RecordNumber() == n && slot(h.SlideRecordNumber()) >= 0)
-        ++start_[static_cast<std::size_t>(h.SlideRecordNumber()) + 1];
-    }
-    for (std::size_t i = 1; i < start_.size(); ++i) start_[i] += start_[i - 1];
-    records_.resize(static_cast<std::size_t>(start_.back()));
-    std::vector<std::int64_t> next(start_.begin(), start_.end() - 1);
-    for (std::int64_t n = 2; n <= data.histories.LastFiled(); ++n) {
-      const HistoryFields h = data.histories.FieldsAt(n);
-      if (h.RecordNumber() == n && slot(h.SlideRecordNumber()) >= 0)
-        records_[static_cast<std::size_t>(
-            next[static_cast<std::size_t>(h.SlideRecordNumber())]++)] =
-            static_cast<std::int32_t>(n);
-    }
-  }
-
-  Whereabouts On(std::int64_t slide, int day, const CenturyWindow& window) {
-    if (slide < 0 || static_cast<std::size_t>(slide) + 1 >= start_.size()) return {};
-    const auto from = static_cast<std::size_t>(start_[static_cast<std::size_t>(slide)]);
-    const auto to = static_cast<std::size_t>(start_[static_cast<std::size_t>(slide) + 1]);
-    if (from == to) return {};
-    buffer_.resize(to - from);
-    for (std::size_t i = from; i < to; ++i) buffer_[i - from] = data_.histories.At(records_[i]);
-    return WhereaboutsOn(buffer_, day, window);
-  }
-
- private:
-  const DataSet& data_;
-  std::vector<std::int64_t> start_;    // by slide record: where its histories begin
-  std::vector<std::int32_t> records_;  // history record numbers, grouped by slide
-  std::vector<HistoryRecord> buffer_;
 };
 
 // Today, mm-dd-yyyy, as the day number yyyymmdd the whereabouts are taken on.

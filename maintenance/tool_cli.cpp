@@ -413,11 +413,13 @@ int Where(const Arguments& a, std::ostream& out, std::ostream& err) {
   const WhereFilter filter = a.outOnly     ? WhereFilter::kOut
                              : a.available ? WhereFilter::kAvailable
                                            : WhereFilter::kAll;
-  const std::vector<WhereRow> rows = WhereRows(LoadDataSet(a.dir), day, window, filter);
+  // The photo facts play no part in the whereabouts.
+  const DataSet data = LoadDataSet(a.dir, false);
+  const std::vector<WhereRow> rows = WhereRows(data, day, window, filter);
   if (a.format == "csv") {
-    WriteWhereCsv(rows, window, out);
+    WriteWhereCsv(data, rows, window, out);
   } else {
-    WriteWhereText(rows, day, window, out);
+    WriteWhereText(data, rows, day, window, out);
   }
   return kToolOk;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "maintenance/histories_by_slide.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
 #include "records/lists.h"
@@ -87,82 +88,126 @@ std::string ListName(const std::string& listText) {
   return Trim(paren == std::string::npos ? listText : listText.substr(paren + 2));
 }
 
-}  // namespace
+// The texts of the history that places a row's work, as the whereabouts
+// give them: its place, its event date and, for an outing, its follow-up
+// date, without the trailing blanks; all empty in the studio.
+struct Placing {
+  std::string place, since, until;
+};
+Placing PlacingOf(const DataSet& data, const WhereRow& r) {
+  if (r.state == WhereState::kInStudio || !data.histories.Holds(r.history)) return {};
+  const HistoryFields h = data.histories.FieldsAt(r.history);
+  Placing p{TrimRight(h.Place()), TrimRight(h.EventDate()), ""};
+  if (r.state == WhereState::kOut) p.until = TrimRight(h.FollowUpDate());
+  return p;
+}
 
-std::map<std::int32_t, std::vector<HistoryRecord>> LiveHistoriesBySlide(const DataSet& data) {
-  std::map<std::int32_t, std::vector<HistoryRecord>> bySlide;
-  for (std::int64_t n = 2; n <= data.histories.LastFiled(); ++n) {
-    const HistoryRecord& h = data.histories.At(n);
-    if (IsLive(h, n)) bySlide[h.SlideRecordNumber].push_back(h);
+// The output of a report gathered into pieces of some 64 KB, each written
+// at once: the stream is not asked for every field.
+class PieceWriter {
+ public:
+  explicit PieceWriter(std::ostream& out) : out_(out) {}
+  ~PieceWriter() { Flush(true); }
+  PieceWriter(const PieceWriter&) = delete;
+  PieceWriter& operator=(const PieceWriter&) = delete;
+
+  void Flush(bool all) {
+    if (!all && text.size() < kPiece) return;
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
   }
-  return bySlide;
-}
+  std::string text;
 
-Whereabouts SlideWhereabouts(const std::map<std::int32_t, std::vector<HistoryRecord>>& histories,
-                             std::int32_t slideRecord, int day, const CenturyWindow& window) {
-  const auto found = histories.find(slideRecord);
-  if (found == histories.end()) return Whereabouts{};
-  return WhereaboutsOn(found->second, day, window);
-}
+ private:
+  static constexpr std::size_t kPiece = 64 * 1024;
+  std::ostream& out_;
+};
+
+}  // namespace
 
 std::vector<WhereRow> WhereRows(const DataSet& data, int day, const CenturyWindow& window,
                                 WhereFilter filter) {
-  const auto histories = LiveHistoriesBySlide(data);
+  HistoriesBySlide histories(data);
   std::vector<WhereRow> rows;
   for (std::int64_t n = 2; n <= data.slides.LastFiled(); ++n) {
-    const SlideRecord& s = data.slides.At(n);
-    if (!IsLive(s, n)) continue;
-    WhereRow row;
-    row.slideNumber = Trim(s.SlideNumber);
-    row.title = Trim(s.Title);
-    row.sequence = SlideNumber::SequenceValue(s.SlideNumber);
-    row.where = SlideWhereabouts(histories, static_cast<std::int32_t>(n), day, window);
-    if (filter == WhereFilter::kOut && row.where.state != WhereState::kOut) continue;
-    if (filter == WhereFilter::kAvailable && row.where.state != WhereState::kInStudio) continue;
-    rows.push_back(std::move(row));
+    if (!data.slides.IsLiveAt(n)) continue;
+    const Whereabouts w = histories.On(n, day, window);
+    if (filter == WhereFilter::kOut && w.state != WhereState::kOut) continue;
+    if (filter == WhereFilter::kAvailable && w.state != WhereState::kInStudio) continue;
+    rows.push_back({static_cast<std::int32_t>(n),
+                    SlideNumber::SequenceValue(data.slides.FieldsAt(n).SlideNumber()), w.state,
+                    w.record, w.sinceDay});
   }
-  auto byState = [](const WhereRow& r) {
-    return std::make_tuple(StateRank(r.where.state), r.sequence, r.slideNumber);
+  // Sequences are unique but in damaged files; there the slide number and
+  // then the record decide.
+  auto slideNumber = [&](const WhereRow& r) {
+    return Trim(data.slides.FieldsAt(r.slide).SlideNumber());
   };
-  auto bySince = [](const WhereRow& r) {
-    return std::make_tuple(r.where.sinceDay, r.sequence, r.slideNumber);
+  auto byState = [&](const WhereRow& a, const WhereRow& b) {
+    if (StateRank(a.state) != StateRank(b.state)) return StateRank(a.state) < StateRank(b.state);
+    if (a.sequence != b.sequence) return a.sequence < b.sequence;
+    return slideNumber(a) < slideNumber(b);
   };
-  std::stable_sort(rows.begin(), rows.end(), [&](const WhereRow& a, const WhereRow& b) {
-    return filter == WhereFilter::kOut ? bySince(a) < bySince(b) : byState(a) < byState(b);
-  });
+  auto bySince = [&](const WhereRow& a, const WhereRow& b) {
+    if (a.sinceDay != b.sinceDay) return a.sinceDay < b.sinceDay;
+    if (a.sequence != b.sequence) return a.sequence < b.sequence;
+    return slideNumber(a) < slideNumber(b);
+  };
+  if (filter == WhereFilter::kOut) {
+    std::stable_sort(rows.begin(), rows.end(), bySince);
+  } else {
+    std::stable_sort(rows.begin(), rows.end(), byState);
+  }
   return rows;
 }
 
-void WriteWhereText(const std::vector<WhereRow>& rows, int day, const CenturyWindow& window,
-                    std::ostream& out) {
-  out << "Whereabouts on " << FullDateText(day) << ": " << rows.size()
-      << (rows.size() == 1 ? " slide" : " slides") << "\n";
+void WriteWhereText(const DataSet& data, const std::vector<WhereRow>& rows, int day,
+                    const CenturyWindow& window, std::ostream& out) {
+  PieceWriter writer(out);
+  writer.text += "Whereabouts on " + FullDateText(day) + ": " + std::to_string(rows.size()) +
+                 (rows.size() == 1 ? " slide" : " slides") + "\n";
   if (rows.empty()) return;
   // 11 + 1 + 15 + 1 + 9 + 1 + 15 + 1 + 10 + 1 + 14 ("no return date") = 79.
   constexpr std::size_t kTitle = 15, kState = 9, kPlace = 15, kDate = 10;
   auto line = [&](std::string_view slide, std::string_view title, std::string_view state,
                   std::string_view place, std::string_view since, std::string_view until) {
-    out << TrimRight(Column(slide, kSlideNumberWidth) + " " + Column(title, kTitle) + " " +
-                     Column(state, kState) + " " + Column(place, kPlace) + " " +
-                     Column(since, kDate) + " " + Cp437ToUtf8(until))
-        << "\n";
+    writer.text += TrimRight(Column(slide, kSlideNumberWidth) + " " + Column(title, kTitle) + " " +
+                             Column(state, kState) + " " + Column(place, kPlace) + " " +
+                             Column(since, kDate) + " " + Cp437ToUtf8(until));
+    writer.text += '\n';
+    writer.Flush(false);
   };
   line("SLIDE", "TITLE", "STATE", "PLACE", "SINCE", "UNTIL");
   for (const WhereRow& r : rows) {
-    std::string until = window.FourDigitDate(r.where.until);
-    if (r.where.state == WhereState::kOut && until.empty()) until = "no return date";
-    line(r.slideNumber, r.title, WhereStateName(r.where.state), r.where.place,
-         window.FourDigitDate(r.where.since), until);
+    const SlideFields s = data.slides.FieldsAt(r.slide);
+    const Placing p = PlacingOf(data, r);
+    std::string until = window.FourDigitDate(p.until);
+    if (r.state == WhereState::kOut && until.empty()) until = "no return date";
+    line(Trim(s.SlideNumber()), Trim(s.Title()), WhereStateName(r.state), p.place,
+         window.FourDigitDate(p.since), until);
   }
 }
 
-void WriteWhereCsv(const std::vector<WhereRow>& rows, const CenturyWindow& window,
-                   std::ostream& out) {
-  out << "slide_number,title,state,place,since,until\r\n";
+void WriteWhereCsv(const DataSet& data, const std::vector<WhereRow>& rows,
+                   const CenturyWindow& window, std::ostream& out) {
+  PieceWriter writer(out);
+  writer.text += "slide_number,title,state,place,since,until\r\n";
   for (const WhereRow& r : rows) {
-    out << CsvField(Cp437ToUtf8(r.slideNumber)) << ',' << CsvField(Cp437ToUtf8(r.title)) << ','
-        << WhereStateName(r.where.state) << ',' << CsvField(Cp437ToUtf8(r.where.place)) << ','
-        << IsoDay(r.where.since, window) << ',' << IsoDay(r.where.until, window) << "\r\n";
+    const SlideFields s = data.slides.FieldsAt(r.slide);
+    const Placing p = PlacingOf(data, r);
+    writer.text += CsvField(Cp437ToUtf8(Trim(s.SlideNumber())));
+    writer.text += ',';
+    writer.text += CsvField(Cp437ToUtf8(Trim(s.Title())));
+    writer.text += ',';
+    writer.text += WhereStateName(r.state);
+    writer.text += ',';
+    writer.text += CsvField(Cp437ToUtf8(p.place));
+    writer.text += ',';
+    writer.text += IsoDay(p.since, window);
+    writer.text += ',';
+    writer.text += IsoDay(p.until, window);
+    writer.text += "\r\n";
+    writer.Flush(false);
   }
 }
 
@@ -199,10 +244,9 @@ void WriteSlideSheet(const DataSet& data, std::int64_t n, int day, const Century
       << s.Media << " " << utf8(ListName(MediaText(s.Media))) << "\n";
   if (!Trim(s.KeyWords).empty()) out << "Key words " << utf8(s.KeyWords) << "\n";
 
-  const auto all = LiveHistoriesBySlide(data);
-  const auto found = all.find(static_cast<std::int32_t>(n));
-  std::vector<HistoryRecord> histories =
-      found == all.end() ? std::vector<HistoryRecord>{} : found->second;
+  HistoriesBySlide bySlide(data);
+  const std::span<const HistoryRecord> live = bySlide.Of(n);
+  std::vector<HistoryRecord> histories(live.begin(), live.end());
   out << "Whereabouts on " << FullDateText(day) << ":\n  "
       << Cp437ToUtf8(WhereSentence(WhereaboutsOn(histories, day, window), window)) << "\n";
 

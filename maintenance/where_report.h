@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -12,21 +11,14 @@
 
 namespace varnolix {
 
-// The live histories of every slide, by the slide's record number, in record
-// order. Deleted histories and histories past the header's counter are left
-// out, as the program never shows them.
-std::map<std::int32_t, std::vector<HistoryRecord>> LiveHistoriesBySlide(const DataSet& data);
-
-// The whereabouts on day (yyyymmdd) of the slide at record slideRecord.
-Whereabouts SlideWhereabouts(const std::map<std::int32_t, std::vector<HistoryRecord>>& histories,
-                             std::int32_t slideRecord, int day, const CenturyWindow& window);
-
-// One live slide of the whereabouts report.
+// One live slide of the whereabouts report. Its texts are read from the data
+// set when the report is written: a row of a large report stays small.
 struct WhereRow {
-  std::string slideNumber;  // trimmed, as stored
-  std::string title;        // trimmed, code page 437
-  int sequence = -1;        // of the slide number; -1 when it has no such form
-  Whereabouts where;
+  std::int32_t slide = 0;  // the slide's record
+  int sequence = -1;       // of the slide number; -1 when it has no such form
+  WhereState state = WhereState::kInStudio;
+  std::int32_t history = 0;  // the history that places the work; 0 in the studio
+  int sinceDay = 0;          // its event date as yyyymmdd by the window
 };
 
 enum class WhereFilter { kAll, kOut, kAvailable };
@@ -37,15 +29,16 @@ enum class WhereFilter { kAll, kOut, kAvailable };
 std::vector<WhereRow> WhereRows(const DataSet& data, int day, const CenturyWindow& window,
                                 WhereFilter filter);
 
-// The report as text lines of at most 79 characters, dates mm/dd/yyyy by the
-// window (texts too long for their column are cut and end in an ellipsis
-// mark; the CSV form has them whole), headed by the day.
-void WriteWhereText(const std::vector<WhereRow>& rows, int day, const CenturyWindow& window,
-                    std::ostream& out);
+// The report on the rows of data as text lines of at most 79 characters,
+// dates mm/dd/yyyy by the window (texts too long for their column are cut
+// and end in an ellipsis mark; the CSV form has them whole), headed by the
+// day.
+void WriteWhereText(const DataSet& data, const std::vector<WhereRow>& rows, int day,
+                    const CenturyWindow& window, std::ostream& out);
 // The report as RFC 4180 CSV in UTF-8: slide_number, title, state, place,
 // since, until (dates yyyy-mm-dd by the window, as the export writes them).
-void WriteWhereCsv(const std::vector<WhereRow>& rows, const CenturyWindow& window,
-                   std::ostream& out);
+void WriteWhereCsv(const DataSet& data, const std::vector<WhereRow>& rows,
+                   const CenturyWindow& window, std::ostream& out);
 
 // The live slide a user names: its slide number, or its sequence as digits
 // ("12" or "00012"). Nothing when no live slide has it.
