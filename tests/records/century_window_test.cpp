@@ -100,5 +100,19 @@ TEST(CenturyWindow, DayNumberReadsTheHistoryFormsDates) {
   }
 }
 
+TEST(CenturyWindow, FourDigitDatesOfTheStoredForms) {
+  const CenturyWindow christmas("12-25-2026");
+  EXPECT_EQ(christmas.FourDigitDate("01/15/27"), "01/15/2027");
+  EXPECT_EQ(christmas.FourDigitDate("12/31/37"), "12/31/1937");
+  EXPECT_EQ(christmas.FourDigitDate("06/36"), "06/2036");
+  EXPECT_EQ(christmas.FourDigitDate("06/99"), "06/1999");
+  // In 2095 the window reaches 2105.
+  EXPECT_EQ(CenturyWindow("07-04-2095").FourDigitDate("01/01/05"), "01/01/2105");
+  // Anything else stays as it is.
+  for (const char* other : {"", "        ", "01/15/2x", "1/15/27", "01-15-27", "0615"}) {
+    EXPECT_EQ(christmas.FourDigitDate(other), other);
+  }
+}
+
 }  // namespace
 }  // namespace varnolix

@@ -105,6 +105,45 @@ TEST(Whereabouts, AShowIntoNextYearKeepsTheWorkOutUntilItCloses) {
   EXPECT_EQ(clash->until, "01/15/27");
 }
 
+TEST(Whereabouts, ADateTypedForAReport) {
+  const CenturyWindow window("12-25-2026");
+  struct Case {
+    const char* typed;
+    int day;  // 0: refused
+  };
+  const Case cases[] = {
+      {"01/15/2027", 20270115},
+      {"1/5/2027", 20270105},
+      {"1/15/2027", 20270115},
+      {"01/5/2027", 20270105},
+      {"01/15/27", 20270115},
+      {"01/15/37", 19370115},
+      {"02/29/2000", 20000229},
+      {"02/29/00", 20000229},
+      {"1/5/27", 0},
+      {"01/5/27", 0},
+      {"02/29/2001", 0},
+      {"13/01/2000", 0},
+      {"0/1/2000", 0},
+      {"01/15/027", 0},
+      {"001/15/2027", 0},
+      {"01/15/2027 ", 0},
+      {"01-15-2027", 0},
+      {"", 0},
+      {"//", 0},
+      {"1/x/2027", 0},
+      {"01/15/0000", 0},
+  };
+  for (const Case& c : cases) {
+    const std::optional<int> day = DayNumberOfTypedDate(c.typed, window);
+    if (c.day == 0) {
+      EXPECT_FALSE(day.has_value()) << c.typed;
+    } else {
+      EXPECT_EQ(day, c.day) << c.typed;
+    }
+  }
+}
+
 TEST(Whereabouts, AStoredDayPastTheMonthsEndStillCounts) {
   // The form and the check take 02/31/91 as a date: it places the work.
   const CenturyWindow window("12-25-2026");
