@@ -1,11 +1,16 @@
 #include "maintenance/start_up_repair.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/record_file.h"
 #include "session/session.h"
 
 namespace varnolix {
@@ -67,7 +72,8 @@ class RepairScreen {
     session_.ui.console.Refresh();
   }
 
-  void Show(const std::vector<std::string>& report) {
+  // notKept: why the report could not be appended to the log ("" when it was).
+  void Show(const std::vector<std::string>& report, const std::string& notKept) {
     // Redraw everything now that the reasons are known.
     screen_.Clear();
     screen_.Locate(kTitleRow, 1);
@@ -82,7 +88,11 @@ class RepairScreen {
       for (const std::string& piece : pieces) Line(piece);
       ++shown;
     }
-    if (shown < report.size()) {
+    if (!notKept.empty()) {
+      for (const std::string& piece : Wrap("The report was not kept: " + notKept + ".")) {
+        Line(piece);
+      }
+    } else if (shown < report.size()) {
       Line("... " + std::to_string(report.size() - shown) + " more lines in " + kRepairLogName);
     } else {
       Line(std::string("This report is also kept in ") + kRepairLogName + ".");
@@ -121,13 +131,32 @@ std::vector<std::string> ReportLines(const RepairOutcome& outcome) {
   return lines;
 }
 
-void AppendLog(const Session& session, const std::vector<std::string>& lines) {
-  std::ofstream log(session.dir / kRepairLogName, std::ios::app);
-  log << "Start-up repair of " << session.clock.Date() << " " << session.clock.Time() << "\n";
+// Appends the report to the log; "" when it was kept, else why not. The log
+// is opened as the printer file is: a regular file only, through no link.
+std::string AppendLog(const Session& session, const std::vector<std::string>& lines) {
+  std::string text =
+      "Start-up repair of " + session.clock.Date() + " " + session.clock.Time() + "\n";
   // The lines are those of the screen, in code page 437 with record texts as
   // stored; the report shows them as the screen does, control bytes included.
-  for (const std::string& line : lines) log << Cp437ToUtf8(line) << "\n";
-  log << "\n";
+  for (const std::string& line : lines) text += Cp437ToUtf8(line) + "\n";
+  text += "\n";
+  std::string why;
+  const int fd =
+      OpenRegularFile(session.dir / kRepairLogName, O_WRONLY | O_APPEND, true, why, Links::kRefuse);
+  if (fd < 0) return why;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      why = std::string("Cannot write ") + kRepairLogName + ": " +
+            std::strerror(put < 0 ? errno : ENOSPC);
+      break;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  ::close(fd);
+  return why;
 }
 
 }  // namespace
@@ -140,8 +169,8 @@ RepairOutcome RepairIndexAtStartUp(Session& session) {
   const RepairOutcome outcome = RepairDataDirectory(session.dir, session.clock, false, listener);
   if (!outcome.repaired) return outcome;
   const std::vector<std::string> lines = ReportLines(outcome);
-  AppendLog(session, lines);
-  screen.Show(lines);
+  const std::string notKept = AppendLog(session, lines);
+  screen.Show(lines, notKept);
   return outcome;
 }
 

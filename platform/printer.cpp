@@ -24,7 +24,7 @@ void FilePrinter::EndPrintOut() {
 
 bool FilePrinter::Append(std::string_view bytes) {
   if (fd_ < 0) {
-    fd_ = OpenRegularFile(path_, O_WRONLY | O_APPEND, true, lastError_);
+    fd_ = OpenRegularFile(path_, O_WRONLY | O_APPEND, true, lastError_, Links::kRefuse);
     if (fd_ < 0) return false;
     ++opens_;
     struct stat st {};

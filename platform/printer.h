@@ -28,8 +28,9 @@ class Printer {
 // one write of the whole line, so that a print-out ended half-way (the
 // program killed) leaves the lines printed so far, and whole lines only: a
 // line the file could not take in full (a full disk) is taken back out.
-// Only a regular file is printed to, and never one a dangling symbolic link
-// would create.
+// Only a regular file is printed to, and never through a symbolic link: a
+// link in the file's place is refused (the print fails, LastError says why)
+// and whatever it points to is left untouched.
 class FilePrinter : public Printer {
  public:
   explicit FilePrinter(std::filesystem::path path) : path_(std::move(path)) {}

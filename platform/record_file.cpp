@@ -57,12 +57,29 @@ std::string OpenFailure(const std::filesystem::path& path, int error) {
   return "Cannot open " + path.string() + ": " + std::strerror(error);
 }
 
+std::string IsALink(const std::filesystem::path& path) {
+  std::error_code ignored;
+  const std::filesystem::path target = std::filesystem::read_symlink(path, ignored);
+  return "Cannot open " + path.string() + ": it is a symbolic link" +
+         (target.empty() ? std::string() : " to " + target.string()) +
+         "; VARNOLIX follows no link for this file";
+}
+
 }  // namespace
 
-int OpenRegularFile(const std::filesystem::path& path, int flags, bool create, std::string& why) {
-  const int common = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+int OpenRegularFile(const std::filesystem::path& path, int flags, bool create, std::string& why,
+                    Links links) {
+  const int common = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::kRefuse ? O_NOFOLLOW : 0);
   for (int attempt = 0; attempt < 3; ++attempt) {
     int fd = ::open(path.c_str(), flags | common);
+    if (fd < 0 && errno == ELOOP && links == Links::kRefuse) {
+      struct stat link {};
+      if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        why = IsALink(path);
+        return -1;
+      }
+      errno = ELOOP;
+    }
     if (fd < 0 && errno == ENOENT && create) {
       struct stat link {};
       if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {

@@ -60,7 +60,14 @@ class RecordFile {
 // only to a file that exists. flags is the access (O_RDONLY, O_RDWR,
 // O_WRONLY | O_APPEND). Returns the descriptor, or -1 with why set to a
 // message naming the file.
-int OpenRegularFile(const std::filesystem::path& path, int flags, bool create, std::string& why);
+//
+// Links::kRefuse follows no symbolic link at all: for the files the program
+// writes beside the data files (the print-outs, the repair report, the
+// repair mark), where a link would let a print-out or a report land in any
+// file the user (or root) may write.
+enum class Links { kFollowToExisting, kRefuse };
+int OpenRegularFile(const std::filesystem::path& path, int flags, bool create, std::string& why,
+                    Links links = Links::kFollowToExisting);
 
 // Makes a write past the file-size limit (ulimit -f) fail with EFBIG instead
 // of ending the process with SIGXFSZ, so that it reaches the program's one

@@ -61,11 +61,15 @@ TEST(FilePrinter, KeepsTheFileForARunAndWritesEachLineThrough) {
 }
 
 // Only a regular file is printed to: a FIFO must not block the program, and
-// a symbolic link is followed only to a file that exists.
-TEST(FilePrinter, PrintsOnlyToARegularFileAndNeverThroughADanglingLink) {
+// no symbolic link is followed, whether its target exists or not, so that a
+// print-out never lands in some other file (as root: any file of the system).
+TEST(FilePrinter, PrintsOnlyToARegularFileAndNeverThroughALink) {
   testing::TempDir dir;
   const std::filesystem::path elsewhere = dir.path() / "elsewhere";
   std::filesystem::create_directory(elsewhere);
+  const std::filesystem::path target = elsewhere / "passwd";
+  std::ofstream(target) << "root:x:0:0\n";
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
   struct Case {
     const char* what;
     std::function<void(const std::filesystem::path&)> make;
@@ -80,25 +84,31 @@ TEST(FilePrinter, PrintsOnlyToARegularFileAndNeverThroughADanglingLink) {
        [&](const std::filesystem::path& p) {
          std::filesystem::create_symlink(elsewhere / "PRN.TXT", p);
        },
-       "which does not exist"},
+       "it is a symbolic link to"},
+      {"a link to a file",
+       [&](const std::filesystem::path& p) { std::filesystem::create_symlink(target, p); },
+       "it is a symbolic link to"},
+      {"a relative link to a file",
+       [&](const std::filesystem::path& p) {
+         std::filesystem::create_symlink("elsewhere/passwd", p);
+       },
+       "it is a symbolic link to"},
   };
   for (const Case& c : cases) {
     const std::filesystem::path path = dir.path() / (std::string("VRNXPRN-") + c.what);
     c.make(path);
     FilePrinter printer(path);
     EXPECT_FALSE(printer.PrintLine("x")) << c.what;
+    EXPECT_FALSE(printer.FormFeed()) << c.what;
     EXPECT_NE(printer.LastError().find(path.string()), std::string::npos) << printer.LastError();
     EXPECT_NE(printer.LastError().find(c.reason), std::string::npos) << printer.LastError();
+    EXPECT_EQ(printer.Opens(), 0) << c.what;
   }
-  EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "nothing created through the link";
-
-  // A link to a file that exists is followed.
-  std::ofstream(elsewhere / "PRN.TXT") << "before\n";
-  FilePrinter linked(dir.path() / "VRNXPRN.TXT");
-  std::filesystem::create_symlink(elsewhere / "PRN.TXT", linked.Path());
-  ASSERT_TRUE(linked.PrintLine("after"));
-  linked.EndPrintOut();
-  EXPECT_EQ(FileBytes(elsewhere / "PRN.TXT"), "before\nafter\n");
+  EXPECT_EQ(FileBytes(target), "root:x:0:0\n") << "the link's target is untouched";
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(std::filesystem::exists(elsewhere / "PRN.TXT")) << "nothing created through a link";
 }
 
 }  // namespace
