@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -75,7 +77,8 @@ class ScratchDir {
   explicit ScratchDir(const fs::path& pattern) {
     std::string text = pattern.string();
     if (::mkdtemp(text.data()) == nullptr)
-      throw FatalError("Cannot create a scratch directory " + pattern.string());
+      throw FatalError("Cannot create a scratch directory in " + pattern.parent_path().string() +
+                       ": " + std::strerror(errno));
     path_ = text;
   }
   ~ScratchDir() {

@@ -515,7 +515,7 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       return kToolProblems;
     }
     DirLock lock;
-    if (!lock.TryLock(a.dir)) {
+    if (!lock.TryLock(a.dir, kDataFileNames)) {
       err << "varnolix-tool: the files in " << a.dir.string()
           << " are in use by VARNOLIX; quit the program first\n";
       return kToolInUse;

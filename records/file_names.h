@@ -9,6 +9,9 @@ inline constexpr const char* kIndexFileName = "VRNXMAIN.IDX";
 inline constexpr const char* kSlideFileName = "VRNXMAIN.DAT";
 inline constexpr const char* kHistoryFileName = "VRNXLOG.DAT";
 inline constexpr const char* kPhotoFileName = "VRNXCAMR.DAT";
+// The four together: what the directory lock holds (platform/dir_lock.h).
+inline constexpr const char* kDataFileNames[] = {kIndexFileName, kSlideFileName, kHistoryFileName,
+                                                 kPhotoFileName};
 
 // The print-outs, written as text in place of a printer.
 inline constexpr const char* kPrinterFileName = "VRNXPRN.TXT";

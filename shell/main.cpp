@@ -1,6 +1,7 @@
 // The program: works on the four data files of the current directory, or of
 // the directory given as its one argument.
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -89,6 +90,35 @@ Request ReadArguments(int argc, char** argv) {
   return r;
 }
 
+// The directory in full, or nothing when the system cannot say the current
+// directory (one deeper than PATH_MAX).
+std::optional<std::filesystem::path> FullPath(const std::filesystem::path& dir) {
+  std::error_code error;
+  std::filesystem::path full =
+      dir == "." ? std::filesystem::current_path(error) : std::filesystem::absolute(dir, error);
+  if (error || full.empty()) return std::nullopt;
+  return full;
+}
+
+// The path the files are opened by: the directory in full, so that messages
+// name it so, unless that is too long for the system to take in one name
+// (PATH_MAX) with a file's name added: a long relative path from a deep
+// current directory is then used as it was given, which the system resolves
+// one step at a time, so every path that reaches the directory works.
+std::filesystem::path WorkingPath(const std::filesystem::path& given) {
+  const std::filesystem::path dir = given.empty() ? std::filesystem::path(".") : given;
+  constexpr std::size_t kRoomForAName = 64;
+  const std::optional<std::filesystem::path> full = FullPath(dir);
+  if (full && full->native().size() + kRoomForAName < PATH_MAX) return *full;
+  return dir;
+}
+
+// The directory as messages name it: in full where the system can say it.
+std::string ShownDirectory(const std::filesystem::path& dir) {
+  const std::optional<std::filesystem::path> full = FullPath(dir);
+  return full ? full->string() : dir.string();
+}
+
 int Run(const std::filesystem::path& given) {
   using namespace varnolix;
   std::error_code error;
@@ -96,11 +126,11 @@ int Run(const std::filesystem::path& given) {
     std::cerr << "varnolix: " << given.string() << " is not a directory\n";
     return 1;
   }
-  const std::filesystem::path dir =
-      given.empty() ? std::filesystem::current_path() : std::filesystem::absolute(given);
+  const std::filesystem::path dir = WorkingPath(given);
+  const std::string shownDir = ShownDirectory(dir);
   DirLock lock;
-  if (!lock.TryLock(dir)) {
-    std::cerr << "varnolix: the data files in " << dir.string()
+  if (!lock.TryLock(dir, kDataFileNames)) {
+    std::cerr << "varnolix: the data files in " << shownDir
               << " are in use by another copy of VARNOLIX; not opening them.\n";
     return 1;
   }
@@ -114,6 +144,11 @@ int Run(const std::filesystem::path& given) {
     Session session(screen, terminal->display(), terminal->keyboard(), printer, clock, dir);
     RepairIndexAtStartUp(session);
     session.StartUp();
+    // The files made just now (a new directory's) are locked by their inode too.
+    if (!lock.LockNewFiles()) {
+      throw FatalError("the data files in " + shownDir +
+                       " are in use by another copy of VARNOLIX; not opening them.");
+    }
     RunMainLoop(session);
     session.ShutDown();
     terminal->Shutdown();

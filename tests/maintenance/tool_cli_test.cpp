@@ -15,6 +15,7 @@
 #include "maintenance/tool_run.h"
 #include "platform/dir_lock.h"
 #include "platform/fatal_error.h"
+#include "records/file_names.h"
 #include "support/temp_dir.h"
 
 namespace varnolix {
@@ -155,7 +156,7 @@ TEST(ToolCli, EveryCommandRefusesADirectoryTheProgramHolds) {
   BuildSet(dir.path());
   const std::vector<std::uint8_t> index = ReadBytes(dir / "VRNXMAIN.IDX");
   DirLock program;
-  ASSERT_TRUE(program.TryLock(dir.path()));
+  ASSERT_TRUE(program.TryLock(dir.path(), kDataFileNames));
   for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
            {"check"}, {"rebuild-index"}, {"export"}, {"where"}, {"show", "1"}}) {
     std::vector<std::string> args = command;
