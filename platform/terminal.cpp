@@ -5,6 +5,7 @@
 #define NCURSES_WIDECHAR 1
 #endif
 #include <curses.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
+#include "platform/key_decoder.h"
 #include "platform/screen.h"
 #include "platform/terminal_type.h"
 
@@ -178,71 +180,97 @@ void PrepareRestoreBytes() {
 // ---------------------------------------------------------------------------
 // Keys.
 
-std::string TranslateKey(bool functionKey, wint_t key) {
-  if (functionKey) {
-    switch (key) {
-      case KEY_HOME:
-      case KEY_FIND:  // what "ESC [ 1 ~" is called in the VT220-style entries
-      case KEY_A1: return keys::kHome;
-      case KEY_END:
-      case KEY_SELECT:  // "ESC [ 4 ~" likewise
-      case KEY_C1: return keys::kEnd;
-      case KEY_UP: return keys::kUp;
-      case KEY_DOWN: return keys::kDown;
-      case KEY_LEFT: return keys::kLeft;
-      case KEY_RIGHT: return keys::kRight;
-      case KEY_PPAGE:
-      case KEY_A3: return keys::kPgUp;
-      case KEY_NPAGE:
-      case KEY_C3: return keys::kPgDn;
-      case KEY_IC: return keys::kIns;
-      case KEY_DC: return keys::kDel;
-      case KEY_BACKSPACE: return keys::kBackspace;
-      case KEY_ENTER: return keys::kEnter;
-      case KEY_BTAB: return keys::kShiftTab;
-      default: break;
+// The escape sequences of the keys the program uses: those the terminal's
+// description names, then the ones terminals and tmux send whatever their
+// description says (a key has more than one form: the cursor keys are
+// ESC [ A or ESC O A as the terminal's mode has them). The first meaning of a
+// sequence is the one kept.
+std::vector<KeyDecoder::Sequence> KeySequences() {
+  std::vector<KeyDecoder::Sequence> table;
+  auto add = [&](const char* bytes, const std::string& key) {
+    if (bytes == nullptr || bytes == reinterpret_cast<const char*>(-1)) return;
+    if (bytes[0] != '\033' || bytes[1] == '\0') return;  // single characters need no table
+    for (const KeyDecoder::Sequence& s : table) {
+      if (s.bytes == bytes) return;
     }
-    // F1 to F12 reach the program as keys of their own, so that a prompt
-    // waiting for any key takes them; the other function keys are dropped.
-    for (int n = 1; n <= 12; ++n) {
-      if (key == static_cast<wint_t>(KEY_F(n))) return keys::FunctionKey(n);
-    }
-    return {};
+    table.push_back(KeyDecoder::Sequence{bytes, key});
+  };
+  struct Capability {
+    const char* name;
+    const std::string& key;
+  };
+  const Capability kCapabilities[] = {
+      {"khome", keys::kHome},  {"kfnd", keys::kHome},     {"ka1", keys::kHome},
+      {"kend", keys::kEnd},    {"kslt", keys::kEnd},      {"kc1", keys::kEnd},
+      {"kcuu1", keys::kUp},    {"kcud1", keys::kDown},    {"kcub1", keys::kLeft},
+      {"kcuf1", keys::kRight}, {"kpp", keys::kPgUp},      {"ka3", keys::kPgUp},
+      {"knp", keys::kPgDn},    {"kc3", keys::kPgDn},      {"kich1", keys::kIns},
+      {"kdch1", keys::kDel},   {"kcbt", keys::kShiftTab}, {"kent", keys::kEnter},
+  };
+  for (const Capability& c : kCapabilities) add(tigetstr(c.name), c.key);
+  for (int n = 1; n <= 12; ++n) {
+    const std::string name = "kf" + std::to_string(n);
+    add(tigetstr(name.c_str()), keys::FunctionKey(n));
   }
-  switch (key) {
-    case 8:
-    case 127: return keys::kBackspace;
-    case 10:
-    case 13: return keys::kEnter;
-    case 0: return {};  // would read as the start of an extended key
-    default: break;
+  struct Known {
+    const char* bytes;
+    const std::string& key;
+  };
+  const Known kKnown[] = {
+      {"\033[1~", keys::kHome}, {"\033[7~", keys::kHome}, {"\033[H", keys::kHome},
+      {"\033OH", keys::kHome},  {"\033[4~", keys::kEnd},  {"\033[8~", keys::kEnd},
+      {"\033[F", keys::kEnd},   {"\033OF", keys::kEnd},   {"\033[2~", keys::kIns},
+      {"\033[3~", keys::kDel},  {"\033[5~", keys::kPgUp}, {"\033[6~", keys::kPgDn},
+      {"\033[A", keys::kUp},    {"\033[B", keys::kDown},  {"\033[C", keys::kRight},
+      {"\033[D", keys::kLeft},  {"\033OA", keys::kUp},    {"\033OB", keys::kDown},
+      {"\033OC", keys::kRight}, {"\033OD", keys::kLeft},  {"\033[Z", keys::kShiftTab},
+      {"\033OM", keys::kEnter},
+  };
+  for (const Known& k : kKnown) add(k.bytes, k.key);
+  // The function keys as xterm, tmux and the Linux console send them.
+  const char* const kFunctionKeys[12][3] = {
+      {"\033OP", "\033[11~", "\033[[A"}, {"\033OQ", "\033[12~", "\033[[B"},
+      {"\033OR", "\033[13~", "\033[[C"}, {"\033OS", "\033[14~", "\033[[D"},
+      {"\033[15~", "\033[[E", nullptr},  {"\033[17~", nullptr, nullptr},
+      {"\033[18~", nullptr, nullptr},    {"\033[19~", nullptr, nullptr},
+      {"\033[20~", nullptr, nullptr},    {"\033[21~", nullptr, nullptr},
+      {"\033[23~", nullptr, nullptr},    {"\033[24~", nullptr, nullptr},
+  };
+  for (int n = 1; n <= 12; ++n) {
+    for (const char* bytes : kFunctionKeys[n - 1]) add(bytes, keys::FunctionKey(n));
   }
-  if (key < 0x80) return std::string(1, static_cast<char>(key));
-  std::optional<std::uint8_t> code = UnicodeToCp437(static_cast<char32_t>(key));
-  // The symbols code page 437 shows for codes below 32 and for 127 (the card
-  // suits, the house) would arrive as control keys; they count as characters
-  // the code page cannot hold, like the euro sign.
-  if (!code || *code < 0x80) return keys::kUnknownChar;
-  return std::string(1, static_cast<char>(*code));
+  return table;
 }
 
-// Sequences terminals and tmux send for the editing keys, for terminal
-// descriptions that leave some of them out. Ones already known are kept.
-void DefineExtraKeys() {
-  struct Sequence {
-    const char* bytes;
-    int key;
-  };
-  static const Sequence kSequences[] = {
-      {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},
-      {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},    {"\033OF", KEY_END},
-      {"\033[2~", KEY_IC},   {"\033[3~", KEY_DC},   {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
-      {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},  {"\033[C", KEY_RIGHT},  {"\033[D", KEY_LEFT},
-      {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN},  {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},
-  };
-  for (const Sequence& s : kSequences) {
-    if (key_defined(s.bytes) == 0) define_key(s.bytes, s.key);
-  }
+// The terminal is gone (closed, or its connection dropped) while SIGHUP is
+// ignored, or it went before the signal came: the program ends as SIGHUP
+// ends it, since without a terminal no key can ever come. The terminal is put
+// back as far as it still can be; the lock and the files go with the process,
+// every completed change being on the disk already.
+[[noreturn]] void EndAsOnHangUp() {
+  RestoreTerminalNow();
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGHUP, &action, nullptr);
+  sigset_t hangUp;
+  sigemptyset(&hangUp);
+  sigaddset(&hangUp, SIGHUP);
+  ::sigprocmask(SIG_UNBLOCK, &hangUp, nullptr);
+  ::raise(SIGHUP);
+  ::_exit(128 + SIGHUP);
+}
+
+// What waiting for the terminal's input found.
+enum class Input { kNothing, kWaiting, kHungUp };
+
+Input WaitForInput(int milliseconds) {
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  const int ready = ::poll(&in, 1, milliseconds);
+  // An interrupted wait is most likely a resize, which curses reads next.
+  if (ready <= 0) return Input::kNothing;
+  if ((in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Input::kHungUp;
+  return Input::kWaiting;
 }
 
 // ---------------------------------------------------------------------------
@@ -404,6 +432,12 @@ class Terminal::Session {
   void Bell();
   std::string Poll();
   void Pause(int seconds);
+  // The next key, waiting up to the given time for one; "" when none came.
+  std::string NextKey(int milliseconds);
+  // Reads what the terminal has sent into the decoder, waiting up to the
+  // given time for it; true when anything came. Ends the program when the
+  // terminal has hung up.
+  bool ReadBurst(int milliseconds);
 
   void BuildGlyphs();
   Look LookFor(int fg, int bg);
@@ -437,6 +471,11 @@ class Terminal::Session {
   int cursorRow_ = -1;
   int cursorCol_ = -1;
   int cursorVisible_ = -1;
+
+  std::optional<KeyDecoder> decoder_;
+  // Waits in a row that said input was waiting and read none: the end of
+  // the terminal's input.
+  int emptyReads_ = 0;
 };
 
 Terminal::Session::Session() {
@@ -484,14 +523,17 @@ Terminal::Session::Session() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
+  // The escape sequences of the keys are decoded here (KeyDecoder), not by
+  // curses, which hands on the parts of a sequence it does not know as Esc
+  // and characters.
+  keypad(stdscr, FALSE);
   meta(stdscr, TRUE);
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   set_escdelay(kEscDelayMilliseconds);
   wtimeout(stdscr, kPollMilliseconds);
   if (has_colors() && start_color() == OK) colours_ = COLORS;
-  DefineExtraKeys();
+  decoder_.emplace(KeySequences());
   BuildGlyphs();
 }
 
@@ -671,14 +713,65 @@ std::string Terminal::Session::Poll() {
     std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
     return {};
   }
-  wint_t key = 0;
-  int status = wget_wch(stdscr, &key);
-  if (status == ERR) return {};
-  if (status == KEY_CODE_YES && key == KEY_RESIZE) {
-    OnResize();
-    return {};
+  return NextKey(kPollMilliseconds);
+}
+
+std::string Terminal::Session::NextKey(int milliseconds) {
+  if (!decoder_->HasKey()) {
+    ReadBurst(milliseconds);
+    // The rest of an escape sequence may be on its way; a lone Esc waits no
+    // longer than that.
+    while (decoder_->Pending()) {
+      if (!ReadBurst(kEscDelayMilliseconds)) decoder_->Flush();
+    }
   }
-  return TranslateKey(status == KEY_CODE_YES, key);
+  while (decoder_->HasKey()) {
+    KeyDecoder::Key key = decoder_->TakeKey();
+    if (!key.unknown) return std::move(key.key);
+    Bell();
+  }
+  return {};
+}
+
+bool Terminal::Session::ReadBurst(int milliseconds) {
+  const Input input = WaitForInput(milliseconds);
+  if (input == Input::kHungUp) EndAsOnHangUp();
+  const bool wasTooSmall = showingTooSmall_;
+  bool resized = false;
+  std::u32string burst;
+  // Everything waiting now, without waiting for more (curses also notices a
+  // resize here).
+  wtimeout(stdscr, 0);
+  for (;;) {
+    wint_t key = 0;
+    const int status = wget_wch(stdscr, &key);
+    if (status == ERR) break;
+    if (status == KEY_CODE_YES) {
+      if (key == KEY_RESIZE) {
+        OnResize();
+        resized = true;
+      }
+      continue;
+    }
+    burst.push_back(static_cast<char32_t>(key));
+  }
+  wtimeout(stdscr, kPollMilliseconds);
+  if (input == Input::kWaiting && burst.empty() && !resized) {
+    // A terminal in this mode reads nothing only when it has hung up; once
+    // may be half a character still on its way.
+    if (++emptyReads_ >= 2) EndAsOnHangUp();
+  } else {
+    emptyReads_ = 0;
+  }
+  decoder_->Feed(burst);
+  // Keys typed while the terminal was too small were typed at a screen the
+  // user could not see: they are dropped, and so is what was typed before
+  // the resize that made it fit was noticed.
+  if (showingTooSmall_ || wasTooSmall) {
+    decoder_->Clear();
+    if (!showingTooSmall_) flushinp();
+  }
+  return !burst.empty();
 }
 
 void Terminal::Session::Pause(int seconds) {
@@ -688,17 +781,8 @@ void Terminal::Session::Pause(int seconds) {
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
-    wtimeout(stdscr, static_cast<int>(std::min<long long>(left.count(), 250)));
-    wint_t key = 0;
-    int status = wget_wch(stdscr, &key);
-    if (status == ERR) continue;
-    if (status == KEY_CODE_YES && key == KEY_RESIZE) {
-      OnResize();
-      continue;
-    }
-    break;
+    if (!NextKey(static_cast<int>(std::min<long long>(left.count(), 250))).empty()) break;
   }
-  wtimeout(stdscr, kPollMilliseconds);
 }
 
 // ---------------------------------------------------------------------------
