@@ -291,6 +291,37 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// The report and the mark beside the data files are written and read through
+// no symbolic link: a link in their place (as root: to any file of the
+// system) is refused, and what it points to is neither changed nor shown.
+TEST_F(StartUpRepair, ALinkInPlaceOfTheReportOrTheMarkIsNotFollowed) {
+  BuildSet();
+  const fs::path elsewhere = dir / "elsewhere";
+  fs::create_directory(elsewhere);
+  std::ofstream(elsewhere / "secret") << "THE FIRST LINE OF A SECRET FILE\n";
+  std::ofstream(elsewhere / "log") << "a log of another program\n";
+  fs::create_symlink(elsewhere / "secret", dir / kRepairMarkName);
+  fs::create_symlink(elsewhere / "log", dir / kRepairLogName);
+
+  const RepairOutcome outcome = Start();
+  ASSERT_TRUE(outcome.repaired) << "the mark in place still asks for the rebuild";
+  EXPECT_FALSE(display.Showed("SECRET")) << display.All();
+  EXPECT_TRUE(display.Showed("The report was not kept: Cannot open " +
+                             (dir / kRepairLogName).string() + ": it is a symbolic link"))
+      << display.All();
+  EXPECT_FALSE(display.Showed("This report is also kept in")) << display.All();
+  EXPECT_EQ(FileText(elsewhere / "secret"), "THE FIRST LINE OF A SECRET FILE\n");
+  EXPECT_EQ(FileText(elsewhere / "log"), "a log of another program\n");
+  EXPECT_TRUE(fs::is_symlink(dir / kRepairLogName));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / kRepairMarkName))) << "the link itself goes";
+  ExpectSound();
+
+  // Written by a program ending on a broken index: refused, target kept.
+  fs::create_symlink(elsewhere / "secret", dir / kRepairMarkName);
+  EXPECT_FALSE(WriteRepairMark(dir.path(), "DELETE OF YR FAILED IN SLIDE EDIT"));
+  EXPECT_EQ(FileText(elsewhere / "secret"), "THE FIRST LINE OF A SECRET FILE\n");
+}
+
 TEST_F(StartUpRepair, ASlideFiledPastItsCounterIsTakenIn) {
   BuildSet();
   {

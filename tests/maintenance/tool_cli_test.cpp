@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,6 +172,68 @@ TEST(ToolCli, EveryCommandRefusesADirectoryTheProgramHolds) {
   EXPECT_FALSE(fs::exists(dir / "VRNXMAIN.IDX.bak"));
   program.Unlock();
   EXPECT_EQ(Tool({"check", "--dir", dir.path().string()}).status, kToolOk);
+}
+
+// The lock is on the files, not only on the directory's name: a directory of
+// hard links to the files the program holds is theirs too.
+TEST(ToolCli, EveryCommandRefusesHardLinksOfFilesTheProgramHolds) {
+  TempDir dir;
+  BuildSet(dir.path());
+  const fs::path links = dir / "links";
+  fs::create_directory(links);
+  for (const char* name : kDataFileNames) fs::create_hard_link(dir / name, links / name);
+  const std::vector<std::uint8_t> index = ReadBytes(dir / "VRNXMAIN.IDX");
+  DirLock program;
+  ASSERT_TRUE(program.TryLock(dir.path(), kDataFileNames));
+  for (const char* command : {"check", "rebuild-index", "export", "where"}) {
+    const ToolRun r = Tool({command, "--dir", links.string()});
+    EXPECT_EQ(r.status, kToolInUse) << command << r.out << r.err;
+    EXPECT_NE(r.err.find("in use by VARNOLIX"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadBytes(links / "VRNXMAIN.IDX"), index);
+  EXPECT_FALSE(fs::exists(links / "VRNXMAIN.IDX.bak"));
+  program.Unlock();
+  EXPECT_EQ(Tool({"check", "--dir", links.string()}).status, kToolOk);
+}
+
+// A directory no file can be made in: the import says which directory and
+// why (as root, whom permissions do not stop, the directory is made
+// immutable).
+TEST(ToolCli, AnImportIntoADirectoryThatTakesNoFileNamesItAndTheReason) {
+  TempDir dir;
+  BuildSet(dir.path());
+  const fs::path slides = dir / "slides.csv";
+  std::ofstream(slides) << "date,subject,media,key_words,title\n01/90,1,1,K,T\n";
+  const fs::path data = dir / "data";
+  fs::create_directory(data);
+  for (const char* name : kDataFileNames) fs::rename(dir / name, data / name);
+  struct Immutable {
+    explicit Immutable(const fs::path& d) : dir(d) {
+      made = std::system(("chattr +i '" + dir.string() + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~Immutable() {
+      if (made) (void)std::system(("chattr -i '" + dir.string() + "'").c_str());
+    }
+    fs::path dir;
+    bool made = false;
+  };
+  std::optional<Immutable> immutable;
+  if (::geteuid() == 0) {
+    immutable.emplace(data);
+    if (!immutable->made) GTEST_SKIP() << "this file system has no immutable directories";
+  } else {
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  const ToolRun r = Tool({"import", slides.string(), "--apply", "--dir", data.string()});
+  if (::geteuid() != 0) fs::permissions(data, fs::perms::owner_all);
+  EXPECT_EQ(r.status, kToolProblems) << r.out << r.err;
+  EXPECT_NE(r.err.find("Cannot create a scratch directory in " + data.string() + ": "),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(::geteuid() == 0 ? "Operation not permitted" : "Permission denied"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("XXXXXX"), std::string::npos) << r.err;
 }
 
 TEST(ToolCli, ADirectoryWithoutTheFilesIsAnErrorNotASoundSet) {

@@ -148,16 +148,6 @@ const char* TmuxKeyName(TmuxSession::Key key) {
   return "";
 }
 
-// A process that has ended but not been reaped still answers kill(pid, 0);
-// where nothing reaps orphans promptly (some containers) it stays so.
-bool ProcessRunning(int pid) {
-  if (::kill(pid, 0) != 0) return false;
-  std::optional<std::string> stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  std::size_t name = stat->rfind(')');
-  return !(name != std::string::npos && name + 2 < stat->size() && (*stat)[name + 2] == 'Z');
-}
-
 std::vector<std::string> SplitRows(const std::string& text, int rows) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -170,6 +160,16 @@ std::vector<std::string> SplitRows(const std::string& text, int rows) {
 }
 
 }  // namespace
+
+// A process that has ended but not been reaped still answers kill(pid, 0);
+// where nothing reaps orphans promptly (some containers) it stays so.
+bool ProcessRunning(int pid) {
+  if (::kill(pid, 0) != 0) return false;
+  std::optional<std::string> stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return true;
+  std::size_t name = stat->rfind(')');
+  return !(name != std::string::npos && name + 2 < stat->size() && (*stat)[name + 2] == 'Z');
+}
 
 TmuxSession::TmuxSession(std::vector<std::string> argv) : TmuxSession(std::move(argv), Options{}) {}
 
@@ -462,6 +462,12 @@ int TmuxSession::ProgramPid() const {
 bool TmuxSession::Signal(int signal) const {
   int pid = ProgramPid();
   return pid > 0 && ::kill(pid, signal) == 0;
+}
+
+void TmuxSession::HangUp() {
+  // The server keeps counting as started, so that the end still makes sure
+  // the program is gone.
+  Tmux({"kill-server"});
 }
 
 void TmuxSession::Resize(int columns, int rows) {

@@ -21,6 +21,10 @@ namespace varnolix::testing {
 // The program runs under a small wrapper shell that records the terminal
 // settings before and after it, its process id and its exit status, and
 // then keeps the pane open so the screen it left behind can be captured.
+// Whether the process is alive: an ended one that nothing has reaped yet
+// (a zombie) counts as ended.
+bool ProcessRunning(int pid);
+
 class TmuxSession {
  public:
   struct Options {
@@ -98,6 +102,9 @@ class TmuxSession {
   bool Signal(int signal) const;
   // Changes the window size (the program sees SIGWINCH).
   void Resize(int columns, int rows);
+  // Closes the terminal as closing its window does: the tmux server ends,
+  // the pane's terminal hangs up. The program's process id stays readable.
+  void HangUp();
 
   // The terminal settings (`stty -g`) just before the program started and
   // just after it ended; the second is empty until it has ended.
