@@ -55,6 +55,10 @@ DirLock::FileLock DirLock::LockFile(const std::filesystem::path& path) {
   // Read and write where allowed: some network file systems grant an
   // exclusive lock only on a descriptor open for writing. Never blocking, so
   // that a FIFO in a file's place cannot hang the start.
+  // Only a regular file is opened: opening a device put in a file's place
+  // can act on it (a tape rewinds).
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return FileLock::kNotThere;
   const int common = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   int fd = ::open(path.c_str(), O_RDWR | common);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY)) {

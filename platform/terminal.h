@@ -14,6 +14,16 @@ namespace varnolix {
 // enlarged. Code page 437 characters appear as their Unicode equivalents
 // (line characters as ACS lines where the locale cannot show them).
 //
+// Keys are read as the terminal sends them and decoded by KeyDecoder: what
+// arrives together starting with ESC is one key, and a sequence the program
+// has no key for (Alt with a letter, Ctrl with an arrow) rings the bell and is
+// not handed on. While the too-small message is shown, keys are dropped: the
+// user cannot see what they would act on.
+//
+// When the terminal hangs up (its window closed) or its input ends, the
+// program ends as SIGHUP ends it, also when SIGHUP is ignored: no key can
+// come any more.
+//
 // The terminal is put back as it was by Shutdown() or the destructor, and
 // also when the program is ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT, by a
 // crash signal, by std::terminate or by std::exit; the signal then goes on
