@@ -80,6 +80,7 @@ int OpenRegularFile(const std::filesystem::path& path, int flags, bool create, s
       }
       errno = ELOOP;
     }
+    bool creating = false;
     if (fd < 0 && errno == ENOENT && create) {
       struct stat link {};
       if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -94,11 +95,16 @@ int OpenRegularFile(const std::filesystem::path& path, int flags, bool create, s
       // meantime is not followed either; the next attempt then sees it.
       fd = ::open(path.c_str(), flags | common | O_CREAT | O_EXCL, 0644);
       if (fd < 0 && errno == EEXIST) continue;
+      creating = true;
     }
     if (fd < 0) {
       const int error = errno;
-      why = (error == ENOENT) ? "Cannot open " + path.string() + ": " + std::strerror(error)
-                              : OpenFailure(path, error);
+      // A file that could not be made: the directory refused it (read-only,
+      // no permission, full), which the system's reason says.
+      why = creating || error == ENOENT
+                ? std::string(creating ? "Cannot create " : "Cannot open ") + path.string() + ": " +
+                      std::strerror(error)
+                : OpenFailure(path, error);
       return -1;
     }
     struct stat st {};
