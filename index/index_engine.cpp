@@ -19,8 +19,8 @@ void DropSuffix(std::string& text) {
 
 }  // namespace
 
-IndexEngine::IndexEngine(std::filesystem::path file, const Clock& clock)
-    : file_(std::move(file), clock) {}
+IndexEngine::IndexEngine(std::filesystem::path file, const Clock& clock, FileSystem& fs)
+    : file_(std::move(file), clock, fs) {}
 
 bool IndexEngine::HasRoomFor(int keys) const {
   // An insertion allocates at most one node per level, plus a new root while

@@ -32,8 +32,8 @@ class IndexEngine {
   // Levels a tree may have (the root is level 0).
   static constexpr int kMaxLevels = 11;
 
-  // file is the path of the index file; nothing is opened before "O".
-  IndexEngine(std::filesystem::path file, const Clock& clock);
+  // file is the path of the index file on fs; nothing is opened before "O".
+  IndexEngine(std::filesystem::path file, const Clock& clock, FileSystem& fs = PosixFileSystem());
 
   void Perform(IndexRequest& request);
 

@@ -5,12 +5,12 @@
 
 namespace varnolix {
 
-IndexFile::IndexFile(std::filesystem::path path, const Clock& clock)
-    : path_(std::move(path)), clock_(clock) {}
+IndexFile::IndexFile(std::filesystem::path path, const Clock& clock, FileSystem& fs)
+    : path_(std::move(path)), clock_(clock), fs_(fs) {}
 
 void IndexFile::Open() {
   Close();
-  file_.Open(path_, kRecordLength);
+  file_.Open(path_, kRecordLength, fs_);
   fileRecords_ = file_.LengthInRecords();
   std::array<std::uint8_t, kRecordLength> record{};
   file_.Read(1, record);  // a missing or short record 1 reads as zeros and fails the signature

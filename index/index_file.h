@@ -40,7 +40,7 @@ class IndexFile {
   // last node, so the last node record is 32766.
   static constexpr int kMaxNodeRecord = 32766;
 
-  IndexFile(std::filesystem::path path, const Clock& clock);
+  IndexFile(std::filesystem::path path, const Clock& clock, FileSystem& fs = PosixFileSystem());
 
   // Opens or creates the file, re-initialises a header without the signature
   // and stamps the open date and time. The root cache starts empty.
@@ -97,6 +97,7 @@ class IndexFile {
 
   std::filesystem::path path_;
   const Clock& clock_;
+  FileSystem& fs_;
   RecordFile file_;
   IndexHeader header_;
   std::int64_t fileRecords_ = 0;  // whole records in the file, as last written

@@ -13,25 +13,6 @@
 
 namespace varnolix {
 
-RecordFile::RecordFile(RecordFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      path_(std::move(other.path_)),
-      recordLength_(other.recordLength_) {}
-
-RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-    recordLength_ = other.recordLength_;
-  }
-  return *this;
-}
-
-RecordFile::~RecordFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 namespace {
 
 const char* KindOfFile(mode_t mode) {
@@ -127,35 +108,36 @@ int OpenRegularFile(const std::filesystem::path& path, int flags, bool create, s
   return -1;
 }
 
-void RecordFile::Open(const std::filesystem::path& path, std::size_t recordLength) {
+void RecordFile::Open(const std::filesystem::path& path, std::size_t recordLength, FileSystem& fs) {
   Close();
   path_ = path;
   recordLength_ = recordLength;
   std::string why;
-  fd_ = OpenRegularFile(path, O_RDWR, true, why);
-  if (fd_ < 0) throw FatalError(why);
+  file_ = fs.Open(path, FileAccess::kReadWrite, why);
+  if (!file_) throw FatalError(why);
 }
 
-void RecordFile::OpenReadOnly(const std::filesystem::path& path, std::size_t recordLength) {
+void RecordFile::OpenReadOnly(const std::filesystem::path& path, std::size_t recordLength,
+                              FileSystem& fs) {
   Close();
   path_ = path;
   recordLength_ = recordLength;
   std::string why;
-  fd_ = OpenRegularFile(path, O_RDONLY, false, why);
-  if (fd_ < 0) throw FatalError(why);
+  file_ = fs.Open(path, FileAccess::kReadOnly, why);
+  if (!file_) throw FatalError(why);
 }
 
 void RecordFile::Close() {
-  if (fd_ >= 0) {
-    int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) Fail("close");
+  if (file_) {
+    const std::unique_ptr<FileHandle> file = std::move(file_);
+    if (const int error = file->Close(); error != 0) Fail("close", error);
   }
 }
 
 std::uint64_t RecordFile::LengthInBytes() const {
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) Fail("stat");
-  return static_cast<std::uint64_t>(st.st_size);
+  std::uint64_t size = 0;
+  if (const int error = Handle().Size(size); error != 0) Fail("stat", error);
+  return size;
 }
 
 std::int64_t RecordFile::LengthInRecords() const {
@@ -168,19 +150,12 @@ bool RecordFile::Read(std::int64_t n, std::span<std::uint8_t> out) const {
                      " is outside the file");
   }
   std::memset(out.data(), 0, out.size());
-  off_t offset = static_cast<off_t>(n - 1) * static_cast<off_t>(recordLength_);
-  std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t got =
-        ::pread(fd_, out.data() + done, out.size() - done, offset + static_cast<off_t>(done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      Fail("read record " + std::to_string(n));
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
+  const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * recordLength_;
+  std::size_t got = 0;
+  if (const int error = Handle().ReadAt(offset, out, got); error != 0) {
+    Fail("read record " + std::to_string(n), error);
   }
-  return done == out.size();
+  return got == out.size();
 }
 
 void RecordFile::Write(std::int64_t n, std::span<const std::uint8_t> data) {
@@ -188,30 +163,25 @@ void RecordFile::Write(std::int64_t n, std::span<const std::uint8_t> data) {
     throw FatalError("Cannot write " + Name() + ": record " + std::to_string(n) +
                      " is outside the file");
   }
-  off_t offset = static_cast<off_t>(n - 1) * static_cast<off_t>(recordLength_);
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t put =
-        ::pwrite(fd_, data.data() + done, data.size() - done, offset + static_cast<off_t>(done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      Fail("write record " + std::to_string(n));
-    }
-    if (put == 0) {
-      // A write that takes nothing would be retried for ever.
-      errno = ENOSPC;
-      Fail("write record " + std::to_string(n));
-    }
-    done += static_cast<std::size_t>(put);
+  const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * recordLength_;
+  if (const int error = Handle().WriteAt(offset, data); error != 0) {
+    Fail("write record " + std::to_string(n), error);
   }
 }
 
 void RecordFile::Sync() {
-  if (fd_ >= 0 && ::fdatasync(fd_) != 0) Fail("flush");
+  if (!file_) return;
+  if (const int error = file_->Sync(); error != 0) Fail("flush", error);
 }
 
-void RecordFile::Fail(const std::string& operation) const {
-  throw FatalError("Cannot " + operation + " " + path_.string() + ": " + std::strerror(errno));
+FileHandle& RecordFile::Handle() const {
+  // A file used after Close (or before Open) fails as a closed descriptor does.
+  if (!file_) throw FatalError("Cannot use " + path_.string() + ": " + std::strerror(EBADF));
+  return *file_;
+}
+
+void RecordFile::Fail(const std::string& operation, int error) const {
+  throw FatalError("Cannot " + operation + " " + path_.string() + ": " + std::strerror(error));
 }
 
 void IgnoreFileSizeLimitSignal() {

@@ -3,30 +3,35 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace varnolix {
 
-// A random-access file of fixed-length records, numbered from 1. Writes go
-// straight to the operating system (no user-space cache). Every failure of
-// the operating system becomes a FatalError naming the file, the operation
-// and the system's reason.
+// A random-access file of fixed-length records, numbered from 1, on a
+// FileSystem (the POSIX one unless another is named). Writes go straight to
+// the file system (no user-space cache). Every failure becomes a FatalError
+// naming the file, the operation and the system's reason.
 class RecordFile {
  public:
   RecordFile() = default;
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
-  RecordFile(RecordFile&& other) noexcept;
-  RecordFile& operator=(RecordFile&& other) noexcept;
-  ~RecordFile();
+  RecordFile(RecordFile&& other) noexcept = default;
+  RecordFile& operator=(RecordFile&& other) noexcept = default;
+  ~RecordFile() = default;
 
   // Opens the file for reading and writing, creating it empty when missing.
-  void Open(const std::filesystem::path& path, std::size_t recordLength);
+  void Open(const std::filesystem::path& path, std::size_t recordLength,
+            FileSystem& fs = PosixFileSystem());
   // Opens an existing file for reading only (used by read-only tools).
-  void OpenReadOnly(const std::filesystem::path& path, std::size_t recordLength);
+  void OpenReadOnly(const std::filesystem::path& path, std::size_t recordLength,
+                    FileSystem& fs = PosixFileSystem());
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_ != nullptr; }
 
   const std::filesystem::path& Path() const { return path_; }
   std::string Name() const { return path_.filename().string(); }
@@ -46,9 +51,10 @@ class RecordFile {
   void Sync();
 
  private:
-  [[noreturn]] void Fail(const std::string& operation) const;
+  FileHandle& Handle() const;
+  [[noreturn]] void Fail(const std::string& operation, int error) const;
 
-  int fd_ = -1;
+  std::unique_ptr<FileHandle> file_;
   std::filesystem::path path_;
   std::size_t recordLength_ = 0;
 };

@@ -20,18 +20,18 @@ class DataFile {
   // withSequence: the header also carries NextSlideSequence (slide file).
   explicit DataFile(bool withSequence) : withSequence_(withSequence) {}
 
-  // Opens or creates the file; an empty file first gets its header
+  // Opens or creates the file on fs; an empty file first gets its header
   // (NextRecordNumber 2, NextSlideSequence 1), an existing one is left as it is.
-  void Open(const std::filesystem::path& path) {
-    file_.Open(path, Record::kLength);
+  void Open(const std::filesystem::path& path, FileSystem& fs = PosixFileSystem()) {
+    file_.Open(path, Record::kLength, fs);
     if (file_.LengthInRecords() == 0 && file_.LengthInBytes() == 0) {
       std::vector<std::uint8_t> record(Record::kLength, 0);
       DataFileHeader{}.EncodeTo(record, withSequence_);
       file_.Write(1, record);
     }
   }
-  void OpenReadOnly(const std::filesystem::path& path) {
-    file_.OpenReadOnly(path, Record::kLength);
+  void OpenReadOnly(const std::filesystem::path& path, FileSystem& fs = PosixFileSystem()) {
+    file_.OpenReadOnly(path, Record::kLength, fs);
   }
   void Close() { file_.Close(); }
   bool IsOpen() const { return file_.IsOpen(); }

@@ -1,5 +1,7 @@
 #include "session/session.h"
 
+#include <cstring>
+
 #include "index/key_catalogue.h"
 #include "platform/fatal_error.h"
 #include "records/file_names.h"
@@ -9,13 +11,14 @@
 namespace varnolix {
 
 Session::Session(Screen& screen, Display& display, Keyboard& keyboard, Printer& printer_,
-                 const Clock& clock_, std::filesystem::path dir_)
+                 const Clock& clock_, std::filesystem::path dir_, FileSystem& fs_)
     : console(screen, display, keyboard),
       ui(console),
       printer(printer_),
       clock(clock_),
       dir(std::move(dir_)),
-      index(dir / kIndexFileName, clock) {}
+      fs(fs_),
+      index(dir / kIndexFileName, clock, fs) {}
 
 namespace {
 
@@ -71,18 +74,26 @@ void Session::StartUp() {
   ir.IndexMode = "O";
   CallIndex();
 
-  slides.Open(dir / kSlideFileName);
+  slides.Open(dir / kSlideFileName, fs);
   DataFileHeader slideHeader = slides.ReadHeader();
   NextSlideRecord = slideHeader.NextRecordNumber;
   CurrentSlideRecord = slideHeader.NextRecordNumber;
   SlideSequenceCounter = slideHeader.NextSlideSequence;
 
-  histories.Open(dir / kHistoryFileName);
+  histories.Open(dir / kHistoryFileName, fs);
   NextHistoryRecord = histories.ReadHeader().NextRecordNumber;
   CurrentHistoryRecord = NextHistoryRecord;
 
-  photos.Open(dir / kPhotoFileName);
+  photos.Open(dir / kPhotoFileName, fs);
   NextPhotoRecord = photos.ReadHeader().NextRecordNumber;
+
+  // A file created above, and the header written into it, must not vanish
+  // with a power cut: first the files' contents, then their entries.
+  if (syncDeferred) return;
+  SyncAll();
+  if (const int error = fs.SyncDirectory(dir); error != 0) {
+    throw FatalError("Cannot flush the directory " + dir.string() + ": " + std::strerror(error));
+  }
 }
 
 void Session::ShutDown() {

@@ -22,16 +22,18 @@ enum class KeyUpdate { kAdd, kRemove };
 // Everything one run of the program works on: the platform objects, the
 // screen and form kit, the index engine with its request block, the three
 // data files with their record buffers and counters, and the values the flows
-// hand to each other. main() makes one; every test makes its own.
+// hand to each other. main() makes one; every test makes its own. The files
+// are reached through fs: the POSIX file system unless another is named.
 class Session {
  public:
   Session(Screen& screen, Display& display, Keyboard& keyboard, Printer& printer,
-          const Clock& clock, std::filesystem::path dir);
+          const Clock& clock, std::filesystem::path dir, FileSystem& fs = PosixFileSystem());
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Opens the index file and the three data files, in that order, and loads
-  // the header counters.
+  // Opens the index file and the three data files, in that order, makes the
+  // directory's entries durable (any of them may have just been created) and
+  // loads the header counters.
   void StartUp();
   // Closes the index through the engine, then the data files.
   void ShutDown();
@@ -55,6 +57,16 @@ class Session {
   // syncDeferred is set.
   void SyncAll();
 
+  // Makes what was written to file so far durable before anything that
+  // follows is written: for the writes a power cut must never keep without
+  // the ones before them (a counter without the record it counts, the rest
+  // of a deletion without the slide's mark). Does nothing while syncDeferred
+  // is set.
+  template <typename Record>
+  void SyncBarrier(DataFile<Record>& file) {
+    if (!syncDeferred) file.Sync();
+  }
+
   // Shows a message in reverse video at a position, then normal colour.
   void ShowMessage(int row, int col, const std::string& text);
 
@@ -63,6 +75,7 @@ class Session {
   Printer& printer;
   const Clock& clock;
   const std::filesystem::path dir;
+  FileSystem& fs;
 
   IndexEngine index;
   IndexRequest ir;
