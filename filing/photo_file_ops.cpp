@@ -44,6 +44,10 @@ PhotoFiling FileNewPhotoFacts(Session& session, std::int32_t slideRecord,
   session.CallIndex();
   if (ir.IndexStatus != kIndexStatusDone) session.FailBrokenIndex(AddFailLine(kPhotoSlideIndex));
 
+  // The counter never reaches the disk before the record it counts and the
+  // slide's link to it: below the counter, photo facts are taken as filed.
+  session.SyncBarrier(session.photos);
+  session.SyncBarrier(session.slides);
   session.NextPhotoRecord = record + 1;
   DataFileHeader header;
   header.NextRecordNumber = session.NextPhotoRecord;

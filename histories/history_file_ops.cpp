@@ -76,6 +76,8 @@ std::optional<std::string> FileHistory(Session& session) {
 
   ++session.NextHistoryRecord;
   ++session.CurrentHistoryRecord;
+  // The counter never reaches the disk before the record it counts.
+  session.SyncBarrier(session.histories);
   DataFileHeader header = session.histories.ReadHeader();
   header.NextRecordNumber = session.CurrentHistoryRecord;
   session.histories.WriteHeader(header);

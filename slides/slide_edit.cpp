@@ -224,9 +224,16 @@ SlideEdited EditSlide(Session& session, SlideEditPurpose purpose) {
   if (stored.Media >= FirstPhotoMedium && stored.PhotoRecordNumber != 0) {
     if (renamed.Media != stored.Media) {
       // Photo facts belong to the medium they were taken for: a new medium
-      // leaves the slide without them.
+      // leaves the slide without them. The slide with its new media reaches
+      // the disk first: the start-up repair finishes the change from it,
+      // where the old slide beside deleted photo facts would be neither the
+      // slide before the edit nor after it.
+      session.SyncBarrier(session.slides);
       MarkPhotoFactsDeleted(session, stored.PhotoRecordNumber, session.CurrentSlideSequence,
                             std::string(kPhotoDeleteFailed));
+      // And the mark before the link goes: a slide that no longer links to
+      // live photo facts naming it would leave them to no one.
+      session.SyncBarrier(session.photos);
       session.slide = session.slides.Read(session.CurrentSlideRecord);
       session.slide.PhotoRecordNumber = 0;
       session.slides.Write(session.CurrentSlideRecord, session.slide);

@@ -60,6 +60,8 @@ void AllocateAfterFiling(Session& session) {
   ++session.NextSlideRecord;
   ++session.CurrentSlideRecord;
   ++session.SlideSequenceCounter;
+  // The counter never reaches the disk before the record it counts.
+  session.SyncBarrier(session.slides);
   DataFileHeader header = session.slides.ReadHeader();
   header.NextRecordNumber = session.CurrentSlideRecord;
   header.NextSlideSequence = session.SlideSequenceCounter;

@@ -211,6 +211,10 @@ void Delete(Session& session, const SlideDeletionPlan& plan) {
 
   session.slide.RecordNumber = 0;
   session.slides.Write(plan.slideRecord, session.slide);
+  // The slide's mark is on the disk before any mark of its histories and
+  // photo facts: the start-up repair finishes a deletion from the slide's
+  // mark, and a live slide must never be left with its histories marked.
+  session.SyncBarrier(session.slides);
 
   RemoveHistories(session, plan);
 
