@@ -351,11 +351,7 @@ class Kill : public ::testing::Test {
       return Landed::kByTime;
     }
     // A count past the change's last write ends with the program idle again.
-    const testing::WriteTraceTiming timing{1s, std::nullopt, true};
-    const testing::WriteTrace trace =
-        testing::TraceWrites(program, key, timing, [&](int count, testing::WriteCall) {
-          return count == writes ? testing::WriteAnswer::kKill : testing::WriteAnswer::kGoOn;
-        });
+    const testing::WriteTrace trace = testing::KillAtWrite(program, key, writes, 1s);
     if (!trace.traced) {
       program.SendKeys(key);
       std::this_thread::sleep_for(std::chrono::microseconds(100 * writes));

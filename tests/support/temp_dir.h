@@ -16,8 +16,10 @@ namespace varnolix::testing {
 // everything in it when the object goes.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnolix-XXXXXX").string();
+  TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+  // A fresh directory under parent.
+  explicit TempDir(const std::filesystem::path& parent) {
+    std::string pattern = (parent / "varnolix-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }

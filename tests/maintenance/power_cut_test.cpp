@@ -1,0 +1,342 @@
+// Power cuts and failed writes, in process. Each change a user makes (a slide
+// filed, a history filed, photo facts filed, edits that renumber a slide, a change of media
+// that drops photo facts, a slide deleted, a history deleted) is made through
+// the main loop with scripted keys on a file system that records every write
+// and flush. From that record every state a power cut could leave is built
+// (support/recording_file_system.h says how), and each, once through the
+// start-up repair, must be the data files as they were before the change or
+// as it left them, with the check calling the directory sound. The same
+// changes are made again with each write or flush failing in turn.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "maintenance/data_set_builder.h"
+#include "maintenance/integrity_check.h"
+#include "maintenance/problem.h"
+#include "maintenance/start_up_repair.h"
+#include "platform/fatal_error.h"
+#include "platform/keyboard.h"
+#include "session/session.h"
+#include "shell/main_loop.h"
+#include "support/fixed_clock.h"
+#include "support/headless_display.h"
+#include "support/recording_file_system.h"
+#include "support/recording_printer.h"
+#include "support/scripted_keyboard.h"
+#include "support/temp_dir.h"
+
+namespace varnolix {
+namespace {
+
+using testing::CutStates;
+using testing::DataSetBuilder;
+using testing::FileImages;
+using testing::FileOp;
+using testing::RecordingFileSystem;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kAllFiles = {"VRNXMAIN.IDX", "VRNXMAIN.DAT", "VRNXLOG.DAT",
+                                            "VRNXCAMR.DAT"};
+const std::vector<std::string> kDataFiles = {"VRNXMAIN.DAT", "VRNXLOG.DAT", "VRNXCAMR.DAT"};
+
+// Five slides: 1 (record 2) and 2 (record 3) with two histories each; slide
+// 3 (record 4) photographic (18) with photo facts and a history; slide 4
+// photographic without photo facts; slide 5 plain.
+void BuildBase(const fs::path& dir) {
+  DataSetBuilder b(dir);
+  for (int i = 1; i <= 5; ++i) {
+    DataSetBuilder::Slide typed;
+    typed.title = "STUDY " + std::to_string(i);
+    typed.media = i == 3 || i == 4 ? 18 : 5;
+    const std::int32_t n = b.AddSlide(typed);
+    if (i <= 3) b.AddHistory(n, 1 + i);
+    if (i <= 2) b.AddHistory(n, 2, "06/01/92", "TOWN HALL");
+  }
+  b.AddPhoto(4);
+}
+
+FileImages DataOf(const FileImages& images) {
+  FileImages data;
+  for (const std::string& name : kDataFiles) {
+    if (auto it = images.find(name); it != images.end()) data[name] = it->second;
+  }
+  return data;
+}
+
+// A field as a user fills it: the keys, then Enter unless they fill it.
+void Field(ScriptedKeyboard& keyboard, const std::string& keys, std::size_t width) {
+  keyboard.Type(keys);
+  if (keys.size() < width) keyboard.Press(keys::kEnter);
+}
+
+// The slide form of slide `sequence` opened for editing from the slide
+// recall, the cursor in field `field` (1 date ... 7 media), where `keys` are
+// typed; then the command field and F.
+std::function<void(ScriptedKeyboard&)> EditField(std::string sequence, int field, std::string keys,
+                                                 std::size_t width) {
+  return [=](ScriptedKeyboard& k) {
+    k.Type("dh");
+    Field(k, sequence, 11);
+    k.Type("e");
+    k.Press(keys::kHome);
+    for (int i = 1; i < field; ++i) k.Press(keys::kEnter);
+    Field(k, keys, width);
+    k.Press(keys::kEnd);
+    k.Type("f");
+  };
+}
+
+// One change, as the keys that make it from the main menu on; the keys that
+// come back to the main menu and quit follow.
+struct Change {
+  const char* name;
+  std::function<void(ScriptedKeyboard&)> keys;
+};
+
+std::vector<Change> Changes() {
+  return {
+      {"file a slide",
+       [](ScriptedKeyboard& k) {
+         k.Type("a3 91");
+         Field(k, "", 4);
+         Field(k, "", 4);
+         Field(k, "3", 2);
+         Field(k, "cut, test", 50);
+         Field(k, "a new slide", 50);
+         Field(k, "5", 2);
+         k.Type("f");
+       }},
+      {"file a history",
+       [](ScriptedKeyboard& k) {
+         k.Type("ba");
+         Field(k, "4", 11);
+         Field(k, "a gallery", 38);
+         Field(k, "12 main st", 26);
+         Field(k, "dayton", 19);
+         Field(k, "oh", 13);
+         Field(k, "45501", 5);
+         Field(k, "041591", 6);
+         Field(k, "", 6);
+         Field(k, "", 8);
+         Field(k, "spring show", 38);
+         k.Type("f");
+       }},
+      {"file photo facts",
+       [](ScriptedKeyboard& k) {
+         k.Type("c");
+         Field(k, "4", 11);
+         Field(k, "nikon f", 20);
+         Field(k, "50mm f1.4", 20);
+         k.Press(keys::kEnd);
+         k.Type("f");
+       }},
+      {"edit the year of the photographic slide", EditField("3", 1, "0592", 5)},
+      {"edit the subject of a slide with histories", EditField("2", 4, "07", 2)},
+      {"edit the media from photographic to 5", EditField("3", 7, "05", 2)},
+      {"delete a slide with histories and photo facts",
+       [](ScriptedKeyboard& k) {
+         k.Type("ha");
+         Field(k, "3", 11);
+         k.Type("dy");
+       }},
+      {"delete a history",
+       [](ScriptedKeyboard& k) {
+         k.Type("hbda");
+         Field(k, "2", 11);
+         k.Type("dy");
+       }},
+  };
+}
+
+// Where the states are built and repaired: thousands of them, each flushed
+// by the repair, so in memory where the machine has a file system there.
+fs::path StatesParent() {
+  std::error_code error;
+  if (fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return fs::temp_directory_path();
+}
+
+// A session over dir on fs, as the program makes it.
+struct ProgramRun {
+  explicit ProgramRun(const fs::path& dir, FileSystem& fs = PosixFileSystem())
+      : session(screen, display, keyboard, printer, clock, dir, fs) {}
+  FixedClock clock{"12-22-2026", "10:30:00"};
+  Screen screen;
+  HeadlessDisplay display;
+  ScriptedKeyboard keyboard;
+  RecordingPrinter printer;
+  Session session;
+};
+
+// Types the change and comes back to the main menu to quit. Returns the
+// message of the fatal error that ended the run, or "" when it ended well.
+std::string MakeChange(ProgramRun& run, const Change& change) {
+  change.keys(run.keyboard);
+  for (int i = 0; i < 4; ++i) run.keyboard.Press(keys::kEsc);
+  run.keyboard.Type("q");
+  try {
+    RunMainLoop(run.session);
+  } catch (const FatalError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// The next start of the program on the files of dir: the start-up repair,
+// then the check. Returns the check's problems, one line each.
+std::string RepairAndCheck(const fs::path& dir) {
+  ProgramRun next(dir);
+  next.keyboard.Type(" ");  // for a repair report
+  RepairIndexAtStartUp(next.session);
+  const CheckReport report = CheckDataDirectory(dir);
+  std::string lines;
+  for (const Problem& p : report.problems) lines += FormatProblem(p) + "\n";
+  return report.Sound() ? "" : lines + "(not sound)";
+}
+
+class PowerCut : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    fs::create_directories(root_ / "base");
+    BuildBase(root_ / "base");
+    fs::create_directories(root_ / "run");
+    fs::create_directories(root_ / "cut");
+  }
+
+  // The change made without a fault on a fresh copy of the base set, on fs;
+  // leaves its ops in fs and the files before and after it in before_ and
+  // after_.
+  std::string Record(const Change& change, RecordingFileSystem& files) {
+    testing::WriteImages(root_ / "run", kAllFiles, testing::ReadImages(root_ / "base", kAllFiles));
+    ProgramRun run(root_ / "run", files);
+    run.session.StartUp();
+    before_ = testing::ReadImages(root_ / "run", kAllFiles);
+    files.Clear();
+    const std::string failure = MakeChange(run, change);
+    after_ = testing::ReadImages(root_ / "run", kAllFiles);
+    if (failure.empty()) {
+      EXPECT_TRUE(run.keyboard.Empty()) << "keys left over: the change was not typed as meant";
+      EXPECT_NE(run.screen.RowText(3).find("MAIN MENU"), std::string::npos)
+          << run.screen.RowText(3);
+    }
+    return failure;
+  }
+
+  // Whether the data files of a repaired state are those before or after.
+  void ExpectBeforeOrAfter(const std::string& what) {
+    const FileImages now = DataOf(testing::ReadImages(root_ / "cut", kAllFiles));
+    if (now == DataOf(before_)) {
+      ++undone_;
+    } else if (now == DataOf(after_)) {
+      ++done_;
+    } else {
+      std::string files;
+      for (const std::string& f : kDataFiles) {
+        if (now.count(f) == 0 || (now.at(f) != before_.at(f) && now.at(f) != after_.at(f)))
+          files += " " + f;
+      }
+      ADD_FAILURE() << what << ": the data files are neither as before the change nor as after it;"
+                    << " mixed:" << files;
+    }
+  }
+
+  TempDir root_{StatesParent()};
+  FileImages before_;
+  FileImages after_;
+  int undone_ = 0;
+  int done_ = 0;
+};
+
+TEST_P(PowerCut, EveryStateACutCanLeaveIsRepairedToBeforeOrAfterTheChange) {
+  const Change change = Changes()[static_cast<std::size_t>(GetParam())];
+  SCOPED_TRACE(change.name);
+  RecordingFileSystem files;
+  ASSERT_EQ(Record(change, files), "");
+  ASSERT_NE(DataOf(after_), DataOf(before_)) << "the change changed no data file";
+  const std::vector<FileOp> ops = files.Ops();
+  // A change is complete only when each file it wrote is flushed after its
+  // last write: the state after it is then the one a cut leaves.
+  EXPECT_EQ(testing::FilesLeftUnsynced(ops), std::vector<std::string>{});
+
+  const CutStates cuts = testing::PowerCutStates(before_, ops);
+  ASSERT_GT(cuts.states.size(), 1u);
+  for (std::size_t i = 0; i < cuts.states.size(); ++i) {
+    const std::string what =
+        "state " + std::to_string(i + 1) + " of " + std::to_string(cuts.states.size());
+    testing::WriteImages(root_ / "cut", kAllFiles, cuts.states[i]);
+    const std::string problems = RepairAndCheck(root_ / "cut");
+    EXPECT_EQ(problems, "") << what;
+    ExpectBeforeOrAfter(what);
+    if (HasFailure()) return;
+  }
+  std::cout << "[ power cut ] " << change.name << ": " << ops.size() << " ops, " << cuts.moments
+            << " moments, at most " << cuts.largestLossSet << " writes to lose at once"
+            << (cuts.sampled ? " (sampled)" : "") << ", " << cuts.states.size()
+            << " states: " << undone_ << " undone, " << done_ << " done\n";
+}
+
+TEST_P(PowerCut, EachWriteAndFlushFailingInTurnEndsTheRunAndTheNextStartFinishesOrUndoesIt) {
+  const Change change = Changes()[static_cast<std::size_t>(GetParam())];
+  SCOPED_TRACE(change.name);
+  RecordingFileSystem files;
+  ASSERT_EQ(Record(change, files), "");
+  const int writes = files.Changes();
+  ASSERT_GT(writes, 0);
+  for (int nth = 1; nth <= writes; ++nth) {
+    SCOPED_TRACE("EIO at write or flush " + std::to_string(nth) + " of " + std::to_string(writes));
+    testing::WriteImages(root_ / "run", kAllFiles, testing::ReadImages(root_ / "base", kAllFiles));
+    {
+      ProgramRun run(root_ / "run", files);
+      run.session.StartUp();
+      files.Clear();
+      files.FailAt(nth, EIO);
+      const std::string failure = MakeChange(run, change);
+      files.NoFault();
+      // The program's one fatal path, naming the file and the reason.
+      EXPECT_NE(failure.find("Input/output error"), std::string::npos) << failure;
+      EXPECT_NE(failure.find(root_.path().string() + "/run/VRNX"), std::string::npos) << failure;
+    }
+    testing::WriteImages(root_ / "cut", kAllFiles, testing::ReadImages(root_ / "run", kAllFiles));
+    EXPECT_EQ(RepairAndCheck(root_ / "cut"), "");
+    ExpectBeforeOrAfter("after the failure");
+    if (HasFailure()) return;
+  }
+}
+
+TEST(PowerCutStart, TheFirstStartFlushesTheFilesItCreatesAndThenTheirDirectory) {
+  TempDir dir;
+  RecordingFileSystem files;
+  ProgramRun run(dir.path(), files);
+  run.session.StartUp();
+  std::vector<std::string> created;
+  for (const FileOp& op : files.Ops()) {
+    if (op.kind == FileOp::Kind::kCreate) created.push_back(op.file);
+  }
+  EXPECT_EQ(created, (std::vector<std::string>{"VRNXMAIN.IDX", "VRNXMAIN.DAT", "VRNXLOG.DAT",
+                                               "VRNXCAMR.DAT"}));
+  EXPECT_EQ(testing::FilesLeftUnsynced(files.Ops()), std::vector<std::string>{});
+  run.session.ShutDown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, PowerCut, ::testing::Range(0, static_cast<int>(Changes().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           std::string name = Changes()[static_cast<std::size_t>(info.param)].name;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace varnolix
