@@ -141,6 +141,16 @@ std::vector<Change> Changes() {
          k.Press(keys::kEnd);
          k.Type("f");
        }},
+      {"rewrite photo facts",
+       [](ScriptedKeyboard& k) {
+         k.Type("c");
+         Field(k, "3", 11);
+         k.Press(keys::kHome);
+         Field(k, "canon", 20);
+         k.Press(keys::kEnd);
+         k.Type("f");
+       }},
+      {"edit the key words", EditField("1", 5, "new, words", 50)},
       {"edit the year of the photographic slide", EditField("3", 1, "0592", 5)},
       {"edit the subject of a slide with histories", EditField("2", 4, "07", 2)},
       {"edit the media from photographic to 5", EditField("3", 7, "05", 2)},
