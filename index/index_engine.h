@@ -10,6 +10,7 @@
 #include "index/index_node.h"
 #include "index/index_request.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 
 namespace varnolix {
 

@@ -10,6 +10,7 @@
 #include "index/index_header.h"
 #include "index/index_node.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/record_file.h"
 
 namespace varnolix {

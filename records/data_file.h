@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fatal_error.h"
+#include "platform/file_system.h"
 #include "platform/record_file.h"
 #include "records/data_file_header.h"
 

@@ -7,6 +7,7 @@
 #include "index/index_engine.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "platform/printer.h"
 #include "records/data_file.h"
 #include "records/history_record.h"
