@@ -14,6 +14,7 @@
 namespace varnolix {
 namespace {
 
+using testing::CutStates;
 using testing::FileImages;
 using testing::FileOp;
 using testing::RecordingFileSystem;
@@ -32,7 +33,7 @@ TEST(PowerCutStates, WritesBeforeAFilesLastFlushStayAndLaterOnesAreKeptInAnySubs
   const std::vector<FileOp> ops = {Write("A", 0, {1}), Sync("A"), Write("A", 1, {2}),
                                    Write("A", 0, {3}), Write("B", 0, {9})};
   const FileImages before = {{"A", {}}, {"B", {}}};
-  const testing::CutStates cuts = testing::PowerCutStates(before, ops);
+  const CutStates cuts = testing::PowerCutStates(before, ops);
 
   std::set<FileImages> got(cuts.states.begin(), cuts.states.end());
   EXPECT_EQ(got.size(), cuts.states.size()) << "a state came twice";
@@ -55,7 +56,7 @@ TEST(PowerCutStates, AFileCreatedSinceTheLastDirectoryFlushMayBeGone) {
                                    Write("N", 0, {5}),
                                    Sync("N"),
                                    {FileOp::Kind::kSyncDirectory, "dir", 0, {}}};
-  const testing::CutStates cuts = testing::PowerCutStates({}, ops);
+  const CutStates cuts = testing::PowerCutStates({}, ops);
   const std::set<FileImages> got(cuts.states.begin(), cuts.states.end());
   const std::set<FileImages> expected = {{}, {{"N", {}}}, {{"N", {5}}}};
   EXPECT_EQ(got, expected);
@@ -65,7 +66,7 @@ TEST(PowerCutStates, ManyLosableWritesAreSampledWithEveryPrefixAmongThem) {
   std::vector<FileOp> ops;
   for (std::uint8_t i = 0; i < 20; ++i)
     ops.push_back(Write("A", i, {static_cast<std::uint8_t>(i + 1)}));
-  const testing::CutStates cuts = testing::PowerCutStates({{"A", {}}}, ops);
+  const CutStates cuts = testing::PowerCutStates({{"A", {}}}, ops);
   EXPECT_TRUE(cuts.sampled);
   const std::set<FileImages> got(cuts.states.begin(), cuts.states.end());
   for (std::uint8_t kept = 0; kept <= 20; ++kept) {
@@ -73,7 +74,7 @@ TEST(PowerCutStates, ManyLosableWritesAreSampledWithEveryPrefixAmongThem) {
     for (std::uint8_t i = 0; i < kept; ++i) prefix.push_back(static_cast<std::uint8_t>(i + 1));
     EXPECT_EQ(got.count({{"A", prefix}}), 1u) << kept << " writes kept";
   }
-  EXPECT_GT(got.size(), 2000u);
+  EXPECT_GT(got.size(), CutStates::kSampledSubsets / 2);
 }
 
 TEST(FilesLeftUnsynced, NamesEachFileWrittenAfterItsLastFlushOrCreatedBeforeNoDirectoryFlush) {

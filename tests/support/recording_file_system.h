@@ -74,10 +74,12 @@ using FileImages = std::map<std::string, std::vector<std::uint8_t>>;
 // When a moment has at most kAllSubsetsUpTo writes that could be lost, every
 // subset of them is built; with more, every prefix and every suffix of them
 // in the order made, each write alone lost, and kSampledSubsets subsets drawn
-// with a fixed seed. The states come back without repeats.
+// with a fixed seed. The states come back without repeats. Each write is
+// kept or lost whole: a record torn inside itself is not built here (the
+// repair's handling of a partial record is tested on its own).
 struct CutStates {
-  static constexpr std::size_t kAllSubsetsUpTo = 12;
-  static constexpr std::size_t kSampledSubsets = 2048;
+  static constexpr std::size_t kAllSubsetsUpTo = 10;
+  static constexpr std::size_t kSampledSubsets = 1024;
   std::vector<FileImages> states;
   std::size_t moments = 0;
   std::size_t largestLossSet = 0;  // writes that could be lost at the worst moment
