@@ -224,9 +224,9 @@ class PowerCut : public ::testing::TestWithParam<int> {
     fs::create_directories(root_ / "cut");
   }
 
-  // The change made without a fault on a fresh copy of the base set, on fs;
-  // leaves its ops in fs and the files before and after it in before_ and
-  // after_.
+  // The change made without a fault on a fresh copy of the base set,
+  // through files, which keeps its ops; the files before and after it go to
+  // before_ and after_. Returns the fatal error that ended it, if any.
   std::string Record(const Change& change, RecordingFileSystem& files) {
     testing::WriteImages(root_ / "run", kAllFiles, testing::ReadImages(root_ / "base", kAllFiles));
     ProgramRun run(root_ / "run", files);
@@ -256,8 +256,9 @@ class PowerCut : public ::testing::TestWithParam<int> {
         if (now.count(f) == 0 || (now.at(f) != before_.at(f) && now.at(f) != after_.at(f)))
           files += " " + f;
       }
+      if (files.empty()) files = " none alone, but they are not all of the same side";
       ADD_FAILURE() << what << ": the data files are neither as before the change nor as after it;"
-                    << " mixed:" << files;
+                    << " neither before nor after:" << files;
     }
   }
 
