@@ -20,4 +20,15 @@ inline constexpr const char* kRepairLogName = "VRNXREPR.TXT";
 // The index file as it was before the last rebuild.
 inline constexpr const char* kIndexBackupName = "VRNXMAIN.IDX.bak";
 
+// The journal of a change that replaces several files at once
+// (records/commit_journal.h); present only while such a change is under way.
+inline constexpr const char* kCommitJournalName = "VRNXMAIN.JNL";
+// A new file waiting to replace the one of the same name after this prefix
+// (beside it: in the data directory, or beside the target of a data file
+// that is a symbolic link).
+inline constexpr const char* kStagedPrefix = ".varnolix-staged-";
+// The folder of the scratch copy an import files its rows into; it ends in
+// six random characters.
+inline constexpr const char* kImportScratchPrefix = ".varnolix-import-";
+
 }  // namespace varnolix

@@ -1,0 +1,572 @@
+#include "records/commit_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <set>
+
+#include "platform/fatal_error.h"
+#include "records/file_names.h"
+
+namespace varnolix {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kMagic = "VARNOLIX COMMIT JOURNAL 1";
+// A journal is a few hundred bytes; anything much longer is not one.
+constexpr std::size_t kMaxJournalBytes = 1 << 20;
+
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
+
+std::string Hex8(std::uint32_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kDigits[value & 15];
+  return text;
+}
+
+// Reads the bytes of a journal one field at a time; every read fails on
+// anything but the exact form.
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : rest_(bytes) {}
+
+  bool Literal(std::string_view text) {
+    if (rest_.substr(0, text.size()) != text) return false;
+    rest_.remove_prefix(text.size());
+    return true;
+  }
+  bool Number(std::uint64_t& value) {
+    std::size_t digits = 0;
+    while (digits < rest_.size() && rest_[digits] >= '0' && rest_[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 20 || (digits > 1 && rest_[0] == '0')) return false;
+    const auto [end, error] = std::from_chars(rest_.data(), rest_.data() + digits, value);
+    if (error != std::errc() || end != rest_.data() + digits) return false;
+    rest_.remove_prefix(digits);
+    return true;
+  }
+  bool Path(std::string& path) {
+    std::uint64_t length = 0;
+    if (!Number(length) || length == 0 || length > CommitJournal::kMaxPath || !Literal(":") ||
+        rest_.size() < length) {
+      return false;
+    }
+    path = std::string(rest_.substr(0, length));
+    rest_.remove_prefix(length);
+    return path.find('\0') == std::string::npos && path.find('\n') == std::string::npos;
+  }
+  std::string_view Rest() const { return rest_; }
+
+ private:
+  std::string_view rest_;
+};
+
+void CheckPath(const std::string& path) {
+  if (path.empty() || path.size() > CommitJournal::kMaxPath ||
+      path.find('\0') != std::string::npos || path.find('\n') != std::string::npos) {
+    throw FatalError("Cannot name the file " + path + " in the journal " + kCommitJournalName);
+  }
+}
+
+// Flushes the names in dir; a file system that cannot flush a directory
+// (EINVAL) has nothing to flush.
+void FlushDirectory(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    throw FatalError("Cannot open the directory " + dir.string() + ": " + std::strerror(errno));
+  }
+  const int result = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  if (result != 0 && error != EINVAL && error != EROFS) {
+    throw FatalError("Cannot flush the directory " + dir.string() + ": " + std::strerror(error));
+  }
+}
+
+std::string JournalPathOf(const fs::path& dir, const fs::path& path) {
+  const fs::path base = fs::absolute(dir).lexically_normal();
+  const fs::path full = fs::absolute(path).lexically_normal();
+  const fs::path relative = full.lexically_relative(base);
+  if (!relative.empty() && *relative.begin() != ".." && relative != ".") return relative.string();
+  return full.string();
+}
+
+fs::path PathOfJournal(const fs::path& dir, const std::string& path) {
+  return path.front() == '/' ? fs::path(path) : dir / path;
+}
+
+std::string ShownPath(const fs::path& dir, const fs::path& path) {
+  return JournalPathOf(dir, path);
+}
+
+bool SameFile(const fs::path& path, const JournalEntry& e, bool checkSize) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return static_cast<std::uint64_t>(st.st_dev) == e.device &&
+         static_cast<std::uint64_t>(st.st_ino) == e.inode &&
+         (!checkSize || static_cast<std::uint64_t>(st.st_size) == e.size);
+}
+
+bool Exists(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+void Rename(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    throw FatalError("Cannot rename " + from.string() + " to " + to.string() + ": " +
+                     std::strerror(errno));
+  }
+}
+
+// The directories the renames changed, the data directory first.
+std::vector<fs::path> ChangedDirectories(const fs::path& dir,
+                                         const std::vector<fs::path>& targets) {
+  std::vector<fs::path> dirs{dir};
+  std::set<fs::path> seen{fs::absolute(dir).lexically_normal()};
+  for (const fs::path& target : targets) {
+    const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (seen.insert(fs::absolute(parent).lexically_normal()).second) dirs.push_back(parent);
+  }
+  return dirs;
+}
+
+// Gives the staged file at fd the owner, group and mode of the file it
+// replaces (when there is one); what cannot be given is a warning.
+void KeepOwnerAndMode(int fd, const fs::path& replaced, const std::string& name,
+                      std::vector<std::string>& warnings) {
+  struct stat old {};
+  if (::stat(replaced.c_str(), &old) != 0) return;
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) {
+    throw FatalError("Cannot stat the new " + name + ": " + std::strerror(errno));
+  }
+  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      const int error = errno;
+      if (error != EPERM) {
+        throw FatalError("Cannot give the new " + name +
+                         " the owner of the old one: " + std::strerror(error));
+      }
+      // The group alone may still be allowed (a group the user is in).
+      const bool groupKept = now.st_gid == old.st_gid || ::fchown(fd, -1, old.st_gid) == 0;
+      warnings.push_back("the new " + name + " could not be given the owner " +
+                         std::to_string(old.st_uid) +
+                         (groupKept ? "" : " and group " + std::to_string(old.st_gid)) +
+                         " of the one it replaces (not permitted); it belongs to user " +
+                         std::to_string(now.st_uid) +
+                         (groupKept ? "" : " and group " + std::to_string(now.st_gid)));
+    }
+  }
+  if (::fchmod(fd, old.st_mode & 07777) != 0) {
+    throw FatalError("Cannot give the new " + name +
+                     " the mode of the old one: " + std::strerror(errno));
+  }
+}
+
+// The owner and mode kept, the staged file flushed; returns its entry.
+JournalEntry PrepareStaged(const fs::path& dir, const fs::path& staged, const fs::path& replaced,
+                           std::vector<std::string>& warnings) {
+  const std::string name = replaced.filename().string();
+  const int fd = ::open(staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    throw FatalError("Cannot open the new " + name + " (" + staged.string() +
+                     "): " + std::strerror(errno));
+  }
+  try {
+    KeepOwnerAndMode(fd, replaced, name, warnings);
+    if (::fsync(fd) != 0) {
+      throw FatalError("Cannot flush the new " + name + ": " + std::strerror(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      throw FatalError("The new " + name + " is not a regular file");
+    }
+    ::close(fd);
+    return {JournalPathOf(dir, staged), JournalPathOf(dir, replaced),
+            static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size)};
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+}
+
+void WriteJournal(const fs::path& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    throw FatalError("Cannot create the journal " + path.string() + ": " + std::strerror(errno));
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      const int error = put < 0 ? errno : ENOSPC;
+      ::close(fd);
+      throw FatalError("Cannot write the journal " + path.string() + ": " + std::strerror(error));
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  const bool synced = ::fsync(fd) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!synced) {
+    throw FatalError("Cannot flush the journal " + path.string() + ": " + std::strerror(error));
+  }
+}
+
+std::optional<std::string> ReadJournal(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    // A link or something else in the journal's place is no journal.
+    if (errno == ELOOP) return std::string();
+    throw FatalError("Cannot open the journal " + path.string() + ": " + std::strerror(errno));
+  }
+  struct stat st {};
+  std::string bytes;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<std::uint64_t>(st.st_size) <= kMaxJournalBytes) {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        const int error = errno;
+        ::close(fd);
+        throw FatalError("Cannot read the journal " + path.string() + ": " + std::strerror(error));
+      }
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void RemoveJournal(const fs::path& dir) {
+  const fs::path path = dir / kCommitJournalName;
+  std::error_code error;
+  fs::remove(path, error);
+  if (error) {
+    throw FatalError("Cannot remove the journal " + path.string() + ": " + error.message());
+  }
+  FlushDirectory(dir);
+}
+
+// An import's scratch folder that the change emptied goes with it.
+void RemoveEmptiedScratch(const std::vector<fs::path>& staged) {
+  for (const fs::path& path : staged) {
+    const fs::path folder = path.parent_path();
+    if (folder.filename().string().rfind(kImportScratchPrefix, 0) != 0) continue;
+    std::error_code notEmpty;
+    fs::remove(folder, notEmpty);
+  }
+}
+
+std::string FileList(const fs::path& dir, const std::vector<fs::path>& files) {
+  std::string list;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == files.size() ? " and " : ", ") + ShownPath(dir, files[i]);
+  }
+  return list;
+}
+
+}  // namespace
+
+std::uint32_t Crc32(std::string_view bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (const char ch : bytes) {
+    c = kCrcTable[(c ^ static_cast<std::uint8_t>(ch)) & 0xFF] ^ (c >> 8);
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::string CommitJournal::Encode() const {
+  if (entries.empty() || entries.size() > kMaxFiles) {
+    throw FatalError(std::string("Cannot write the journal ") + kCommitJournalName + " for " +
+                     std::to_string(entries.size()) + " files");
+  }
+  std::string text(kMagic);
+  text += "\nfiles " + std::to_string(entries.size()) + "\n";
+  for (const JournalEntry& e : entries) {
+    CheckPath(e.staged);
+    CheckPath(e.target);
+    text += "rename " + std::to_string(e.device) + " " + std::to_string(e.inode) + " " +
+            std::to_string(e.size) + " " + std::to_string(e.staged.size()) + ":" + e.staged + " " +
+            std::to_string(e.target.size()) + ":" + e.target + "\n";
+  }
+  text += "end " + Hex8(Crc32(text)) + "\n";
+  return text;
+}
+
+std::optional<CommitJournal> CommitJournal::Decode(std::string_view bytes) {
+  const std::size_t endLine = bytes.rfind("end ");
+  if (endLine == std::string_view::npos || bytes.size() - endLine != 13 ||
+      bytes.substr(endLine + 4) != Hex8(Crc32(bytes.substr(0, endLine))) + "\n") {
+    return std::nullopt;
+  }
+  Reader r(bytes.substr(0, endLine));
+  std::uint64_t count = 0;
+  if (!r.Literal(kMagic) || !r.Literal("\nfiles ") || !r.Number(count) || count == 0 ||
+      count > kMaxFiles || !r.Literal("\n")) {
+    return std::nullopt;
+  }
+  CommitJournal journal;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    JournalEntry e;
+    if (!r.Literal("rename ") || !r.Number(e.device) || !r.Literal(" ") || !r.Number(e.inode) ||
+        !r.Literal(" ") || !r.Number(e.size) || !r.Literal(" ") || !r.Path(e.staged) ||
+        !r.Literal(" ") || !r.Path(e.target) || !r.Literal("\n")) {
+      return std::nullopt;
+    }
+    journal.entries.push_back(std::move(e));
+  }
+  if (!r.Rest().empty()) return std::nullopt;
+  return journal;
+}
+
+fs::path ReplacedFileFor(const fs::path& target) {
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+  std::error_code error;
+  const fs::path resolved = fs::canonical(target, error);
+  if (error) {
+    std::error_code ignored;
+    const fs::path link = fs::read_symlink(target, ignored);
+    throw FatalError("Cannot replace " + target.string() + ": it is a symbolic link to " +
+                     (link.empty() ? std::string("a missing file") : link.string()) +
+                     ", which does not exist; VARNOLIX does not create files through such a link");
+  }
+  return resolved;
+}
+
+fs::path StagingPathFor(const fs::path& target) {
+  const fs::path replaced = ReplacedFileFor(target);
+  return replaced.parent_path() / (std::string(kStagedPrefix) + replaced.filename().string());
+}
+
+CommitResult CommitFileSet(const fs::path& dir, const std::vector<StagedFile>& files,
+                           CommitFaults* faults) {
+  auto before = [&](CommitStep step, std::size_t index) {
+    if (faults != nullptr) faults->Before(step, index);
+  };
+  const fs::path journalPath = dir / kCommitJournalName;
+  if (Exists(journalPath)) {
+    throw FatalError("Cannot replace the files in " + dir.string() + ": the journal " +
+                     journalPath.string() + " of an earlier change is still there");
+  }
+  CommitResult result;
+  std::vector<fs::path> staged;
+  std::vector<fs::path> replaced;
+  for (const StagedFile& f : files) staged.push_back(f.staged);
+  bool journalStarted = false;
+  CommitJournal journal;
+  try {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      replaced.push_back(ReplacedFileFor(files[i].target));
+      // Through a symbolic link the rename is made beside the link's target,
+      // which may be on another file system than the staged copy.
+      if (replaced[i] != files[i].target &&
+          fs::absolute(staged[i]).parent_path() != fs::absolute(replaced[i]).parent_path()) {
+        const fs::path beside = StagingPathFor(files[i].target);
+        fs::copy_file(staged[i], beside, fs::copy_options::overwrite_existing);
+        fs::remove(staged[i]);
+        staged[i] = beside;
+      }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      before(CommitStep::kPrepareStaged, i);
+      journal.entries.push_back(PrepareStaged(dir, staged[i], replaced[i], result.warnings));
+    }
+    const std::string bytes = journal.Encode();
+    before(CommitStep::kWriteJournal, 0);
+    journalStarted = true;
+    WriteJournal(journalPath, bytes);
+    FlushDirectory(dir);
+  } catch (const std::exception&) {
+    std::error_code ignored;
+    for (const fs::path& path : staged) fs::remove(path, ignored);
+    if (journalStarted) fs::remove(journalPath, ignored);
+    throw;
+  }
+
+  // Committed: from here on the change is completed, now or at the next start.
+  try {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      before(CommitStep::kRename, i);
+      Rename(staged[i], replaced[i]);
+    }
+  } catch (const std::exception&) {
+    const CommitRecovery recovery = FinishInterruptedCommit(dir);
+    if (recovery.action != CommitRecovery::Action::kRolledForward) throw;
+    return result;
+  }
+  const std::vector<fs::path> dirs = ChangedDirectories(dir, replaced);
+  for (std::size_t i = 0; i < dirs.size(); ++i) {
+    try {
+      before(CommitStep::kSyncDirectory, i);
+      FlushDirectory(dirs[i]);
+    } catch (const std::exception& e) {
+      result.warnings.push_back(std::string("the new files are in place, but ") + e.what() +
+                                "; a power cut before the system writes it out could bring "
+                                "back the old files");
+    }
+  }
+  try {
+    before(CommitStep::kRemoveJournal, 0);
+    RemoveJournal(dir);
+  } catch (const std::exception& e) {
+    // The journal names files that are all in place: the next start finds
+    // nothing to do but remove it.
+    result.warnings.push_back(std::string("the new files are in place; ") + e.what());
+  }
+  return result;
+}
+
+CommitRecovery FinishInterruptedCommit(const fs::path& dir) {
+  CommitRecovery recovery;
+  const fs::path journalPath = dir / kCommitJournalName;
+  const std::optional<std::string> bytes = ReadJournal(journalPath);
+  if (!bytes) return recovery;
+  const std::optional<CommitJournal> journal = CommitJournal::Decode(*bytes);
+  if (!journal) {
+    RemoveJournal(dir);
+    recovery.action = CommitRecovery::Action::kRolledBack;
+    recovery.lines.push_back(std::string("the journal ") + kCommitJournalName +
+                             " of a change of several files was incomplete (the change was "
+                             "interrupted before it was committed); it was removed and the "
+                             "files are as they were before the change");
+    return recovery;
+  }
+  std::vector<fs::path> staged;
+  std::vector<fs::path> targets;
+  std::vector<bool> waiting;
+  std::size_t inPlace = 0;
+  std::vector<fs::path> lost;
+  for (const JournalEntry& e : journal->entries) {
+    staged.push_back(PathOfJournal(dir, e.staged));
+    targets.push_back(PathOfJournal(dir, e.target));
+    waiting.push_back(SameFile(staged.back(), e, true));
+    if (SameFile(targets.back(), e, false)) {
+      ++inPlace;
+    } else if (!waiting.back()) {
+      lost.push_back(staged.back());
+    }
+  }
+  if (lost.empty()) {
+    std::vector<fs::path> moved;
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+      if (!waiting[i]) continue;
+      Rename(staged[i], targets[i]);
+      moved.push_back(targets[i]);
+    }
+    for (const fs::path& changed : ChangedDirectories(dir, targets)) FlushDirectory(changed);
+    RemoveJournal(dir);
+    RemoveEmptiedScratch(staged);
+    recovery.action = CommitRecovery::Action::kRolledForward;
+    recovery.lines.push_back(
+        "a change of several files was interrupted after it was committed; it is completed: " +
+        (moved.empty() ? std::string("all its files were already in place")
+                       : FileList(dir, moved) + " put in place"));
+    return recovery;
+  }
+  if (inPlace == 0) {
+    // No rename was made: the old files are all there.
+    std::vector<fs::path> removed;
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+      if (!Exists(staged[i])) continue;
+      std::error_code ignored;
+      fs::remove(staged[i], ignored);
+      removed.push_back(staged[i]);
+    }
+    RemoveJournal(dir);
+    RemoveEmptiedScratch(staged);
+    recovery.action = CommitRecovery::Action::kRolledBack;
+    recovery.lines.push_back(
+        std::string("the journal ") + kCommitJournalName + " named new files that are missing (" +
+        FileList(dir, lost) + "); the change was undone and the files are as they were before it" +
+        (removed.empty() ? std::string() : "; removed " + FileList(dir, removed)));
+    return recovery;
+  }
+  throw FatalError("The files in " + dir.string() +
+                   " are half way through a change of several files that cannot be completed: "
+                   "the journal " +
+                   journalPath.string() + " names new files that are neither waiting nor in " +
+                   "place (" + FileList(dir, lost) +
+                   "). Nothing was changed; restore the files from a backup, then remove " +
+                   journalPath.string());
+}
+
+std::vector<fs::path> FindStagingLeftovers(const fs::path& dir) {
+  std::vector<fs::path> found;
+  auto starts = [](const std::string& name, const char* prefix) {
+    return name.rfind(prefix, 0) == 0;
+  };
+  std::error_code error;
+  for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (starts(name, kStagedPrefix)) {
+      found.push_back(it->path());
+    } else if (starts(name, kImportScratchPrefix) &&
+               name.size() == std::string_view(kImportScratchPrefix).size() + 6) {
+      found.push_back(it->path());
+    }
+  }
+  for (const char* name : {kIndexFileName, kSlideFileName, kHistoryFileName, kPhotoFileName}) {
+    struct stat st {};
+    if (::lstat((dir / name).c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
+    std::error_code linkError;
+    const fs::path target = fs::canonical(dir / name, linkError);
+    if (linkError) continue;
+    const fs::path beside =
+        target.parent_path() / (std::string(kStagedPrefix) + target.filename().string());
+    if (Exists(beside) && target.parent_path() != fs::canonical(dir, linkError)) {
+      found.push_back(beside);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::vector<std::string> RemoveStagingLeftovers(const fs::path& dir) {
+  std::vector<std::string> lines;
+  for (const fs::path& path : FindStagingLeftovers(dir)) {
+    std::error_code error;
+    fs::remove_all(path, error);
+    if (error) {
+      throw FatalError("Cannot remove " + path.string() +
+                       ", left by an interrupted change: " + error.message());
+    }
+    const bool scratch = path.filename().string().rfind(kImportScratchPrefix, 0) == 0;
+    lines.push_back("removed " + ShownPath(dir, path) +
+                    (scratch ? ", a scratch copy left by an interrupted import"
+                             : ", a new file left by a change that was interrupted before it "
+                               "was committed") +
+                    " (the files are as they were before that change)");
+  }
+  if (!lines.empty()) FlushDirectory(dir);
+  return lines;
+}
+
+}  // namespace varnolix

@@ -1,0 +1,326 @@
+#include "records/commit_journal.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/fatal_error.h"
+#include "support/commit_faults.h"
+#include "support/temp_dir.h"
+
+namespace varnolix {
+namespace {
+
+using testing::RunInChild;
+using testing::StepFault;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteText(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+CommitJournal TwoFiles() {
+  CommitJournal j;
+  j.entries.push_back(
+      {".varnolix-import-Ab3xYz/VRNXMAIN.DAT", "VRNXMAIN.DAT", 2049, 1234567, 5576});
+  j.entries.push_back({"/srv/slides data/.varnolix-staged-REAL IDX", "/srv/slides data/REAL IDX", 0,
+                       18446744073709551615ull, 0});
+  return j;
+}
+
+TEST(CommitJournalCodec, RoundTripsAndSpellsTheLayout) {
+  const CommitJournal j = TwoFiles();
+  const std::string bytes = j.Encode();
+  EXPECT_EQ(CommitJournal::Decode(bytes), j);
+  const std::string body =
+      "VARNOLIX COMMIT JOURNAL 1\n"
+      "files 2\n"
+      "rename 2049 1234567 5576 36:.varnolix-import-Ab3xYz/VRNXMAIN.DAT 12:VRNXMAIN.DAT\n"
+      "rename 0 18446744073709551615 0 42:/srv/slides data/.varnolix-staged-REAL IDX "
+      "25:/srv/slides data/REAL IDX\n";
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08x", Crc32(body));
+  EXPECT_EQ(bytes, body + "end " + crc + "\n");
+  // The CRC is zlib's.
+  EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+}
+
+TEST(CommitJournalCodec, ATornOrGarbledJournalDoesNotDecode) {
+  const std::string bytes = TwoFiles().Encode();
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+    EXPECT_FALSE(CommitJournal::Decode(bytes.substr(0, cut))) << "cut at " << cut;
+  }
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    for (const unsigned char flip : {0x01, 0x20, 0x80}) {
+      std::string garbled = bytes;
+      garbled[i] = static_cast<char>(garbled[i] ^ flip);
+      EXPECT_FALSE(CommitJournal::Decode(garbled)) << "byte " << i << " flipped by " << int(flip);
+    }
+  }
+  EXPECT_FALSE(CommitJournal::Decode(bytes + "\n"));
+  EXPECT_FALSE(CommitJournal::Decode(bytes + bytes));
+  EXPECT_FALSE(CommitJournal::Decode(""));
+}
+
+TEST(CommitJournalCodec, RefusesWhatTheLayoutCannotHoldWithAValidCrc) {
+  // Each is well sealed, so only the reading of the fields can refuse it.
+  const std::vector<std::string> bodies = {
+      "VARNOLIX COMMIT JOURNAL 1\nfiles 0\n",
+      "VARNOLIX COMMIT JOURNAL 1\nfiles 02\nrename 1 2 3 1:a 1:b\nrename 1 2 3 1:c 1:d\n",
+      "VARNOLIX COMMIT JOURNAL 1\nfiles 1\nrename 1 2 3 2:a 1:b\n",
+      "VARNOLIX COMMIT JOURNAL 1\nfiles 1\nrename 1 2 3 0: 1:b\n",
+      "VARNOLIX COMMIT JOURNAL 1\nfiles 1\nrename -1 2 3 1:a 1:b\n",
+      "VARNOLIX COMMIT JOURNAL 1\nfiles 1\nrename 1 2 3 1:a 1:b\nrename 1 2 3 1:c 1:d\n",
+      "VARNOLIX COMMIT JOURNAL 1\nfiles 2\nrename 1 2 3 1:a 1:b\n",
+      "VARNOLIX COMMIT JOURNAL 2\nfiles 1\nrename 1 2 3 1:a 1:b\n",
+      "VARNOLIX COMMIT JOURNAL 1\nfiles 1\nrename 1 2 99999999999999999999 1:a 1:b\n",
+      "VARNOLIX COMMIT JOURNAL 1\nfiles 65\n",
+  };
+  for (const std::string& body : bodies) {
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", Crc32(body));
+    EXPECT_FALSE(CommitJournal::Decode(body + "end " + crc + "\n")) << body;
+  }
+  CommitJournal nul;
+  nul.entries.push_back({std::string("a\0b", 3), "b", 1, 2, 3});
+  EXPECT_THROW(nul.Encode(), FatalError);
+  EXPECT_THROW(CommitJournal().Encode(), FatalError);
+}
+
+// Three files of a directory, old and new versions, and the staged copies
+// of the new ones.
+class FileSet : public ::testing::Test {
+ protected:
+  const std::vector<std::string> names = {"VRNXCAMR.DAT", "VRNXLOG.DAT", "VRNXMAIN.IDX"};
+
+  void SetUp() override {
+    for (const std::string& name : names) WriteText(dir / name, "old " + name);
+  }
+  std::vector<StagedFile> Stage() {
+    std::vector<StagedFile> files;
+    for (const std::string& name : names) {
+      const fs::path staged = StagingPathFor(dir / name);
+      WriteText(staged, "new " + name + " with more bytes");
+      files.push_back({staged, dir / name});
+    }
+    return files;
+  }
+  // "old", "new", or "mixed" / "missing" when neither.
+  std::string State() {
+    std::map<std::string, int> seen;
+    for (const std::string& name : names) {
+      const std::string text = ReadText(dir / name);
+      if (text == "old " + name) {
+        ++seen["old"];
+      } else if (text == "new " + name + " with more bytes") {
+        ++seen["new"];
+      } else {
+        ++seen["missing"];
+      }
+    }
+    if (seen["old"] == 3) return "old";
+    if (seen["new"] == 3) return "new";
+    return "mixed";
+  }
+  std::vector<std::string> Leftovers() {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (std::find(names.begin(), names.end(), name) == names.end()) left.push_back(name);
+    }
+    return left;
+  }
+  std::size_t CountSteps() {
+    TempDir other;
+    for (const std::string& name : names) WriteText(other / name, "x");
+    std::vector<StagedFile> files;
+    for (const std::string& name : names) {
+      WriteText(StagingPathFor(other / name), "y");
+      files.push_back({StagingPathFor(other / name), other / name});
+    }
+    StepFault counter(StepFault::Mode::kCount, 0);
+    CommitFileSet(other.path(), files, &counter);
+    return counter.Steps();
+  }
+
+  TempDir dir;
+};
+
+TEST_F(FileSet, KilledAtEachStepTheNextStartFindsTheOldSetOrTheNewOne) {
+  const std::size_t steps = CountSteps();
+  // Three owners and flushes, the journal, three renames, one directory,
+  // the journal's removal.
+  ASSERT_EQ(steps, 9u);
+  for (std::size_t at = 0; at < steps; ++at) {
+    SCOPED_TRACE("killed at step " + std::to_string(at));
+    SetUp();
+    const std::vector<StagedFile> files = Stage();
+    StepFault kill(StepFault::Mode::kKill, at);
+    ASSERT_EQ(RunInChild([&] { CommitFileSet(dir.path(), files, &kill); }), testing::kKilledStatus);
+    const bool committed = at >= names.size() + 1;
+    EXPECT_EQ(fs::exists(dir / "VRNXMAIN.JNL"), at >= names.size() + 1);
+
+    const CommitRecovery recovery = FinishInterruptedCommit(dir.path());
+    RemoveStagingLeftovers(dir.path());
+    EXPECT_EQ(State(), committed ? "new" : "old");
+    EXPECT_EQ(recovery.action,
+              committed ? CommitRecovery::Action::kRolledForward : CommitRecovery::Action::kNone);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    // Once finished, there is nothing more to do.
+    EXPECT_EQ(FinishInterruptedCommit(dir.path()).action, CommitRecovery::Action::kNone);
+  }
+}
+
+TEST_F(FileSet, AFailureBeforeTheCommitPointUndoesAndOneAfterItCompletes) {
+  const std::size_t steps = CountSteps();
+  for (std::size_t at = 0; at < steps; ++at) {
+    SCOPED_TRACE("failed at step " + std::to_string(at));
+    SetUp();
+    const std::vector<StagedFile> files = Stage();
+    StepFault fail(StepFault::Mode::kFail, at);
+    const bool beforeCommit = at <= names.size();
+    if (beforeCommit) {
+      EXPECT_THROW(CommitFileSet(dir.path(), files, &fail), std::runtime_error);
+      EXPECT_EQ(State(), "old");
+    } else {
+      const CommitResult result = CommitFileSet(dir.path(), files, &fail);
+      EXPECT_EQ(State(), "new");
+      // A directory not flushed or a journal not removed is said; a rename
+      // retried is not.
+      const bool renaming = at < 2 * names.size() + 1;
+      EXPECT_EQ(result.warnings.empty(), renaming);
+      FinishInterruptedCommit(dir.path());
+    }
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(FileSet, AJournalThatDoesNotDecodeIsRolledBack) {
+  const std::vector<StagedFile> files = Stage();
+  CommitJournal journal;
+  for (const StagedFile& f : files) {
+    struct stat st {};
+    ASSERT_EQ(::stat(f.staged.c_str(), &st), 0);
+    journal.entries.push_back({f.staged.filename().string(), f.target.filename().string(),
+                               st.st_dev, st.st_ino, static_cast<std::uint64_t>(st.st_size)});
+  }
+  const std::string bytes = journal.Encode();
+  // Cut short as a power cut leaves a file whose last blocks never arrived.
+  WriteText(dir / "VRNXMAIN.JNL", bytes.substr(0, bytes.size() - 5));
+  const CommitRecovery recovery = FinishInterruptedCommit(dir.path());
+  EXPECT_EQ(recovery.action, CommitRecovery::Action::kRolledBack);
+  EXPECT_FALSE(fs::exists(dir / "VRNXMAIN.JNL"));
+  EXPECT_EQ(State(), "old");
+  // The staged files are leftovers, which the next start removes.
+  EXPECT_EQ(FindStagingLeftovers(dir.path()).size(), names.size());
+  EXPECT_EQ(RemoveStagingLeftovers(dir.path()).size(), names.size());
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(FileSet, AJournalWhoseFilesAreNeitherStagedNorInPlaceIsLeftForAPerson) {
+  const std::vector<StagedFile> files = Stage();
+  StepFault kill(StepFault::Mode::kKill, names.size() + 2);  // after the first rename
+  ASSERT_EQ(RunInChild([&] { CommitFileSet(dir.path(), files, &kill); }), testing::kKilledStatus);
+  fs::remove(files[2].staged);
+  EXPECT_THROW(FinishInterruptedCommit(dir.path()), FatalError);
+  EXPECT_TRUE(fs::exists(dir / "VRNXMAIN.JNL"));
+  // And nothing is replaced over it.
+  EXPECT_THROW(CommitFileSet(dir.path(), Stage(), nullptr), FatalError);
+}
+
+TEST_F(FileSet, TheNewFilesKeepTheModeAndOwnerOfTheOldOnes) {
+  fs::permissions(dir / "VRNXLOG.DAT", fs::perms(0640));
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown((dir / "VRNXLOG.DAT").c_str(), 4321, 4322), 0);
+  }
+  const CommitResult result = CommitFileSet(dir.path(), Stage());
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "VRNXLOG.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(State(), "new");
+  if (root) {
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_TRUE(result.warnings.empty());
+  }
+}
+
+TEST_F(FileSet, AnOwnerThatCannotBeKeptIsSaid) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+  ASSERT_EQ(::chown((dir / "VRNXLOG.DAT").c_str(), 4321, 4322), 0);
+  const std::vector<StagedFile> files = Stage();
+  // As user 1000, the new file cannot be given to user 4321.
+  const int child = RunInChild([&] {
+    if (::chown(dir.path().c_str(), 1000, 1000) != 0) ::_exit(2);
+    for (const StagedFile& f : files) {
+      if (::chown(f.staged.c_str(), 1000, 1000) != 0) ::_exit(2);
+      if (f.target.filename() != "VRNXLOG.DAT" && ::chown(f.target.c_str(), 1000, 1000) != 0) {
+        ::_exit(2);
+      }
+    }
+    if (::setgid(1000) != 0 || ::setuid(1000) != 0) ::_exit(2);
+    const CommitResult result = CommitFileSet(dir.path(), files);
+    const bool said =
+        result.warnings.size() == 1 &&
+        result.warnings[0].find("could not be given the owner 4321") != std::string::npos &&
+        result.warnings[0].find("VRNXLOG.DAT") != std::string::npos;
+    ::_exit(said ? 0 : 3);
+  });
+  EXPECT_EQ(child, 0);
+  EXPECT_EQ(State(), "new");
+}
+
+TEST_F(FileSet, AFileThatIsASymbolicLinkIsReplacedThroughItsTarget) {
+  TempDir elsewhere;
+  WriteText(elsewhere / "real.dat", "old VRNXLOG.DAT");
+  fs::remove(dir / "VRNXLOG.DAT");
+  fs::create_symlink(elsewhere / "real.dat", dir / "VRNXLOG.DAT");
+  // Staged in the data directory, as the import stages its scratch copy.
+  std::vector<StagedFile> files = Stage();
+  EXPECT_EQ(files[1].staged, elsewhere / ".varnolix-staged-real.dat");
+  fs::rename(files[1].staged, dir / "scratch-log");
+  files[1].staged = dir / "scratch-log";
+
+  CommitFileSet(dir.path(), files);
+  EXPECT_TRUE(fs::is_symlink(dir / "VRNXLOG.DAT"));
+  EXPECT_EQ(ReadText(elsewhere / "real.dat"), "new VRNXLOG.DAT with more bytes");
+  EXPECT_EQ(State(), "new");
+  EXPECT_FALSE(fs::exists(elsewhere / ".varnolix-staged-real.dat"));
+  EXPECT_FALSE(fs::exists(dir / "scratch-log"));
+}
+
+TEST_F(FileSet, ALinkToAMissingFileIsRefusedBeforeAnythingChanges) {
+  fs::remove(dir / "VRNXLOG.DAT");
+  fs::create_symlink(dir / "nowhere", dir / "VRNXLOG.DAT");
+  EXPECT_THROW(StagingPathFor(dir / "VRNXLOG.DAT"), FatalError);
+  std::vector<StagedFile> files;
+  for (const std::string& name : names) {
+    WriteText(dir / ("new-" + name), "new");
+    files.push_back({dir / ("new-" + name), dir / name});
+  }
+  try {
+    CommitFileSet(dir.path(), files);
+    ADD_FAILURE() << "replaced through a link to nothing";
+  } catch (const FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("symbolic link"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "VRNXLOG.DAT"));
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+  EXPECT_EQ(ReadText(dir / "VRNXCAMR.DAT"), "old VRNXCAMR.DAT");
+  EXPECT_FALSE(fs::exists(dir / "VRNXMAIN.JNL"));
+}
+
+}  // namespace
+}  // namespace varnolix
