@@ -341,9 +341,20 @@ void SetAsideTails(DataSet& data, DataRepair& repair) {
   SetAsideTailOf(data.photos, data.dir, repair, repair.photoHeader, repair.photoWrites);
 }
 
+// Whether a live slide other than slide links to the photo facts record p.
+bool LinkedFromAnotherSlide(const DataSet& data, std::int64_t p, std::int64_t slide) {
+  for (std::int64_t n = 2; n <= data.slides.LastFiled(); ++n) {
+    const SlideFields s = data.slides.FieldsAt(n);
+    if (n != slide && s.RecordNumber() == n && s.PhotoRecordNumber() == p) return true;
+  }
+  return false;
+}
+
 // A link to photo facts the file does not hold (or that this repair set
 // aside) ends every deletion and edit of the slide; clearing it loses
-// nothing, as there is nothing it could lead to.
+// nothing, as there is nothing it could lead to. Photo facts that name the
+// slide back are then linked, when they are its only ones and the slide is
+// photographic, or set aside, so that none is left that no slide links to.
 void ClearDanglingPhotoLinks(DataSet& data, DataRepair& repair) {
   std::set<std::int64_t> setAside;
   for (const SetAsideTail& t : repair.tails) {
@@ -356,12 +367,107 @@ void ClearDanglingPhotoLinks(DataSet& data, DataRepair& repair) {
     if (s.RecordNumber() != n || p == 0 || (data.photos.IsFiled(p) && setAside.count(p) == 0)) {
       continue;
     }
-    repair.affected.push_back(
-        {slides.name, n,
-         "slide " + TrimRight(s.SlideNumber()) + ": its PhotoRecordNumber " + std::to_string(p) +
-             " names no record of " + data.photos.name + " (it holds records up to " +
-             std::to_string(data.photos.LastFiled()) + "); the link is cleared"});
+    const std::string dangling =
+        "slide " + TrimRight(s.SlideNumber()) + ": its PhotoRecordNumber " + std::to_string(p) +
+        " names no record of " + data.photos.name + " (it holds records up to " +
+        std::to_string(data.photos.LastFiled()) + ")";
+    // The photo facts that name this slide back, if any, are what the link
+    // should have named.
+    std::vector<std::int64_t> naming;
+    for (std::int64_t q = 2; q <= data.photos.LastFiled(); ++q) {
+      const PhotoFields photo = data.photos.FieldsAt(q);
+      if (photo.RecordNumber() == q && photo.SlideRecordNumber() == n &&
+          SameSequence(photo.SlideNumber(), s.SlideNumber()) && setAside.count(q) == 0) {
+        naming.push_back(q);
+      }
+    }
+    const bool relink = naming.size() == 1 && IsPhotoMedium(s.Media()) &&
+                        !LinkedFromAnotherSlide(data, naming.front(), n);
+    if (relink) {
+      const std::int64_t q = naming.front();
+      repair.affected.push_back({slides.name, n,
+                                 dangling + "; linked instead to record " + std::to_string(q) +
+                                     ", the photo facts that name this slide"});
+      SlideRecord relinked = slides.At(n);
+      relinked.PhotoRecordNumber = static_cast<std::int32_t>(q);
+      slides.Set(n, relinked);
+      repair.slideWrites.insert(n);
+      if (data.photos.FieldsAt(q).SlideNumber() != s.SlideNumber()) {
+        PhotoFactsRecord record = data.photos.At(q);
+        record.SlideNumber = std::string(s.SlideNumber());
+        data.photos.Set(q, record);
+        repair.photoWrites.insert(q);
+      }
+      continue;
+    }
+    repair.affected.push_back({slides.name, n, dangling + "; the link is cleared"});
     Unlink(slides, n, repair.slideWrites);
+    const std::string why =
+        naming.size() > 1           ? std::to_string(naming.size()) + " photo facts records name it"
+        : !IsPhotoMedium(s.Media()) ? std::string("its media is not photographic")
+                                    : std::string("another slide links to them");
+    for (const std::int64_t q : naming) {
+      repair.affected.push_back({data.photos.name, q,
+                                 "photo facts of slide " + TrimRight(s.SlideNumber()) +
+                                     ": the slide's link to its photo facts named no record and " +
+                                     why + "; set aside (kept in the file, marked deleted)"});
+      MarkDeleted(data.photos, q, repair.photoWrites);
+    }
+  }
+}
+
+// A header counting records past the end of its file (a filing whose append
+// was lost while its counter reached the disk) would give the next record a
+// number past a gap. It is set back to one past the last whole record.
+template <typename Record>
+void MendCounterPastEnd(DataFileImage<Record>& f, bool& header, DataRepair& repair) {
+  if (!f.HasHeader() || f.header.NextRecordNumber < 2 ||
+      f.header.NextRecordNumber <= f.wholeRecords + 1) {
+    return;
+  }
+  repair.affected.push_back({f.name, 1,
+                             "the header's NextRecordNumber " +
+                                 std::to_string(f.header.NextRecordNumber) +
+                                 " counted records past the end of the file (it ends at record " +
+                                 std::to_string(f.wholeRecords) + "); set back to " +
+                                 std::to_string(f.wholeRecords + 1)});
+  f.header.NextRecordNumber = static_cast<std::int32_t>(f.wholeRecords + 1);
+  header = true;
+}
+
+void MendCountersPastEnd(DataSet& data, DataRepair& repair) {
+  MendCounterPastEnd(data.slides, repair.slideHeader, repair);
+  MendCounterPastEnd(data.histories, repair.historyHeader, repair);
+  MendCounterPastEnd(data.photos, repair.photoHeader, repair);
+}
+
+// A live history or photo facts record naming a slide record past the slide
+// file's counter belongs to no slide; the next slide filed would take that
+// record number and, with it, this record. It is set aside instead.
+void SetAsidePastCounterReferences(DataSet& data, DataRepair& repair) {
+  if (!data.slides.HasHeader()) return;
+  const std::int64_t lastSlide = data.slides.LastFiled();
+  auto what = [&](const char* kind, std::string_view number, std::int64_t slideRecord) {
+    return std::string(kind) + " of slide " + TrimRight(number) + ": it names slide record " +
+           std::to_string(slideRecord) + ", past the counter of " + data.slides.name +
+           " (no such slide is filed, the last is record " + std::to_string(lastSlide) +
+           "); set aside (kept in the file, marked deleted) so that no later slide takes it over";
+  };
+  auto& histories = data.histories;
+  for (std::int64_t n = 2; n <= histories.LastFiled(); ++n) {
+    const HistoryFields h = histories.FieldsAt(n);
+    if (h.RecordNumber() != n || h.SlideRecordNumber() <= lastSlide) continue;
+    repair.affected.push_back(
+        {histories.name, n, what("history", h.SlideNumber(), h.SlideRecordNumber())});
+    MarkDeleted(histories, n, repair.historyWrites);
+  }
+  auto& photos = data.photos;
+  for (std::int64_t n = 2; n <= photos.LastFiled(); ++n) {
+    const PhotoFields p = photos.FieldsAt(n);
+    if (p.RecordNumber() != n || p.SlideRecordNumber() <= lastSlide) continue;
+    repair.affected.push_back(
+        {photos.name, n, what("photo facts", p.SlideNumber(), p.SlideRecordNumber())});
+    MarkDeleted(photos, n, repair.photoWrites);
   }
 }
 
@@ -379,15 +485,22 @@ void ResetSlideSequence(DataSet& data, DataRepair& repair) {
   repair.slideHeader = true;
 }
 
+// The file of image as repaired, written under its staged name: a copy of
+// the file with the changed records and header written into it.
 template <typename Record>
-void WriteFile(const DataFileImage<Record>& image, const std::filesystem::path& dir,
-               bool withSequence, const std::set<std::int64_t>& records, bool header) {
+void StageFile(const DataFileImage<Record>& image, const std::filesystem::path& dir,
+               bool withSequence, const std::set<std::int64_t>& records, bool header,
+               std::vector<StagedFile>& staged) {
   if (records.empty() && !header) return;
+  const std::filesystem::path target = dir / image.name;
+  const std::filesystem::path path = StagingPathFor(target);
+  std::filesystem::remove(path);
+  std::filesystem::copy_file(target, path);
+  staged.push_back({path, target});
   DataFile<Record> file(withSequence);
-  file.Open(dir / image.name);
+  file.Open(path);
   for (std::int64_t n : records) file.Write(n, image.At(n));
   if (header) file.WriteHeader(image.header);
-  file.Sync();
   file.Close();
 }
 
@@ -410,6 +523,16 @@ DataRepair PlanDataRepair(DataSet& data) {
     repair.reasons.push_back("a data file ended in a partial record");
   }
   std::size_t before = repair.affected.size();
+  MendCountersPastEnd(data, repair);
+  if (repair.affected.size() > before) {
+    repair.reasons.push_back("a data file's header counted records past the end of the file");
+  }
+  before = repair.affected.size();
+  SetAsidePastCounterReferences(data, repair);
+  if (repair.affected.size() > before) {
+    repair.reasons.push_back("histories or photo facts named slide records that are not filed");
+  }
+  before = repair.affected.size();
   FinishDeletions(data, repair);
   FinishMediaChanges(data, repair);
   BringCopiesInStep(data, repair);
@@ -501,20 +624,29 @@ EmptyFileInUse FindEmptyFileInUse(const DataSet& data, const EntryDigests& index
   return {};
 }
 
-void ApplyDataRepair(const DataSet& data, const DataRepair& repair) {
-  // The bytes of a partial record are kept before its file is made whole.
-  for (const SetAsideTail& tail : repair.tails) {
-    RecordFile saved;
-    saved.Open(data.dir / tail.savedAs, tail.bytes.size());
-    saved.Write(1, tail.bytes);
-    saved.Sync();
-    saved.Close();
+std::vector<StagedFile> StageDataRepair(const DataSet& data, const DataRepair& repair) {
+  std::vector<StagedFile> staged;
+  try {
+    for (const SetAsideTail& tail : repair.tails) {
+      const std::filesystem::path target = data.dir / tail.savedAs;
+      const std::filesystem::path path = StagingPathFor(target);
+      std::filesystem::remove(path);
+      staged.push_back({path, target});
+      RecordFile saved;
+      saved.Open(path, tail.bytes.size());
+      saved.Write(1, tail.bytes);
+      saved.Close();
+    }
+    StageFile(data.slides, data.dir, true, repair.slideWrites, repair.slideHeader, staged);
+    StageFile(data.histories, data.dir, false, repair.historyWrites, repair.historyHeader, staged);
+    StageFile(data.photos, data.dir, false, repair.photoWrites, repair.photoHeader, staged);
+  } catch (const std::exception& e) {
+    std::error_code ignored;
+    for (const StagedFile& f : staged) std::filesystem::remove(f.staged, ignored);
+    if (dynamic_cast<const FatalError*>(&e) != nullptr) throw;
+    throw FatalError(std::string("Cannot write the repaired data files: ") + e.what());
   }
-  // The slide file first: photo facts taken in are linked from their slide
-  // before their own counter moves past them.
-  WriteFile(data.slides, data.dir, true, repair.slideWrites, repair.slideHeader);
-  WriteFile(data.histories, data.dir, false, repair.historyWrites, repair.historyHeader);
-  WriteFile(data.photos, data.dir, false, repair.photoWrites, repair.photoHeader);
+  return staged;
 }
 
 }  // namespace varnolix

@@ -7,6 +7,7 @@
 
 #include "maintenance/data_set.h"
 #include "maintenance/index_entries.h"
+#include "records/commit_journal.h"
 
 namespace varnolix {
 
@@ -88,8 +89,18 @@ struct DataRepair {
 //   histories of that slide would then be "finished" as deleted; zeros name
 //   nothing, and the saved bytes (its RecordNumber included, which marking
 //   it deleted would overwrite) stay for whoever mends it by hand.
+// - A header whose NextRecordNumber counts records past the end of its file
+//   (an append lost while its counter reached the disk) is set back to one
+//   past the file's last whole record.
+// - A live history or photo facts naming a slide record past the slide
+//   file's counter (no slide is filed there) is set aside (marked deleted):
+//   the next slide filed would take that record number, and with it records
+//   that were never its own.
 // - A live slide whose PhotoRecordNumber names no filed record of
-//   VRNXCAMR.DAT has the link cleared, so that it can be edited and deleted.
+//   VRNXCAMR.DAT has the link cleared, so that it can be edited and deleted;
+//   the one live photo facts record that names the slide back is linked
+//   instead when the slide is photographic, and otherwise every one that
+//   names it is set aside, so that none is left without its link.
 // - A NextSlideSequence at or past the last sequence a slide number can
 //   hold, and past what the records need, is set back to what they need
 //   (one more than the highest sequence any record carries).
@@ -114,9 +125,12 @@ EmptyFileInUse FindEmptyFileInUse(const DataSet& data, const EntryDigests& index
 // NextSlideSequence that gives no number twice.
 int SequenceTheRecordsNeed(const DataSet& data);
 
-// Writes the records and headers the repair changed into the files of
-// data.dir (records before headers, so that an interruption here is found and
-// completed again) and flushes them.
-void ApplyDataRepair(const DataSet& data, const DataRepair& repair);
+// Writes the files the repair changes under their staged names
+// (StagingPathFor): a copy of each data file with its changed records and
+// header, and the saved bytes of each partial record. Nothing of the
+// directory's own files is changed; they are replaced, together with the
+// index, as one change (CommitFileSet). On failure the staged files are
+// removed and FatalError propagates.
+std::vector<StagedFile> StageDataRepair(const DataSet& data, const DataRepair& repair);
 
 }  // namespace varnolix

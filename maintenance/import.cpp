@@ -1,6 +1,5 @@
 #include "maintenance/import.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +31,7 @@
 #include "platform/screen.h"
 #include "platform/unattended.h"
 #include "records/century_window.h"
+#include "records/commit_journal.h"
 #include "records/lists.h"
 #include "records/slide_number.h"
 #include "screen/format.h"
@@ -48,9 +48,7 @@ namespace fs = std::filesystem;
 namespace hf = history_field;
 namespace sf = slide_field;
 
-// In the order the scratch files replace the directory's: the index last,
-// so that a run cut short between two renames leaves an index that the next
-// start-up finds out of step and rebuilds from the data files.
+// The files an import replaces, as one change.
 constexpr const char* kFileNames[] = {kPhotoFileName, kHistoryFileName, kSlideFileName,
                                       kIndexFileName};
 
@@ -61,14 +59,6 @@ std::string ReadWhole(const fs::path& path) {
   bytes << in.rdbuf();
   if (in.bad()) throw FatalError("Cannot read " + path.string());
   return bytes.str();
-}
-
-void SyncPath(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) throw FatalError("Cannot open " + path.string() + " to flush it");
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  if (!synced) throw FatalError("Cannot flush " + path.string());
 }
 
 // A directory for the scratch copy, removed with everything in it at the end.
@@ -544,6 +534,9 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, const Clock& clock)
   if (options.histories) histories = ParseCsv(ReadWhole(*options.histories));
   if (options.photoFacts) photos = ParseCsv(ReadWhole(*options.photoFacts));
 
+  // A scratch copy an interrupted import left in the directory goes first.
+  ImportResult result;
+  result.finished = RemoveStagingLeftovers(options.dir);
   if (AnyDataFile(options.dir) && !CheckDataDirectory(options.dir).Sound()) {
     throw FatalError("the files in " + options.dir.string() +
                      " have problems (varnolix-tool check names them); mend them before an "
@@ -553,15 +546,15 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, const Clock& clock)
 
   // With --apply the scratch copy sits in the directory itself, so that its
   // files can be renamed into place.
-  const ScratchDir scratch(options.apply ? options.dir / ".varnolix-import-XXXXXX"
-                                         : fs::temp_directory_path() / "varnolix-import-XXXXXX");
+  const ScratchDir scratch(options.apply
+                               ? options.dir / (std::string(kImportScratchPrefix) + "XXXXXX")
+                               : fs::temp_directory_path() / "varnolix-import-XXXXXX");
   for (const char* name : kFileNames) {
     std::error_code error;
     if (fs::exists(options.dir / name, error))
       fs::copy_file(options.dir / name, scratch.Path() / name);
   }
 
-  ImportResult result;
   Screen screen;
   SilentDisplay display;
   UnattendedKeyboard keyboard;
@@ -584,9 +577,9 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, const Clock& clock)
   session.ShutDown();
 
   if (!options.apply || result.refused > 0) return result;
-  for (const char* name : kFileNames) SyncPath(scratch.Path() / name);
-  for (const char* name : kFileNames) fs::rename(scratch.Path() / name, options.dir / name);
-  SyncPath(options.dir);
+  std::vector<StagedFile> files;
+  for (const char* name : kFileNames) files.push_back({scratch.Path() / name, options.dir / name});
+  result.warnings = CommitFileSet(options.dir, files, options.faults).warnings;
   result.applied = true;
   return result;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "records/commit_journal.h"
 
 namespace varnolix {
 
@@ -16,6 +17,8 @@ struct ImportOptions {
   std::optional<std::filesystem::path> histories;
   std::optional<std::filesystem::path> photoFacts;
   bool apply = false;
+  // Lets a test interrupt the replacement of the files.
+  CommitFaults* faults = nullptr;
 };
 
 // One row as it was (or would be) filed, or why it was refused.
@@ -32,6 +35,10 @@ struct ImportResult {
   std::size_t refused = 0;
   std::size_t slides = 0, histories = 0, photoFacts = 0;
   bool applied = false;  // the files of the directory were replaced
+  // Filed, but not as well as asked (an owner not kept, a directory not
+  // flushed after the renames), and leftovers of an earlier import removed.
+  std::vector<std::string> warnings;
+  std::vector<std::string> finished;
 };
 
 // Files the rows of spreadsheet files into the data directory as the forms
@@ -55,8 +62,10 @@ struct ImportResult {
 // The rows are filed into a scratch copy of the files, so refusals found
 // only while filing (the index full, a record limit) are found without
 // touching the directory. Only with options.apply and no refused row do the
-// scratch files replace the directory's (after one flush); otherwise nothing
-// of the directory changes. FatalError for a file that cannot be read, a
+// scratch files replace the directory's, as one change (CommitFileSet: after
+// any interruption the directory holds the old files or all the new ones);
+// otherwise nothing of the directory changes. A scratch copy an interrupted
+// import left in the directory is removed first. FatalError for a file that cannot be read, a
 // missing column, or a directory whose files have problems.
 ImportResult ImportSpreadsheet(const ImportOptions& options, const Clock& clock);
 

@@ -84,58 +84,78 @@ void SyncDirectory(const std::filesystem::path& dir) {
 
 namespace {
 
+void RemoveStaged(const std::vector<StagedFile>& files) {
+  std::error_code ignored;
+  for (const StagedFile& f : files) std::filesystem::remove(f.staged, ignored);
+}
+
 RebuildResult ReplaceIndexFile(const std::filesystem::path& dir, std::size_t entries,
-                               const std::function<void(const std::filesystem::path&)>& write) {
+                               const std::function<void(const std::filesystem::path&)>& write,
+                               const RebuildCommit& commit) {
   namespace fs = std::filesystem;
   const fs::path target = dir / kIndexFileName;
-  const fs::path fresh = dir / kIndexNewName;
   const fs::path backup = dir / kIndexBackupName;
   RebuildResult result;
   result.entries = entries;
+  std::vector<StagedFile> files = commit.alongside;
   try {
+    const fs::path fresh = StagingPathFor(target);
+    files.push_back({fresh, target});
     fs::remove(fresh);
     write(fresh);
     if (fs::exists(target)) {
       // A hard link keeps the old bytes as the backup without a moment in
       // which VRNXMAIN.IDX is missing; a copy where links are not possible.
+      // Through a symbolic link, the backup is of the file it leads to.
+      const fs::path old = ReplacedFileFor(target);
       fs::remove(backup);
       std::error_code linkError;
-      fs::create_hard_link(target, backup, linkError);
-      if (linkError) fs::copy_file(target, backup, fs::copy_options::overwrite_existing);
+      fs::create_hard_link(old, backup, linkError);
+      if (linkError) fs::copy_file(old, backup, fs::copy_options::overwrite_existing);
       result.backupKept = true;
     }
-    fs::rename(fresh, target);
-    SyncDirectory(dir);
   } catch (const fs::filesystem_error& e) {
-    std::error_code ignored;
-    fs::remove(fresh, ignored);
+    RemoveStaged(files);
     throw FatalError(std::string("Cannot replace the index file: ") + e.what());
-  } catch (...) {
-    std::error_code ignored;
-    fs::remove(fresh, ignored);
+  } catch (const std::exception&) {
+    RemoveStaged(files);
     throw;
   }
+  result.warnings = CommitFileSet(dir, files, commit.faults).warnings;
   return result;
 }
 
 }  // namespace
 
 RebuildResult RebuildIndexFile(const std::filesystem::path& dir, std::vector<IndexEntry> entries,
-                               const Clock& clock, const RebuildProgress& progress) {
+                               const Clock& clock, const RebuildProgress& progress,
+                               const RebuildCommit& commit) {
   const std::size_t total = entries.size();
-  return ReplaceIndexFile(dir, total, [&](const std::filesystem::path& fresh) {
-    WriteNewIndex(fresh, std::move(entries), clock, progress);
-  });
+  return ReplaceIndexFile(
+      dir, total,
+      [&](const std::filesystem::path& fresh) {
+        WriteNewIndex(fresh, std::move(entries), clock, progress);
+      },
+      commit);
 }
 
 RebuildResult RebuildIndexFile(const std::filesystem::path& dir, DataSet&& data, const Clock& clock,
-                               const RebuildProgress& progress) {
-  BulkKeys keys = DerivedKeys(data);
+                               const RebuildProgress& progress, const RebuildCommit& commit) {
+  BulkKeys keys;
+  try {
+    keys = DerivedKeys(data);
+  } catch (const std::exception&) {
+    RemoveStaged(commit.alongside);
+    throw;
+  }
   data = DataSet();
   const std::size_t total = keys.Size();
-  return ReplaceIndexFile(dir, total, [&](const std::filesystem::path& fresh) {
-    WriteNewIndex(fresh, std::move(keys), clock, progress);
-  });
+  return ReplaceIndexFile(
+      dir, total,
+      [&](const std::filesystem::path& fresh) {
+        WriteNewIndex(fresh, std::move(keys), clock, progress);
+      },
+      commit);
 }
 
 }  // namespace varnolix

@@ -10,6 +10,7 @@
 #include "maintenance/integrity_check.h"
 #include "maintenance/repair_mark.h"
 #include "platform/fatal_error.h"
+#include "records/commit_journal.h"
 #include "records/file_names.h"
 
 namespace varnolix {
@@ -57,6 +58,8 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
 RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock& clock, bool force,
                                   const RepairListener& listener) {
   RepairOutcome outcome;
+  outcome.finished = FinishInterruptedCommit(dir).lines;
+  for (std::string& line : RemoveStagingLeftovers(dir)) outcome.finished.push_back(line);
   const std::filesystem::path indexPath = dir / kIndexFileName;
   // The index first: its buffer is freed before the records are read.
   const IndexContents index = ReadIndexEntries(indexPath, false);
@@ -145,13 +148,22 @@ RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock&
   }
 
   if (listener.starting) listener.starting(outcome.reasons);
-  ApplyDataRepair(data, dataRepair);
+  RebuildCommit commit;
+  commit.alongside = StageDataRepair(data, dataRepair);
+  commit.faults = listener.faults;
   // From the records as repaired (the entries listed above came from them
   // before); the records' memory is given back before the new trees are built.
   std::vector<IndexEntry>().swap(derived);
-  outcome.rebuild = RebuildIndexFile(dir, std::move(data), clock, listener.progress);
+  outcome.rebuild = RebuildIndexFile(dir, std::move(data), clock, listener.progress, commit);
+  // Once the new files are in place: a run cut short before this rebuilds
+  // again, from the repaired files.
   RemoveRepairMark(dir);
-  SyncDirectory(dir);
+  try {
+    SyncDirectory(dir);
+  } catch (const FatalError& e) {
+    outcome.rebuild.warnings.push_back(std::string("the repaired files are in place, but ") +
+                                       e.what());
+  }
   outcome.repaired = true;
   return outcome;
 }

@@ -18,6 +18,9 @@ struct RepairOutcome {
   // The records the repair completed or whose index entries were out of step.
   std::vector<AffectedRecord> affected;
   RebuildResult rebuild;
+  // Done before the look, whether or not a rebuild follows: an interrupted
+  // change of several files finished or undone, leftovers of one removed.
+  std::vector<std::string> finished;
 };
 
 // Looks at the four files of dir (read-only) and decides whether the index
@@ -30,12 +33,20 @@ struct RepairOutcome {
 // the mark and says why and which records were affected. Nothing is written
 // when nothing is wrong.
 //
+// Before it looks, it finishes or undoes a change of several files that
+// was interrupted (FinishInterruptedCommit) and removes what such a change
+// left staged (RemoveStagingLeftovers); outcome.finished says so. The data
+// files the repair changes and the new index replace the old ones as one
+// change (CommitFileSet): after any interruption, the old set or the new.
+//
 // Without VRNXMAIN.DAT nothing is rebuilt, unless forced: an index is never
 // emptied because its slide file is missing (it may be restored).
 struct RepairListener {
   // Once the repair is decided, before anything is written: why.
   std::function<void(const std::vector<std::string>& reasons)> starting;
   RebuildProgress progress;
+  // Lets a test interrupt the replacement of the files (commit_journal.h).
+  CommitFaults* faults = nullptr;
 };
 RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock& clock, bool force,
                                   const RepairListener& listener = {});

@@ -12,6 +12,7 @@
 #include "maintenance/repair_mark.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
+#include "records/commit_journal.h"
 #include "records/lists.h"
 #include "records/slide_number.h"
 #include "records/slide_record.h"
@@ -48,7 +49,8 @@ void CheckFile(const DataFileImage<Record>& f, ProblemList& out) {
     out.Add(ProblemKind::kFile, f.name, 0,
             "the header counts records up to " + std::to_string(next - 1) +
                 " but the file ends at record " + std::to_string(f.wholeRecords) +
-                " (the file is truncated)");
+                " (the file is truncated; the start-up repair and rebuild-index set the counter "
+                "back)");
   }
   for (std::int64_t n = f.LastFiled() + 1; n <= f.wholeRecords; ++n) {
     out.Add(ProblemKind::kPastCounter, f.name, n,
@@ -167,6 +169,14 @@ std::optional<SlideFields> OwningSlide(const DataSet& data, const std::string& f
                                        std::int64_t slideRecord, std::string_view slideNumber,
                                        ProblemList& out) {
   const auto& slides = data.slides;
+  if (slides.HasHeader() && slideRecord > slides.LastFiled()) {
+    out.Add(ProblemKind::kLink, file, n,
+            "SlideRecordNumber " + std::to_string(slideRecord) + " lies past the counter of " +
+                slides.name + " (its last filed record is " + std::to_string(slides.LastFiled()) +
+                "): the next slide filed there would take this record over; the start-up "
+                "repair and rebuild-index set it aside");
+    return std::nullopt;
+  }
   if (!slides.IsFiled(slideRecord)) {
     out.Add(ProblemKind::kLink, file, n,
             "SlideRecordNumber " + std::to_string(slideRecord) + " names no filed record of " +
@@ -346,6 +356,22 @@ CheckReport CheckWith(const DataSet& data, const std::filesystem::path& indexFil
             std::string("the repair mark ") + kRepairMarkName +
                 " says the last run ended on a broken index (" + Cp437ToUtf8(*mark) +
                 "); the next start or rebuild-index rebuilds it");
+  }
+  const std::filesystem::path dir = indexFile.parent_path();
+  std::error_code error;
+  if (std::filesystem::exists(std::filesystem::symlink_status(dir / kCommitJournalName, error))) {
+    out.Add(ProblemKind::kFile, kCommitJournalName, 0,
+            "a change of several files was interrupted; the next start or any varnolix-tool "
+            "command completes or undoes it");
+  }
+  for (const std::filesystem::path& left : FindStagingLeftovers(dir)) {
+    const bool scratch = left.filename().string().rfind(kImportScratchPrefix, 0) == 0;
+    out.Add(ProblemKind::kFile, left.filename().string(), 0,
+            std::string(scratch ? "a scratch copy left by an interrupted import"
+                                : "a new file left by a change that was interrupted before it "
+                                  "was committed") +
+                " (the data files are as they were before it); the next import or start of "
+                "the program removes it");
   }
 
   // The entries are compared by their digests first; only when those differ

@@ -120,12 +120,16 @@ class RepairScreen {
 
 std::vector<std::string> ReportLines(const RepairOutcome& outcome) {
   std::vector<std::string> lines;
+  for (const std::string& line : outcome.finished) lines.push_back("First: " + line + ".");
   for (const std::string& reason : outcome.reasons) lines.push_back("Why: " + reason + ".");
   std::string done =
       "The indexes were rebuilt from the data files: " + std::to_string(outcome.rebuild.entries) +
       " entries.";
   if (outcome.rebuild.backupKept) done += " The old index file is kept as VRNXMAIN.IDX.bak.";
   lines.push_back(done);
+  for (const std::string& warning : outcome.rebuild.warnings) {
+    lines.push_back("Warning: " + warning + ".");
+  }
   if (!outcome.affected.empty()) lines.push_back("Records affected:");
   for (const AffectedRecord& a : outcome.affected) lines.push_back("  " + FormatAffected(a));
   return lines;
@@ -167,7 +171,16 @@ RepairOutcome RepairIndexAtStartUp(Session& session) {
   listener.starting = [&](const std::vector<std::string>& reasons) { screen.Begin(reasons); };
   listener.progress = [&](std::size_t done, std::size_t total) { screen.Progress(done, total); };
   const RepairOutcome outcome = RepairDataDirectory(session.dir, session.clock, false, listener);
-  if (!outcome.repaired) return outcome;
+  if (!outcome.repaired) {
+    // What was finished before the look is kept in the report file; the
+    // files are sound, so the screen goes straight on.
+    if (!outcome.finished.empty()) {
+      std::vector<std::string> lines;
+      for (const std::string& line : outcome.finished) lines.push_back(line + ".");
+      AppendLog(session, lines);
+    }
+    return outcome;
+  }
   const std::vector<std::string> lines = ReportLines(outcome);
   const std::string notKept = AppendLog(session, lines);
   screen.Show(lines, notKept);

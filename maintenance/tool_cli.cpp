@@ -13,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/dir_lock.h"
 #include "platform/fatal_error.h"
+#include "records/commit_journal.h"
 #include "records/file_names.h"
 
 namespace varnolix {
@@ -367,6 +368,7 @@ int Rebuild(const Arguments& a, std::ostream& out, std::ostream& err) {
   }
   SystemClock clock;
   const RepairOutcome outcome = RepairDataDirectory(a.dir, clock, true);
+  for (const std::string& line : outcome.finished) out << line << "\n";
   // The lines carry record texts as stored: code page 437 bytes, shown as
   // the screen shows them so that no control byte reaches the terminal.
   for (const AffectedRecord& affected : outcome.affected) {
@@ -376,6 +378,9 @@ int Rebuild(const Arguments& a, std::ostream& out, std::ostream& err) {
       << (a.dir / kIndexFileName).string();
   if (outcome.rebuild.backupKept) out << "; the old index is kept as VRNXMAIN.IDX.bak";
   out << "\n";
+  for (const std::string& warning : outcome.rebuild.warnings) {
+    err << "varnolix-tool: warning: " << warning << "\n";
+  }
   const CheckReport after = CheckDataDirectory(a.dir);
   if (after.Sound()) return kToolOk;
   out << "Problems a rebuild cannot mend:\n";
@@ -425,7 +430,7 @@ int Where(const Arguments& a, std::ostream& out, std::ostream& err) {
   return kToolOk;
 }
 
-int Import(const Arguments& a, std::ostream& out) {
+int Import(const Arguments& a, std::ostream& out, std::ostream& err) {
   ImportOptions options;
   options.dir = a.dir;
   options.slides = a.operands.front();
@@ -434,6 +439,7 @@ int Import(const Arguments& a, std::ostream& out) {
   options.apply = a.apply;
   SystemClock clock;
   const ImportResult result = ImportSpreadsheet(options, clock);
+  for (const std::string& line : result.finished) err << "varnolix-tool: " << line << "\n";
   const char* verb = result.applied ? "filed" : "would file";
   for (const ImportLine& line : result.rows) {
     out << line.file << " line " << line.line << ": " << (line.refused ? "refused:" : verb) << " "
@@ -451,6 +457,9 @@ int Import(const Arguments& a, std::ostream& out) {
   }
   if (result.applied) {
     out << "import: filed " << counts << " in " << a.dir.string() << "\n";
+    for (const std::string& warning : result.warnings) {
+      err << "varnolix-tool: warning: " << warning << "\n";
+    }
   } else {
     out << "import: would file " << counts << "; nothing is written without --apply\n";
   }
@@ -520,11 +529,16 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
           << " are in use by VARNOLIX; quit the program first\n";
       return kToolInUse;
     }
+    // Before anything reads the files: a change of several files that was
+    // interrupted is completed or undone.
+    for (const std::string& line : FinishInterruptedCommit(a.dir).lines) {
+      err << "varnolix-tool: " << line << "\n";
+    }
     if (a.command == "check") return Check(a, out, err);
     if (a.command == "rebuild-index") return Rebuild(a, out, err);
     if (a.command == "where") return Where(a, out, err);
     if (a.command == "show") return Show(a, out, err);
-    if (a.command == "import") return Import(a, out);
+    if (a.command == "import") return Import(a, out, err);
     return Export(a, out, err);
   } catch (const FatalError& e) {
     err << "varnolix-tool: " << e.what() << "\n";

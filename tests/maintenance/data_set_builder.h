@@ -200,6 +200,7 @@ class DataSetBuilder {
 
   void WriteSlide(std::int32_t n, const SlideRecord& s) { slides_.Write(n, s); }
   void WriteHistory(std::int32_t n, const HistoryRecord& h) { histories_.Write(n, h); }
+  void WritePhoto(std::int32_t n, const PhotoFactsRecord& p) { photos_.Write(n, p); }
 
   static SlideKeyFields Fields(const SlideRecord& s) {
     return SlideKeyFieldsOf(s.SlideNumber, s.Subject, s.Media, s.Title, s.KeyWords);

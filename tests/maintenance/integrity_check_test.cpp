@@ -133,7 +133,8 @@ TEST_P(CheckDamage, IsReportedByNameAndRebuildMendsIndexDamage) {
   if (hadIndex) {
     EXPECT_EQ(ReadBytes(dir / "VRNXMAIN.IDX.bak"), oldIndex);
   }
-  EXPECT_FALSE(fs::exists(dir / "VRNXMAIN.IDX.new"));
+  EXPECT_FALSE(fs::exists(dir / ".varnolix-staged-VRNXMAIN.IDX"));
+  EXPECT_FALSE(fs::exists(dir / "VRNXMAIN.JNL"));
 
   const CheckReport after = CheckDataDirectory(dir.path());
   if (damage.rebuildMends) {
@@ -256,9 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
                  EditHistory(dir, 2, [](HistoryRecord& h) { h.SlideRecordNumber = 99; });
                },
                ProblemKind::kLink,
-               "VRNXLOG.DAT record 2: link: SlideRecordNumber 99 names no filed record of "
+               "VRNXLOG.DAT record 2: link: SlideRecordNumber 99 lies past the counter of "
                "VRNXMAIN.DAT",
-               false},
+               true},
         Damage{"SlidePhotoLinkPointingNowhere",
                [](const fs::path& dir) {
                  EditSlide(dir, 2, [](SlideRecord& s) { s.PhotoRecordNumber = 50; });
@@ -290,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
             },
             ProblemKind::kFile,
             "VRNXMAIN.DAT: file: the header counts records up to 41 but the file ends at record 39",
-            false}),
+            true}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 }  // namespace
