@@ -41,7 +41,9 @@ constexpr const char* kUsage =
     "Two-digit years up to this year + 10 are this century's, the others the last\n"
     "century's (in 2026: 00 to 36 are 2000 to 2036, 37 to 99 are 1937 to 1999).\n"
     "\n"
-    "The tool does not run while VARNOLIX works on the directory.\n"
+    "The tool does not run while VARNOLIX works on the directory. Every command\n"
+    "first completes or undoes a change of several files that was interrupted\n"
+    "(the journal VRNXMAIN.JNL).\n"
     "Exit status: 0 done and no problems, 1 problems found or the command failed,\n"
     "2 wrong usage, 3 the directory is in use by VARNOLIX.\n";
 
@@ -52,7 +54,8 @@ constexpr const char* kCheckUsage =
     "line: the file, the record, the kind of problem and what is wrong. It checks\n"
     "the file lengths and headers, every record's fields, the links between\n"
     "slides, histories and photo facts, the B+-tree structure of all 16 indexes,\n"
-    "and that the index holds exactly the entries the records derive.\n"
+    "and that the index holds exactly the entries the records derive, and names\n"
+    "a scratch copy an interrupted import left in the directory.\n"
     "\n"
     "Kinds: file, header, past counter, field, link, index structure, missing\n"
     "entry, extra entry, entry points nowhere.\n"
@@ -68,8 +71,11 @@ constexpr const char* kRebuildUsage =
     "as the program does when it starts: a record filed past its header's counter\n"
     "is taken in (or, when incomplete, set aside as deleted), an interrupted\n"
     "deletion is finished, and copies of an edited slide's number are brought in\n"
-    "step. Each record it touches is named. Problems no rebuild can mend (such as\n"
-    "a truncated data file) are listed afterwards.\n"
+    "step, a header counting records past the end of its file is set back, and\n"
+    "histories and photo facts naming slide records that are not filed are set\n"
+    "aside. The repaired data files and the new index replace the old ones as one\n"
+    "change, keeping their owner, group and mode. Each record it touches is named.\n"
+    "Problems no rebuild can mend are listed afterwards.\n"
     "\n"
     "Exit status 0 when the files are sound afterwards, 1 otherwise.\n";
 

@@ -417,9 +417,15 @@ CommitResult CommitFileSet(const fs::path& dir, const std::vector<StagedFile>& f
       before(CommitStep::kRename, i);
       Rename(staged[i], replaced[i]);
     }
-  } catch (const std::exception&) {
-    const CommitRecovery recovery = FinishInterruptedCommit(dir);
-    if (recovery.action != CommitRecovery::Action::kRolledForward) throw;
+  } catch (const std::exception& failure) {
+    try {
+      const CommitRecovery recovery = FinishInterruptedCommit(dir);
+      if (recovery.action != CommitRecovery::Action::kRolledForward) throw;
+    } catch (const std::exception& again) {
+      throw FatalError(std::string(failure.what()) + " (" + again.what() +
+                       "); the change is committed: the next start of the program or any "
+                       "varnolix-tool command completes it");
+    }
     return result;
   }
   const std::vector<fs::path> dirs = ChangedDirectories(dir, replaced);

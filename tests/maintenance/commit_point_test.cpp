@@ -185,7 +185,11 @@ TEST_F(ImportCommit, KilledOrFailedAtEachStepLeavesTheOldSetOrTheNewOne) {
       } else if (at <= commitPoint) {
         EXPECT_THROW(ImportSpreadsheet(Options(work.path(), &fault), clock), std::exception);
       } else {
-        EXPECT_TRUE(ImportSpreadsheet(Options(work.path(), &fault), clock).applied);
+        // Filed; a directory that could not be flushed after the renames
+        // (step 9) or a journal not removed is a warning.
+        const ImportResult result = ImportSpreadsheet(Options(work.path(), &fault), clock);
+        EXPECT_TRUE(result.applied);
+        EXPECT_EQ(result.warnings.size(), at >= 9 ? 1u : 0u);
       }
       // The next command of the tool first finishes what the journal names.
       const testing::ToolRun check = RunToolCaptured({"check", "--dir", work.path().string()});
