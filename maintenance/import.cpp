@@ -72,9 +72,12 @@ class ScratchDir {
     path_ = text;
   }
   ~ScratchDir() {
+    if (path_.empty()) return;
     std::error_code ignored;
     fs::remove_all(path_, ignored);
   }
+  // Leaves the folder to the journal that names its files.
+  void Keep() { path_.clear(); }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
   const fs::path& Path() const { return path_; }
@@ -546,9 +549,8 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, const Clock& clock)
 
   // With --apply the scratch copy sits in the directory itself, so that its
   // files can be renamed into place.
-  const ScratchDir scratch(options.apply
-                               ? options.dir / (std::string(kImportScratchPrefix) + "XXXXXX")
-                               : fs::temp_directory_path() / "varnolix-import-XXXXXX");
+  ScratchDir scratch(options.apply ? options.dir / (std::string(kImportScratchPrefix) + "XXXXXX")
+                                   : fs::temp_directory_path() / "varnolix-import-XXXXXX");
   for (const char* name : kFileNames) {
     std::error_code error;
     if (fs::exists(options.dir / name, error))
@@ -579,7 +581,14 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, const Clock& clock)
   if (!options.apply || result.refused > 0) return result;
   std::vector<StagedFile> files;
   for (const char* name : kFileNames) files.push_back({scratch.Path() / name, options.dir / name});
-  result.warnings = CommitFileSet(options.dir, files, options.faults).warnings;
+  try {
+    result.warnings = CommitFileSet(options.dir, files, options.faults).warnings;
+  } catch (const CommitIncompleteError&) {
+    // The journal names the scratch files now: the next start puts them in
+    // place.
+    scratch.Keep();
+    throw;
+  }
   result.applied = true;
   return result;
 }

@@ -422,9 +422,10 @@ CommitResult CommitFileSet(const fs::path& dir, const std::vector<StagedFile>& f
       const CommitRecovery recovery = FinishInterruptedCommit(dir);
       if (recovery.action != CommitRecovery::Action::kRolledForward) throw;
     } catch (const std::exception& again) {
-      throw FatalError(std::string(failure.what()) + " (" + again.what() +
-                       "); the change is committed: the next start of the program or any "
-                       "varnolix-tool command completes it");
+      throw CommitIncompleteError(
+          std::string(failure.what()) + " (" + again.what() +
+          "); the change is committed: the next start of the program or any "
+          "varnolix-tool command completes it");
     }
     return result;
   }
@@ -434,9 +435,11 @@ CommitResult CommitFileSet(const fs::path& dir, const std::vector<StagedFile>& f
       before(CommitStep::kSyncDirectory, i);
       FlushDirectory(dirs[i]);
     } catch (const std::exception& e) {
-      result.warnings.push_back(std::string("the new files are in place, but ") + e.what() +
-                                "; a power cut before the system writes it out could bring "
-                                "back the old files");
+      result.warnings.push_back(
+          std::string("the new files are in place, but flushing their directory failed (") +
+          e.what() +
+          "); a power cut before the system writes it out could bring back the old "
+          "files");
     }
   }
   try {
@@ -445,7 +448,9 @@ CommitResult CommitFileSet(const fs::path& dir, const std::vector<StagedFile>& f
   } catch (const std::exception& e) {
     // The journal names files that are all in place: the next start finds
     // nothing to do but remove it.
-    result.warnings.push_back(std::string("the new files are in place; ") + e.what());
+    result.warnings.push_back(std::string("the new files are in place, but removing the "
+                                          "journal failed (") +
+                              e.what() + "); the next start removes it");
   }
   return result;
 }

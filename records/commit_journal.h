@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fatal_error.h"
+
 namespace varnolix {
 
 // One durable commit point for a change that replaces several files of the
@@ -129,11 +131,19 @@ std::filesystem::path StagingPathFor(const std::filesystem::path& target);
 // symbolic links lead to. FatalError for a link to a missing file.
 std::filesystem::path ReplacedFileFor(const std::filesystem::path& target);
 
+// A change that failed after its commit point and could not be completed
+// at once: the journal and the staged files it names are kept, and the next
+// start completes the change. Whoever staged the files must leave them.
+class CommitIncompleteError : public FatalError {
+ public:
+  using FatalError::FatalError;
+};
+
 // Replaces the targets by the staged files as one change (the steps above),
 // the journal in dir. Before the commit point a failure removes the staged
 // files, leaves the old files as they were and propagates; after it, the
 // change is completed as the next start would complete it, and a failure of
-// that propagates with the journal kept for the next start. A directory that
+// that is a CommitIncompleteError, the journal kept for the next start. A directory that
 // cannot be flushed after the renames is a warning: the files are in place.
 // FatalError, before anything is changed, when a journal is already there.
 CommitResult CommitFileSet(const std::filesystem::path& dir, const std::vector<StagedFile>& files,

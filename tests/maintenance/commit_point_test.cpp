@@ -212,6 +212,42 @@ TEST_F(ImportCommit, KilledOrFailedAtEachStepLeavesTheOldSetOrTheNewOne) {
   }
 }
 
+// A rename that fails, and goes on failing when retried: a directory has
+// taken the index's name.
+class IndexNameTaken : public CommitFaults {
+ public:
+  explicit IndexNameTaken(fs::path dir) : dir_(std::move(dir)) {}
+  void Before(CommitStep step, std::size_t index) override {
+    if (step != CommitStep::kRename || index != 1) return;
+    fs::remove(dir_ / "VRNXMAIN.IDX");
+    fs::create_directory(dir_ / "VRNXMAIN.IDX");
+    WriteText(dir_ / "VRNXMAIN.IDX" / "in the way", "");
+    throw std::runtime_error("injected failure of a rename");
+  }
+
+ private:
+  fs::path dir_;
+};
+
+TEST_F(ImportCommit, ARenameThatKeepsFailingLeavesTheChangeForTheNextCommand) {
+  IndexNameTaken fault(base.path());
+  try {
+    ImportSpreadsheet(Options(base.path(), &fault), clock);
+    ADD_FAILURE() << "the import said it was filed";
+  } catch (const CommitIncompleteError& e) {
+    EXPECT_NE(std::string(e.what()).find("the next start of the program or any varnolix-tool "
+                                         "command completes it"),
+              std::string::npos)
+        << e.what();
+  }
+  // The files the journal names are kept for the next command.
+  EXPECT_TRUE(fs::exists(base / "VRNXMAIN.JNL"));
+  fs::remove_all(base / "VRNXMAIN.IDX");
+  const testing::ToolRun check = RunToolCaptured({"check", "--dir", base.path().string()});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_EQ(Snapshot(base.path()), after) << Names(Snapshot(base.path()));
+}
+
 TEST_F(ImportCommit, AScratchCopyLeftByAKilledImportGoesWithTheNextImport) {
   StepFault kill(StepFault::Mode::kKill, 0);
   ASSERT_EQ(RunInChild([&] { ImportSpreadsheet(Options(base.path(), &kill), clock); }),
