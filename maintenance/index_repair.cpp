@@ -58,8 +58,7 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
 RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock& clock, bool force,
                                   const RepairListener& listener) {
   RepairOutcome outcome;
-  outcome.finished = FinishInterruptedCommit(dir).lines;
-  for (std::string& line : RemoveStagingLeftovers(dir)) outcome.finished.push_back(line);
+  outcome.finished = RemoveStagingLeftovers(dir);
   const std::filesystem::path indexPath = dir / kIndexFileName;
   // The index first: its buffer is freed before the records are read.
   const IndexContents index = ReadIndexEntries(indexPath, false);

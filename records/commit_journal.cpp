@@ -561,7 +561,9 @@ std::vector<fs::path> FindStagingLeftovers(const fs::path& dir) {
 }
 
 std::vector<std::string> RemoveStagingLeftovers(const fs::path& dir) {
-  std::vector<std::string> lines;
+  // What a journal names is never a leftover: the journal goes first.
+  std::vector<std::string> lines = FinishInterruptedCommit(dir).lines;
+  const std::size_t finished = lines.size();
   for (const fs::path& path : FindStagingLeftovers(dir)) {
     std::error_code error;
     fs::remove_all(path, error);
@@ -576,7 +578,7 @@ std::vector<std::string> RemoveStagingLeftovers(const fs::path& dir) {
                                "was committed") +
                     " (the files are as they were before that change)");
   }
-  if (!lines.empty()) FlushDirectory(dir);
+  if (lines.size() > finished) FlushDirectory(dir);
   return lines;
 }
 

@@ -166,7 +166,8 @@ CommitRecovery FinishInterruptedCommit(const std::filesystem::path& dir);
 // interrupted before its commit point. Meaningful only once
 // FinishInterruptedCommit has run.
 std::vector<std::filesystem::path> FindStagingLeftovers(const std::filesystem::path& dir);
-// Removes them; returns one line for each, for the user.
+// Finishes an interrupted commit first (FinishInterruptedCommit), then
+// removes the leftovers; returns one line for each thing done, for the user.
 std::vector<std::string> RemoveStagingLeftovers(const std::filesystem::path& dir);
 
 }  // namespace varnolix

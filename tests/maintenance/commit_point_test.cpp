@@ -248,6 +248,18 @@ TEST_F(ImportCommit, ARenameThatKeepsFailingLeavesTheChangeForTheNextCommand) {
   EXPECT_EQ(Snapshot(base.path()), after) << Names(Snapshot(base.path()));
 }
 
+TEST_F(ImportCommit, TheNextImportFinishesAJournalBeforeItLooksForLeftovers) {
+  StepFault kill(StepFault::Mode::kKill, 6);  // at the second rename
+  ASSERT_EQ(RunInChild([&] { ImportSpreadsheet(Options(base.path(), &kill), clock); }),
+            testing::kKilledStatus);
+  ImportOptions dryRun = Options(base.path(), nullptr);
+  dryRun.apply = false;
+  const ImportResult result = ImportSpreadsheet(dryRun, clock);
+  ASSERT_FALSE(result.finished.empty());
+  EXPECT_NE(result.finished[0].find("it is completed"), std::string::npos) << result.finished[0];
+  EXPECT_EQ(Snapshot(base.path()), after) << Names(Snapshot(base.path()));
+}
+
 TEST_F(ImportCommit, AScratchCopyLeftByAKilledImportGoesWithTheNextImport) {
   StepFault kill(StepFault::Mode::kKill, 0);
   ASSERT_EQ(RunInChild([&] { ImportSpreadsheet(Options(base.path(), &kill), clock); }),

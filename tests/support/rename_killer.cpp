@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace varnolix::testing {
 
 namespace {
@@ -30,6 +32,11 @@ KilledRun RunKilledAtRename(const std::vector<std::string>& argv, int killAt) {
       ::dup2(null, 1);
       ::dup2(null, 2);
     }
+    // LeakSanitizer stops the world through ptrace at exit, which a traced
+    // process cannot; in a sanitizer build the traced command runs without it.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan == nullptr ? "" : asan) + ":detect_leaks=0";
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
     ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     ::raise(SIGSTOP);
     ::execv(args[0], args.data());
