@@ -399,11 +399,14 @@ CommitResult CommitFileSet(const fs::path& dir, const std::vector<StagedFile>& f
       before(CommitStep::kPrepareStaged, i);
       journal.entries.push_back(PrepareStaged(dir, staged[i], replaced[i], result.warnings));
     }
-    const std::string bytes = journal.Encode();
-    before(CommitStep::kWriteJournal, 0);
-    journalStarted = true;
-    WriteJournal(journalPath, bytes);
-    FlushDirectory(dir);
+    // One file needs no journal: its rename is the commit point.
+    if (files.size() > 1) {
+      const std::string bytes = journal.Encode();
+      before(CommitStep::kWriteJournal, 0);
+      journalStarted = true;
+      WriteJournal(journalPath, bytes);
+      FlushDirectory(dir);
+    }
   } catch (const std::exception&) {
     std::error_code ignored;
     for (const fs::path& path : staged) fs::remove(path, ignored);
@@ -418,6 +421,12 @@ CommitResult CommitFileSet(const fs::path& dir, const std::vector<StagedFile>& f
       Rename(staged[i], replaced[i]);
     }
   } catch (const std::exception& failure) {
+    if (!journalStarted) {
+      // The one rename did not happen: the old file stays.
+      std::error_code ignored;
+      fs::remove(staged.front(), ignored);
+      throw;
+    }
     try {
       const CommitRecovery recovery = FinishInterruptedCommit(dir);
       if (recovery.action != CommitRecovery::Action::kRolledForward) throw;
@@ -442,6 +451,7 @@ CommitResult CommitFileSet(const fs::path& dir, const std::vector<StagedFile>& f
           "files");
     }
   }
+  if (!journalStarted) return result;
   try {
     before(CommitStep::kRemoveJournal, 0);
     RemoveJournal(dir);

@@ -31,6 +31,9 @@ namespace varnolix {
 // (roll back). A kill or a power cut at any step thus leaves either the old
 // set of files or the new one, never a mix.
 //
+// A change of one file needs no journal: the rename of its staged file is
+// the commit point, and a staged file left without a journal is removed.
+//
 // A data file that is a symbolic link is replaced through its target: the
 // staged file goes beside the target and the rename is made there, so that
 // the link stays a link.

@@ -206,6 +206,28 @@ TEST_F(FileSet, AFailureBeforeTheCommitPointUndoesAndOneAfterItCompletes) {
   }
 }
 
+TEST_F(FileSet, OneFileIsCommittedByItsRenameWithoutAJournal) {
+  // The owner and flush, the rename, the directory.
+  const std::string name = names[0];
+  for (const StepFault::Mode mode : {StepFault::Mode::kKill, StepFault::Mode::kFail}) {
+    for (std::size_t at = 0; at < 3; ++at) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + " at step " + std::to_string(at));
+      SetUp();
+      const fs::path staged = StagingPathFor(dir / name);
+      WriteText(staged, "new " + name);
+      StepFault fault(mode, at);
+      const int status = RunInChild([&] {
+        CommitFileSet(dir.path(), {{staged, dir / name}}, &fault);
+      });
+      EXPECT_EQ(status, mode == StepFault::Mode::kKill ? testing::kKilledStatus : at < 2 ? 1 : 0);
+      EXPECT_FALSE(fs::exists(dir / "VRNXMAIN.JNL"));
+      RemoveStagingLeftovers(dir.path());
+      EXPECT_EQ(ReadText(dir / name), (at < 2 ? "old " : "new ") + name);
+      EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
+  }
+}
+
 TEST_F(FileSet, AJournalThatDoesNotDecodeIsRolledBack) {
   const std::vector<StagedFile> files = Stage();
   CommitJournal journal;
