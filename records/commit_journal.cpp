@@ -175,6 +175,15 @@ void KeepOwnerAndMode(int fd, const fs::path& replaced, const std::string& name,
                          (groupKept ? "" : " and group " + std::to_string(now.st_gid)));
     }
   }
+  // The names of a file with several hard links all lead to the old
+  // bytes after the rename, but for the one replaced.
+  if (old.st_nlink > 1) {
+    const std::string more = old.st_nlink == 2
+                                 ? std::string("another hard link; it keeps")
+                                 : std::to_string(old.st_nlink - 1) + " more hard links; they keep";
+    warnings.push_back(name + " had " + more + " the old file, only " + replaced.string() +
+                       " holds the new one");
+  }
   if (::fchmod(fd, old.st_mode & 07777) != 0) {
     throw FatalError("Cannot give the new " + name +
                      " the mode of the old one: " + std::strerror(errno));
@@ -264,6 +273,9 @@ std::optional<std::string> ReadJournal(const fs::path& path) {
   return bytes;
 }
 
+// The removal is flushed: a journal that came back after a power cut, once
+// a later change had replaced one of its files, would name a file that is
+// neither staged nor in place.
 void RemoveJournal(const fs::path& dir) {
   const fs::path path = dir / kCommitJournalName;
   std::error_code error;

@@ -304,6 +304,17 @@ TEST_F(FileSet, AnOwnerThatCannotBeKeptIsSaid) {
   EXPECT_EQ(State(), "new");
 }
 
+TEST_F(FileSet, AFileWithMoreHardLinksIsReplacedUnderItsOwnNameAndThatIsSaid) {
+  fs::create_hard_link(dir / "VRNXLOG.DAT", dir / "second-name");
+  const CommitResult result = CommitFileSet(dir.path(), Stage());
+  EXPECT_EQ(State(), "new");
+  EXPECT_EQ(ReadText(dir / "second-name"), "old VRNXLOG.DAT");
+  ASSERT_EQ(result.warnings.size(), 1u);
+  EXPECT_NE(result.warnings[0].find("VRNXLOG.DAT had another hard link; it keeps the old file"),
+            std::string::npos)
+      << result.warnings[0];
+}
+
 TEST_F(FileSet, AFileThatIsASymbolicLinkIsReplacedThroughItsTarget) {
   TempDir elsewhere;
   WriteText(elsewhere / "real.dat", "old VRNXLOG.DAT");
