@@ -171,22 +171,27 @@ class Builder {
   }
 
   // The level above `children`, whose nodes are then linked and written.
-  // The leftmost parent routes its first child through AO; every other
-  // parent begins with the separator of its first child (the child's first
-  // key), its AO a copy of that child, as the engine's splits leave them.
+  // Each parent routes its first child through AO and the others through
+  // their first keys, as the engine's splits leave internal nodes; every
+  // parent gets two children or more (a parent needs a key).
   std::vector<Built> Parents(std::vector<Built>& children) {
     std::vector<Built> parents;
     std::vector<std::int16_t> parentOf(children.size());
     for (std::size_t i = 0; i < children.size();) {
       Built parent{Allocate(), children[i].first, IndexNode()};
       NodeFiller filler(children[i].record);
+      parentOf[i] = parent.record;
+      ++i;
       int keys = 0;
-      if (parents.empty()) {
-        parentOf[i] = parent.record;
-        ++i;
-      }
-      // At least one key, and at least two children in the leftmost parent.
       while (i < children.size() && (keys == 0 || Fits(filler, children[i].first.size()))) {
+        // A last child left over would need a parent of its own: it joins
+        // this one, or the one before it moves on with it.
+        if (keys > 0 && children.size() - i == 2 &&
+            filler.UsedSize() + static_cast<int>(children[i].first.size()) +
+                    static_cast<int>(children[i + 1].first.size()) + 6 >
+                kBulkFillLimit) {
+          break;
+        }
         if (!filler.Append(children[i].first, children[i].record)) {
           throw FatalError("An index key of " + std::to_string(children[i].first.size()) +
                            " bytes does not fit in a node");

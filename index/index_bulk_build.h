@@ -58,9 +58,9 @@ inline constexpr int kBulkFillLimit = 191;
 // blanks, then the record number), every tree built bottom-up from its
 // sorted entries in one pass: the leaves filled up to kBulkFillLimit and
 // chained, then each level of internal nodes over the one below, up to the
-// root. The result is a tree like the engine's own (the leftmost node of a
-// level routes through AO, every other internal node begins with the
-// separator that leads to it) that its requests keep working on. The whole
+// root. The result is a tree like the engine's own (every internal node
+// routes its first child through AO and has two children or more) that its
+// requests keep working on. The whole
 // file is written at once and flushed. Throws FatalError when an entry is
 // refused by the engine's rules (text too long, record number below 1) or
 // the trees need more node records than a file can hold.

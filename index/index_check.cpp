@@ -233,15 +233,12 @@ class Checker {
       return;
     }
 
-    // Only the leftmost node of a level routes anything through AO; every
-    // other internal node starts with the separator that leads to it, so no
-    // key falls below its first key.
-    if (!leftmost && (!lower || node.Key(1) != *lower)) {
-      Report(Where(r) + "first key (" + Printable(node.Key(1)) +
-             ") differs from the separator that leads to the node");
-    }
-    if (leftmost) {
-      Visit(node.AO(), level + 1, r, lower, Bound(std::string(node.Key(1))), true);
+    // AO is the child for the keys from the separator that leads to the node
+    // up to its first key. A node whose first key is that separator (the
+    // right half of an older split) routes nothing through AO, which then
+    // names a node reached elsewhere.
+    if (leftmost || !lower || node.Key(1) != *lower) {
+      Visit(node.AO(), level + 1, r, lower, Bound(std::string(node.Key(1))), leftmost);
     }
     for (int i = 1; i <= n; ++i) {
       const Bound childUpper = i < n ? Bound(std::string(node.Key(i + 1))) : upper;

@@ -477,8 +477,10 @@ void IndexEngine::SplitAndPropagate(std::string_view key, std::int16_t v) {
     lir = IREC_;
     std::string upper;
     const IndexNode right = split(separator, child, rir, upper);
-    for (int i = 1; i <= right.Count(); ++i) {
-      const std::int16_t grandchild = right.RightPointer(i);
+    // The children that moved: the separator's own, now the right half's AO,
+    // and those of its keys.
+    for (int i = 0; i <= right.Count(); ++i) {
+      const std::int16_t grandchild = i == 0 ? right.AO() : right.RightPointer(i);
       IndexNode moved;
       file_.ReadNode(grandchild, moved, rir, "child pointer");
       moved.SetUPT(rir);

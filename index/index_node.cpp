@@ -1,5 +1,6 @@
 #include "index/index_node.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace varnolix {
@@ -159,56 +160,103 @@ void IndexNode::RemoveAt(int j) {
   bytes_ = out;
 }
 
-std::optional<SplitHalves> SplitNode(const IndexNode& node, std::string_view key, std::int16_t v) {
-  const int n = node.Count();
-  if (n < 1) return std::nullopt;
-  std::array<Entry, kMaxEntries> old;
-  for (int i = 1; i <= n; ++i)
-    old[static_cast<std::size_t>(i - 1)] = {node.Key(i), node.RightPointer(i)};
+namespace {
 
-  // First key of the right half: the one before the first key that begins
-  // past the middle of the record.
-  int first = n;
-  for (int i = 1; i <= n; ++i) {
-    if (node.Position(i) > IndexNode::kSplitPosition) {
-      first = i - 1;
-      break;
+// The preferred split of the node's entries and the new key (all, 0-based,
+// the key at index at - 1): the first entry of the right half, which in an
+// internal node moves up as the separator, the rest following it.
+// In a leaf: the key before the first key that begins past position 128. In
+// an internal node: near the middle by bytes, or towards the end of the last
+// node of a level (the start of the first) where the key goes there.
+int PreferredFirst(const IndexNode& node, std::span<const Entry> all, int at) {
+  const int n = node.Count();
+  const int count = n + 1;
+  if (node.IsLeaf()) {
+    int oldFirst = n;
+    for (int i = 1; i <= n; ++i) {
+      if (node.Position(i) > IndexNode::kSplitPosition) {
+        oldFirst = i - 1;
+        break;
+      }
+    }
+    if (oldFirst < 1) oldFirst = 1;
+    // Old key j sits at all[j - 1] before the new key's place, at all[j] after it.
+    return oldFirst < at ? oldFirst - 1 : oldFirst;
+  }
+  // An internal node's halves: left all[0..m-1], separator all[m], right
+  // all[m+1..]; the smallest half keeps two keys where there are five or more.
+  const int least = count >= 5 ? 2 : 1;
+  const bool appends = at == n + 1 && node.RPT() == 0;
+  const bool prepends = at == 1 && node.LPT() == 0;
+  int m;
+  if (appends) {
+    m = count - 1 - least;
+  } else if (prepends) {
+    m = least;
+  } else {
+    const int half = SizeOf(all) / 2;
+    int bytes = kEmptyNodeSize;
+    m = 0;
+    while (m < count - 1 &&
+           bytes + static_cast<int>(all[static_cast<std::size_t>(m)].key.size()) + kEntryOverhead <=
+               half) {
+      bytes += static_cast<int>(all[static_cast<std::size_t>(m)].key.size()) + kEntryOverhead;
+      ++m;
     }
   }
-  if (first < 1) first = 1;
+  return std::max(least, std::min(m, count - 1 - least));
+}
 
-  const std::int16_t ao = node.AO() > 0 ? node.AO() : static_cast<std::int16_t>(-1);
-  auto attempt = [&](int c) -> std::optional<SplitHalves> {
-    std::span<const Entry> leftKeys(old.data(), static_cast<std::size_t>(c - 1));
-    std::span<const Entry> rightKeys(old.data() + c - 1, static_cast<std::size_t>(n - c + 1));
-    const bool keyGoesRight = key.compare(old[static_cast<std::size_t>(c - 1)].key) >= 0;
-    const int keySize = static_cast<int>(key.size()) + kEntryOverhead;
-    const int leftSize = SizeOf(leftKeys) + (keyGoesRight ? 0 : keySize);
-    const int rightSize = SizeOf(rightKeys) + (keyGoesRight ? keySize : 0);
-    const std::size_t leftCount = leftKeys.size() + (keyGoesRight ? 0 : 1);
-    const std::size_t rightCount = rightKeys.size() + (keyGoesRight ? 1 : 0);
-    if (leftCount == 0 || leftSize > IndexNode::kNodeArea || rightSize > IndexNode::kNodeArea ||
-        static_cast<int>(leftCount) >= kMaxEntries || static_cast<int>(rightCount) >= kMaxEntries) {
+}  // namespace
+
+std::optional<SplitHalves> SplitNode(const IndexNode& node, std::string_view key, std::int16_t v) {
+  const int n = node.Count();
+  if (n < 1 || n + 1 >= kMaxEntries) return std::nullopt;
+  // Where the key goes: after an equal key (a stale separator), as a descent
+  // places it.
+  const IndexNode::SearchResult place = node.Search(key);
+  const int at = place.found ? place.ikn + 1 : place.ikn;
+  std::array<Entry, kMaxEntries> all;
+  std::size_t count = 0;
+  for (int i = 1; i < at; ++i) all[count++] = {node.Key(i), node.RightPointer(i)};
+  all[count++] = {key, v};
+  for (int i = at; i <= n; ++i) all[count++] = {node.Key(i), node.RightPointer(i)};
+  const std::span<const Entry> entries(all.data(), count);
+  const int total = static_cast<int>(count);
+  const bool internal = !node.IsLeaf();
+  const std::int16_t ao = internal ? node.AO() : static_cast<std::int16_t>(-1);
+
+  auto attempt = [&](int first) -> std::optional<SplitHalves> {
+    // A leaf's right half starts with entry first; an internal node's with
+    // the one after it, the separator's child becoming its AO.
+    const int rightBegin = internal ? first + 1 : first;
+    if (first < 1 || rightBegin >= total) return std::nullopt;
+    const std::span<const Entry> left = entries.first(static_cast<std::size_t>(first));
+    const std::span<const Entry> right = entries.subspan(static_cast<std::size_t>(rightBegin));
+    if (SizeOf(left) > IndexNode::kNodeArea || SizeOf(right) > IndexNode::kNodeArea) {
       return std::nullopt;
     }
     SplitHalves halves;
     std::array<std::uint8_t, IndexNode::kRecordLength> bytes;
-    Assemble(bytes, ao, leftKeys, 0, 0, 0);
+    Assemble(bytes, ao, left, 0, 0, 0);
     halves.left = IndexNode::FromRecord(bytes);
-    Assemble(bytes, ao, rightKeys, 0, 0, 0);
+    const std::int16_t rightAO =
+        internal ? entries[static_cast<std::size_t>(first)].pointer : static_cast<std::int16_t>(-1);
+    Assemble(bytes, rightAO, right, 0, 0, 0);
     halves.right = IndexNode::FromRecord(bytes);
-    halves.separator = std::string(halves.right.Key(1));
-    IndexNode& target = keyGoesRight ? halves.right : halves.left;
-    const IndexNode::SearchResult place = target.Search(key);
-    if (!target.InsertAt(place.ikn, key, v)) return std::nullopt;
+    halves.separator = std::string(entries[static_cast<std::size_t>(first)].key);
     return halves;
   };
 
-  for (int c = first; c <= n; ++c) {
-    if (auto halves = attempt(c)) return halves;
+  // Should the preferred point leave a half above the node area (long keys
+  // next to short ones can do so), it moves one entry at a time towards the
+  // other half until both fit.
+  const int preferred = PreferredFirst(node, entries, at);
+  for (int first = preferred; first < total; ++first) {
+    if (auto halves = attempt(first)) return halves;
   }
-  for (int c = first - 1; c >= 1; --c) {
-    if (auto halves = attempt(c)) return halves;
+  for (int first = preferred - 1; first >= 1; --first) {
+    if (auto halves = attempt(first)) return halves;
   }
   return std::nullopt;
 }

@@ -124,21 +124,34 @@ class IndexNode {
 struct SplitHalves {
   IndexNode left;
   IndexNode right;
-  std::string separator;  // the first key of the right half
+  // The key the parent gets for the right half: a leaf's right half begins
+  // with it; an internal node's gives it up, its child becoming the half's AO.
+  std::string separator;
 };
 
-// Splits node, which must take key with right pointer v. The right half
-// starts with the key before the first key that begins past position 128 (or
-// with the last key when none does); the left half keeps the keys before it.
-// Both halves get the old AO when it is > 0 (internal node), else -1; key goes
-// into the right half when it is not below the separator, otherwise into the
-// left one. The halves' trailers are left 0 for the caller to link.
+// Splits node, which must take key with right pointer v (placed after an
+// equal key, as a descent places it).
 //
-// Should that leave a half above the node area (long keys next to short ones
-// can do so), the split point moves one key at a time towards the other half
-// until both fit. Returns nothing when no split point gives two halves that
-// fit with a non-empty left half; only keys far longer than the engine
-// accepts can cause that.
+// A leaf keeps every key: its right half starts with the key before the
+// first key that begins past position 128 (or with the last key when none
+// does), the left half keeps the keys before it; the key goes into the half
+// its order gives it. Both halves get AO -1.
+//
+// An internal node gives its middle key (by bytes) to the parent: the left
+// half keeps the old AO and the keys before it, the right half gets the
+// separator's child as its AO and the keys after it. Each half keeps two
+// keys or more where there are five or more; a key past the end of the last
+// node of a level (before the start of the first) leaves the smallest such
+// half on that side, so that keys arriving in order leave fuller nodes. So
+// every internal node a split leaves routes to
+// three children or more: with keys of up to 50 characters (four to a node),
+// eleven levels would need more leaves than a file has node records.
+//
+// The halves' trailers are left 0 for the caller to link. Should the chosen
+// point leave a half above the node area (long keys next to short ones can
+// do so), it moves one key at a time towards the other half until both fit.
+// Returns nothing when no split point gives two non-empty halves that fit;
+// only keys far longer than the engine accepts can cause that.
 std::optional<SplitHalves> SplitNode(const IndexNode& node, std::string_view key, std::int16_t v);
 
 }  // namespace varnolix

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "index/index_engine.h"
 #include "index/index_header.h"
@@ -199,7 +201,7 @@ class EntryReader {
     seen_.assign(static_cast<std::size_t>(limit_) + 1, false);
     for (int ain = 1; ain <= IndexHeader::kIndexCount; ++ain) {
       const int root = header_.ROOT[static_cast<std::size_t>(ain - 1)];
-      if (root != 0) Visit(static_cast<std::int16_t>(ain), root, 0, true);
+      if (root != 0) Visit(static_cast<std::int16_t>(ain), root, 0, std::nullopt);
     }
     // A sound tree gives its entries in order already; only a damaged one
     // (or keys whose record suffix sorts before a longer text) needs the sort.
@@ -214,7 +216,8 @@ class EntryReader {
                                          IndexNode::kRecordLength);
   }
 
-  void Visit(std::int16_t ain, int r, int level, bool leftmost) {
+  // lower: the separator that leads to the node (nothing on the leftmost path).
+  void Visit(std::int16_t ain, int r, int level, std::optional<std::string_view> lower) {
     if (level >= IndexEngine::kMaxLevels || r < 2 || r > limit_) return;
     if (seen_[static_cast<std::size_t>(r)]) return;
     seen_[static_cast<std::size_t>(r)] = true;
@@ -226,10 +229,11 @@ class EntryReader {
       for (int i = 1; i <= n; ++i) AddLeafKey(ain, r, i, node);
       return;
     }
-    // Only the leftmost node of a level routes keys through AO; elsewhere AO
-    // is a stale copy that searches never follow.
-    if (leftmost) Visit(ain, node.AO(), level + 1, true);
-    for (int i = 1; i <= n; ++i) Visit(ain, node.RightPointer(i), level + 1, false);
+    // AO routes the keys from the separator up to the first key; a node that
+    // begins with its separator (the right half of an older split) routes
+    // nothing through it, its AO a stale copy that searches never follow.
+    if (!lower || node.Key(1) != *lower) Visit(ain, node.AO(), level + 1, lower);
+    for (int i = 1; i <= n; ++i) Visit(ain, node.RightPointer(i), level + 1, node.Key(i));
   }
 
   void AddLeafKey(std::int16_t ain, int r, int i, const IndexNode& node) {

@@ -114,12 +114,21 @@ INSTANTIATE_TEST_SUITE_P(
                     PatchHeader(s.path, [](IndexHeader& h) { h.NextFreeNode += 1; });
                   },
                   "is allocated but missing from the file"},
-        CheckCase{"internal node that does not begin with its separator",
+        CheckCase{"internal key above the keys of its child",
                   [](const Shape& s) {
                     const IndexNode node = NodeAt(s.path, s.secondInternal);
-                    PatchByte(s.path, s.secondInternal, node.Position(1) - 1 + 6, 0x7F);
+                    // The last digit of its first key raised to 9: the first
+                    // keys of that key's child fall below it.
+                    PatchByte(s.path, s.secondInternal, node.Position(1) - 1 + 4, '9');
                   },
-                  "differs from the separator that leads to the node"},
+                  "is outside the range its parent gives the node"},
+        CheckCase{"internal node routing keys through AO to a node reached elsewhere",
+                  [](const Shape& s) {
+                    IndexNode node = NodeAt(s.path, s.secondInternal);
+                    node.SetAO(node.RightPointer(1));
+                    PutNode(s.path, s.secondInternal, node);
+                  },
+                  "is reached a second time"},
         CheckCase{"leaf above the others",
                   [](const Shape& s) {
                     // A leaf of index 13, hung one level too high into index 1.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -188,13 +189,59 @@ TEST(IndexNode, SplitStartsTheRightHalfBeforeTheFirstKeyPastPosition128) {
   EXPECT_EQ(other->left.RightPointer(3), 98);
 }
 
-TEST(IndexNode, InternalHalvesKeepTheOldAo) {
-  IndexNode node = NodeOfLengths(std::vector<int>(14, 12));
-  node.SetAO(77);
-  const auto halves = SplitNode(node, std::string("Z") + std::string(11, 'a'), 99);
-  ASSERT_TRUE(halves);
-  EXPECT_EQ(halves->left.AO(), 77);
-  EXPECT_EQ(halves->right.AO(), 77);
+struct InternalSplitCase {
+  const char* what;
+  std::vector<int> lengths;  // stored key lengths of the full node
+  std::string key;           // the separator that does not fit
+  bool lastOfLevel;          // RPT 0
+  bool firstOfLevel;         // LPT 0
+  int leftCount;             // the right half has the rest, less the separator
+};
+
+// An internal node gives its separator up to the parent: the left half keeps
+// the old AO, the right half routes the keys below its first through the
+// separator's own child.
+TEST(IndexNode, InternalSplitMovesTheSeparatorUp) {
+  const std::string high = std::string("Z") + std::string(11, 'a');
+  const std::string low = std::string("A") + std::string(11, 'a');
+  const std::string highLong = std::string("Z") + std::string(51, 'a');
+  const InternalSplitCase cases[] = {
+      {"the middle by bytes", std::vector<int>(14, 12), high, false, false, 7},
+      {"a key past the end of the last node keeps two keys on the right", std::vector<int>(14, 12),
+       high, true, false, 12},
+      {"a key before the start of the first node keeps two keys on the left",
+       std::vector<int>(14, 12), low, false, true, 2},
+      {"four keys of 50 characters and one more: two and two", std::vector<int>(4, 52), highLong,
+       true, false, 2},
+  };
+  for (const InternalSplitCase& c : cases) {
+    IndexNode node = NodeOfLengths(c.lengths);
+    node.SetAO(77);
+    if (!c.lastOfLevel) node.SetRPT(40);
+    if (!c.firstOfLevel) node.SetLPT(41);
+    const auto halves = SplitNode(node, c.key, 99);
+    ASSERT_TRUE(halves) << c.what;
+    const int n = node.Count();
+    EXPECT_EQ(halves->left.Count(), c.leftCount) << c.what;
+    EXPECT_EQ(halves->right.Count(), n - c.leftCount) << c.what;
+    EXPECT_EQ(halves->left.AO(), 77) << c.what;
+    // The keys in order with their pointers, the new one at its place.
+    std::vector<std::pair<std::string, int>> all;
+    for (int i = 1; i <= n; ++i) all.emplace_back(node.Key(i), node.RightPointer(i));
+    all.emplace_back(c.key, 99);
+    std::sort(all.begin(), all.end());
+    const auto& moved = all[static_cast<std::size_t>(c.leftCount)];
+    EXPECT_EQ(halves->separator, moved.first) << c.what;
+    EXPECT_EQ(halves->right.AO(), moved.second) << c.what;
+    for (int i = 1; i <= halves->left.Count(); ++i) {
+      EXPECT_EQ(halves->left.Key(i), all[static_cast<std::size_t>(i - 1)].first) << c.what;
+    }
+    for (int i = 1; i <= halves->right.Count(); ++i) {
+      const auto& e = all[static_cast<std::size_t>(c.leftCount + i)];
+      EXPECT_EQ(halves->right.Key(i), e.first) << c.what;
+      EXPECT_EQ(halves->right.RightPointer(i), e.second) << c.what;
+    }
+  }
 }
 
 struct SplitSizeCase {

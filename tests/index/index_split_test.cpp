@@ -6,6 +6,7 @@
 #include "index/index_check.h"
 #include "index/index_engine.h"
 #include "index_test_support.h"
+#include "maintenance/index_entries.h"
 
 namespace varnolix {
 namespace {
@@ -189,6 +190,45 @@ TEST(IndexSplit, DeletionWritesExactlyOneNode) {
   EXPECT_EQ(f.Engine().Counters().headerWrites, 0u);
   EXPECT_EQ(static_cast<std::uint64_t>(Int16At(Record(f.FilePath(), 1), 18)), nodes);
   EXPECT_EQ(CheckIndexFile(f.FilePath()), NoProblems());
+}
+
+// Internal nodes split by older versions kept the separator as their first
+// key, their AO a stale copy that routes nothing. Trees holding such nodes
+// stay sound for the check, the walks, the entry reader and new splits.
+TEST(IndexSplit, AnInternalNodeThatBeginsWithItsSeparatorStaysSound) {
+  EngineFixture f;
+  for (int i = 1; i <= 600; ++i) f.Insert(1, "SEQ" + std::to_string(1000 + i), i + 1);
+  f.Close();
+  const int root = Int16At(Record(f.FilePath(), 1), 28);
+  const IndexNode top = NodeAt(f.FilePath(), root);
+  ASSERT_GE(top.Count(), 1);
+  const int right = top.RightPointer(1);
+  const IndexNode node = NodeAt(f.FilePath(), right);
+  ASSERT_FALSE(node.IsLeaf());
+  ASSERT_NE(node.Key(1), top.Key(1)) << "the engine's own split routes through AO";
+  IndexNode older;
+  older.SetAO(NodeAt(f.FilePath(), top.AO()).AO());  // a node reached elsewhere
+  ASSERT_TRUE(older.InsertAt(1, top.Key(1), node.AO()));
+  for (int i = 1; i <= node.Count(); ++i)
+    ASSERT_TRUE(older.InsertAt(i + 1, node.Key(i), node.RightPointer(i)));
+  older.SetLPT(node.LPT());
+  older.SetUPT(node.UPT());
+  older.SetRPT(node.RPT());
+  index_test::PutNode(f.FilePath(), right, older);
+  EXPECT_EQ(CheckIndexFile(f.FilePath()), NoProblems());
+  EXPECT_EQ(ReadIndexEntries(f.FilePath()).entries.size(), 600u);
+
+  f.Reopen();
+  EXPECT_EQ(f.WalkForward(1).size(), 600u);
+  EXPECT_EQ(f.WalkBackward(1).size(), 600u);
+  for (int i = 601; i <= 1400; ++i)
+    ASSERT_EQ(f.Insert(1, "SEQ" + std::to_string(1000 + i), i + 1).IndexStatus, 0);
+  for (int i = 1; i <= 1400; i += 7)
+    EXPECT_EQ(f.Get(1, "SEQ" + std::to_string(1000 + i)).IndexRecNo, i + 1) << i;
+  EXPECT_EQ(f.WalkForward(1).size(), 1400u);
+  f.Close();
+  EXPECT_EQ(CheckIndexFile(f.FilePath()), NoProblems());
+  EXPECT_EQ(ReadIndexEntries(f.FilePath()).entries.size(), 1400u);
 }
 
 }  // namespace
