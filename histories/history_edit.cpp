@@ -127,6 +127,7 @@ void EditHistory(Session& session, HistoryEditPurpose purpose) {
     // Deleted entries free no node records: test for room before removing any.
     if (!session.index.HasRoomFor(2)) {
       session.ShowMessage(24, 1, std::string(kIndexFullLine));
+      session.ShowMessage(25, 1, session.index.RoomHint());
       ui.console.WaitKey();
       return;
     }

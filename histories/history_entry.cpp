@@ -31,9 +31,16 @@ void ShowProblem(Ui& ui, const std::string& problem) {
   screen.Normal();
   screen.SetWindow(21, 24);
   screen.ClearWindow();
+  // A problem of two lines (what, then what to do) takes two rows.
+  const std::size_t lineEnd = problem.find('\n');
   screen.Locate(21, 1);
-  screen.Print(problem);
-  screen.Locate(22, 1);
+  screen.Print(problem.substr(0, lineEnd));
+  int row = 22;
+  if (lineEnd != std::string::npos) {
+    screen.Locate(row++, 1);
+    screen.Print(problem.substr(lineEnd + 1));
+  }
+  screen.Locate(row, 1);
   screen.Print("Nothing was filed. Hit any key to go on.....");
   screen.SetCursorVisible(true);
   ui.console.WaitKey();

@@ -50,7 +50,8 @@ std::optional<std::string> HistoryFilingProblem(Session& session) {
   if (session.CurrentHistoryRecord > kLastIndexableHistoryRecord)
     return "VRNXLOG.DAT is full: the index cannot reach a history beyond record 32767.";
   if (!session.index.HasRoomFor(kIndexEntriesPerHistory))
-    return "The index file VRNXMAIN.IDX is full: no history can be filed.";
+    return "The index file VRNXMAIN.IDX is full: no history can be filed.\n" +
+           session.index.RoomHint();
   return std::nullopt;
 }
 

@@ -20,8 +20,9 @@ inline constexpr std::int32_t kLastIndexableHistoryRecord = 32767;
 HistoryRecord BuildHistoryRecord(const Session& session);
 
 // Why no history can be filed at record CurrentHistoryRecord now, as a line
-// to show the user, or nothing when one can. First moves CurrentHistoryRecord
-// past any record already in the file, so a header left behind by an
+// to show the user (two lines, split by a newline, when the index file is
+// full: what is full, then what frees room), or nothing when one can. First moves
+// CurrentHistoryRecord past any record already in the file, so a header left behind by an
 // interrupted filing never makes a new history overwrite a filed one.
 std::optional<std::string> HistoryFilingProblem(Session& session);
 

@@ -34,6 +34,17 @@ bool IndexEngine::HasRoomFor(int keys) const {
   return true;
 }
 
+std::string IndexEngine::RoomHint() const {
+  const std::string remedy = "varnolix-tool rebuild-index frees room.";
+  for (int ain = 1; ain <= IndexFile::kIndexCount; ++ain) {
+    if (levels_[static_cast<std::size_t>(ain - 1)] >= kMaxLevels) {
+      return "Index " + std::to_string(ain) + " has reached its " + std::to_string(kMaxLevels) +
+             " levels: " + remedy;
+    }
+  }
+  return "Its node records are used up: " + remedy;
+}
+
 void IndexEngine::MeasureLevels() {
   for (int ain = 1; ain <= IndexFile::kIndexCount; ++ain) {
     int& levels = levels_[static_cast<std::size_t>(ain - 1)];

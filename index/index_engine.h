@@ -44,6 +44,11 @@ class IndexEngine {
   // Flows ask before they write a data record, so that no record is filed
   // without its keys.
   bool HasRoomFor(int keys) const;
+  // What leaves no room, for the line under a message that the index file is
+  // full: its node records used up, or a tree at its deepest level (in a
+  // file whose splits were made by older versions); and that a rebuild,
+  // which packs the trees anew, frees room.
+  std::string RoomHint() const;
 
   bool IsOpen() const { return file_.IsOpen(); }
   // Flushes the index file to the disk, so that a completed change survives

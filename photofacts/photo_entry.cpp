@@ -42,13 +42,15 @@ void ShowRefusal(Session& session, const char* message) {
 }
 
 // Nothing was filed: said on the prompt line until a key is pressed.
-void ShowNotFiled(Session& session, const char* message) {
+// hint, when there is one, is the line after the message.
+void ShowNotFiled(Session& session, const char* message, const std::string& hint = {}) {
   Screen& screen = session.ui.screen();
   screen.Normal();
   screen.SetWindow(21, 24);
   screen.ClearWindow();
   screen.ResetWindow();
   session.ShowMessage(21, 1, message);
+  if (!hint.empty()) session.ShowMessage(22, 1, hint);
   session.ui.console.WaitKey();
 }
 
@@ -67,7 +69,8 @@ void FileNew(Session& session) {
   const PhotoFiling result = FileNewPhotoFacts(
       session, session.slide.RecordNumber, session.ui.SlideNumberText, FactsFromForm(session.ui));
   if (result == PhotoFiling::kFileFull) ShowNotFiled(session, kFileFullMessage);
-  if (result == PhotoFiling::kIndexFull) ShowNotFiled(session, kIndexFullMessage);
+  if (result == PhotoFiling::kIndexFull)
+    ShowNotFiled(session, kIndexFullMessage, session.index.RoomHint());
 }
 
 // A slide handed over by new-slide entry is not looked up on the form, so it

@@ -185,6 +185,7 @@ SlideEdited EditSlide(Session& session, SlideEditPurpose purpose) {
   // is tested before anything is changed.
   if (!session.index.HasRoomFor(KeysToAdd(before, after, keyWordsChanged))) {
     session.ShowMessage(24, 1, std::string(kIndexFullLine));
+    session.ShowMessage(25, 1, session.index.RoomHint());
     ui.console.WaitKey();
     return SlideEdited::kBackToMenu;
   }

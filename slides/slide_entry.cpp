@@ -22,14 +22,17 @@ constexpr const char* kNotPrinted =
 
 // Says on the prompt line why nothing is filed and waits for a key; the flow
 // then goes back to the main menu.
-void RefuseOnPromptLine(Ui& ui, const std::string& reason) {
+// hint, when there is one, is the line after the reason.
+void RefuseOnPromptLine(Ui& ui, const std::string& reason, const std::string& hint = {}) {
   Screen& screen = ui.screen();
   screen.Normal();
   screen.SetWindow(21, 24);
   screen.ClearWindow();
   screen.ResetWindow();
   PutReverse(ui, 21, 1, reason.substr(0, Screen::kCols));
-  PutReverse(ui, 22, 1, "No slide was filed. Hit any key for the menu ");
+  int row = 22;
+  if (!hint.empty()) PutReverse(ui, row++, 1, hint.substr(0, Screen::kCols));
+  PutReverse(ui, row, 1, "No slide was filed. Hit any key for the menu ");
   ui.console.WaitKey();
 }
 
@@ -112,7 +115,8 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
     // Nothing is written unless every key of the slide fits: a slide without
     // its keys could never be found again.
     if (!session.index.HasRoomFor(KeysToAdd(session))) {
-      RefuseOnPromptLine(ui, "The index file VRNXMAIN.IDX is full: this slide's keys do not fit.");
+      RefuseOnPromptLine(ui, "The index file VRNXMAIN.IDX is full: this slide's keys do not fit.",
+                         session.index.RoomHint());
       return;
     }
     FileSlide(session);

@@ -54,12 +54,13 @@ void DrawExplanation(Ui& ui) {
 
 // The "*D*" entry is the one index entry a deleted slide keeps, so a full
 // index file must stop the deletion before the user has chosen anything.
-void RefuseIndexFull(Ui& ui) {
+void RefuseIndexFull(Ui& ui, const IndexEngine& index) {
   Screen& screen = ui.screen();
   screen.Normal();
   screen.Clear();
   PutReverse(ui, 21, 1, "The index file VRNXMAIN.IDX is full: no slide can be deleted now.");
-  PutReverse(ui, 22, 1, "Nothing was deleted. Hit any key for the Utility Menu ");
+  PutReverse(ui, 22, 1, index.RoomHint());
+  PutReverse(ui, 23, 1, "Nothing was deleted. Hit any key for the Utility Menu ");
   ui.console.WaitKey();
 }
 
@@ -235,7 +236,7 @@ void DeleteSlide(Session& session) {
   Screen& screen = ui.screen();
   screen.Normal();
   screen.Clear();
-  if (!session.index.HasRoomFor(1)) return RefuseIndexFull(ui);
+  if (!session.index.HasRoomFor(1)) return RefuseIndexFull(ui, session.index);
   DrawExplanation(ui);
 
   const std::optional<std::int16_t> slideRecord = AskForSlide(session);

@@ -303,19 +303,51 @@ TEST(HistoryEntry, WithoutAnySlideTheUserIsToldAndNothingElseHappens) {
   EXPECT_EQ(f.KeysRead(), 1u);
 }
 
-TEST(HistoryEntry, AFileThatCannotReachAnotherHistoryIsSaidBeforeAnyFormIsTyped) {
-  EntryFixture f;
-  auto file = f.Bytes("VRNXLOG.DAT");
-  PutInt32(file, 0, 32768);
-  testing::WriteBytes(f.dir / "VRNXLOG.DAT", file);
-  f.Keys({"X"});
-  f.Run();
-  EXPECT_EQ(testing::TrimmedRow(f.ScreenAt(0), 21),
-            "VRNXLOG.DAT is full: the index cannot reach a history beyond record 32767.");
-  EXPECT_EQ(testing::TrimmedRow(f.ScreenAt(0), 22), "Nothing was filed. Hit any key to go on.....");
-  EXPECT_EQ(f.KeysRead(), 1u);
-  EXPECT_EQ(f.Bytes("VRNXLOG.DAT"), file);
-  EXPECT_EQ(f.screen.WindowTop(), 1);
+TEST(HistoryEntry, AFileThatCannotTakeAnotherHistoryIsSaidBeforeAnyFormIsTyped) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::size_t at;
+    std::int32_t value;
+    std::vector<std::string> rows;  // from row 21
+  };
+  const Case cases[] = {
+      {"no record number left",
+       "VRNXLOG.DAT",
+       0,
+       32768,
+       {"VRNXLOG.DAT is full: the index cannot reach a history beyond record 32767.",
+        "Nothing was filed. Hit any key to go on....."}},
+      {"no node record left",
+       "VRNXMAIN.IDX",
+       18,
+       32760,
+       {"The index file VRNXMAIN.IDX is full: no history can be filed.",
+        "Its node records are used up: varnolix-tool rebuild-index frees room.",
+        "Nothing was filed. Hit any key to go on....."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EntryFixture f;
+    f.session().ShutDown();
+    auto file = f.Bytes(c.file);
+    if (c.at == 18) {
+      PutInt16(file, c.at, static_cast<std::int16_t>(c.value));
+    } else {
+      PutInt32(file, c.at, c.value);
+    }
+    testing::WriteBytes(f.dir / c.file, file);
+    f.Reopen();
+    const auto before = f.Bytes("VRNXLOG.DAT");
+    f.Keys({"X"});
+    f.Run();
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(testing::TrimmedRow(f.ScreenAt(0), 21 + static_cast<int>(i)), c.rows[i]);
+    }
+    EXPECT_EQ(f.KeysRead(), 1u);
+    EXPECT_EQ(f.Bytes("VRNXLOG.DAT"), before);
+    EXPECT_EQ(f.screen.WindowTop(), 1);
+  }
 }
 
 }  // namespace

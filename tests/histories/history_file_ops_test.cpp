@@ -151,7 +151,9 @@ TEST(HistoryFiling, AFullIndexFileRefusesTheHistoryBeforeAnythingIsWritten) {
   f.FillForm(1, "04/15/89");
   std::optional<std::string> problem = FileHistory(f.session());
   ASSERT_TRUE(problem.has_value());
-  EXPECT_NE(problem->find("VRNXMAIN.IDX is full"), std::string::npos) << *problem;
+  EXPECT_EQ(*problem,
+            "The index file VRNXMAIN.IDX is full: no history can be filed.\n"
+            "Its node records are used up: varnolix-tool rebuild-index frees room.");
   EXPECT_EQ(f.Bytes("VRNXLOG.DAT"), before);
   EXPECT_EQ(f.session().CurrentHistoryRecord, 2);
 }

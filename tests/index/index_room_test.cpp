@@ -39,6 +39,8 @@ TEST(IndexRoom, RoomIsElevenNodesPerKey) {
   EXPECT_TRUE(f.Engine().HasRoomFor(2));
   EXPECT_FALSE(f.Engine().HasRoomFor(3));
   EXPECT_FALSE(f.Engine().HasRoomFor(-1));
+  EXPECT_EQ(f.Engine().RoomHint(),
+            "Its node records are used up: varnolix-tool rebuild-index frees room.");
   f.Close();
   EXPECT_FALSE(f.Engine().HasRoomFor(1)) << "no room in a closed file";
 }
@@ -173,6 +175,8 @@ TEST(IndexRoom, ATreeAtTheDeepestLevelLeavesNoRoom) {
   f.Reopen();
   ASSERT_EQ(index_test::Levels(f.FilePath(), 5), IndexEngine::kMaxLevels);
   EXPECT_FALSE(f.Engine().HasRoomFor(1)) << "the open measures every tree";
+  EXPECT_EQ(f.Engine().RoomHint(),
+            "Index 5 has reached its 11 levels: varnolix-tool rebuild-index frees room.");
   EXPECT_EQ(f.Insert(1, "00001", 2).IndexStatus, 0) << "requests that need no new level go on";
 
   // A title past the last one splits every node of the rightmost path: the

@@ -336,6 +336,7 @@ TEST(PhotoEntry, PhotoFactsThatCannotBeIndexedAreRefusedWithNothingFiled) {
     const char* what;
     void (*prepare)(PhotoFixture&);
     const char* message;
+    const char* hint;  // the line under it
   };
   const Case cases[] = {
       {"record past 32767",
@@ -344,7 +345,7 @@ TEST(PhotoEntry, PhotoFactsThatCannotBeIndexedAreRefusedWithNothingFiled) {
          header.NextRecordNumber = 32768;
          f.session().photos.WriteHeader(header);
        },
-       "VRNXCAMR.DAT is full (32767 records): photo facts not filed.  Hit any key"},
+       "VRNXCAMR.DAT is full (32767 records): photo facts not filed.  Hit any key", ""},
       {"index file full",
        [](PhotoFixture& f) {
          f.Close();
@@ -353,7 +354,8 @@ TEST(PhotoEntry, PhotoFactsThatCannotBeIndexedAreRefusedWithNothingFiled) {
          testing::WriteBytes(f.dir / "VRNXMAIN.IDX", idx);
          f.Reopen();
        },
-       "The index file VRNXMAIN.IDX is full: photo facts not filed.  Hit any key"},
+       "The index file VRNXMAIN.IDX is full: photo facts not filed.  Hit any key",
+       "Its node records are used up: varnolix-tool rebuild-index frees room."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -364,6 +366,7 @@ TEST(PhotoEntry, PhotoFactsThatCannotBeIndexedAreRefusedWithNothingFiled) {
     f.Run({"1", kEnter, "nikon", kEnter, kEnd, "F", "x", kEsc});
     const Screen& refused = f.Before(f.seen.size() - 2);
     EXPECT_EQ(TrimmedRow(refused, 21), c.message);
+    EXPECT_EQ(TrimmedRow(refused, 22), c.hint);
     EXPECT_TRUE(CellsColoured(refused, 21, 1, 10, kBlack, kGrey));
     EXPECT_TRUE(f.keyboard.Empty());
     EXPECT_EQ(f.AllFiles(), before);

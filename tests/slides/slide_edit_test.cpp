@@ -118,6 +118,35 @@ TEST(SlideEdit, OnlyTheYearChangedMovesIndexes2To4AndRenamesTheSlideEverywhere) 
   EXPECT_TRUE(IndexAgreesWithRecords(e.f.session()));
 }
 
+// Deleted entries free no node records: an edit that adds keys to a file
+// without room for them changes nothing and says what is full and what frees
+// room, on the line after the message.
+TEST(SlideEdit, AnEditThatNeedsRoomTheIndexFileHasNotChangesNothing) {
+  EditSet e;
+  e.f.session().ShutDown();
+  auto index = e.f.Bytes("VRNXMAIN.IDX");
+  PutInt16(index, 18, 32760);  // a few node records left: fewer than new keys may need
+  testing::WriteBytes(e.f.dir / "VRNXMAIN.IDX", index);
+  e.f.Reopen();
+  const auto slides = e.f.Bytes("VRNXMAIN.DAT");
+  const auto indexBefore = e.f.Bytes("VRNXMAIN.IDX");
+  const auto histories = e.f.Bytes("VRNXLOG.DAT");
+  e.f.keyboard.Press(keys::kHome);
+  e.f.keyboard.Type("0590");
+  e.f.keyboard.Press(keys::kEnd);
+  e.f.keyboard.Type("Fx");
+  e.Edit(2);
+  EXPECT_EQ(e.Exit(), SlideEdited::kBackToMenu);
+  EXPECT_TRUE(e.f.keyboard.Empty());
+  const Screen& shown = e.f.screen;
+  EXPECT_EQ(shown.RowText(24).substr(0, kIndexFullLine.size()), kIndexFullLine);
+  EXPECT_EQ(testing::TrimmedRow(shown, 25),
+            "Its node records are used up: varnolix-tool rebuild-index frees room.");
+  EXPECT_EQ(e.f.Bytes("VRNXMAIN.DAT"), slides);
+  EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), indexBefore);
+  EXPECT_EQ(e.f.Bytes("VRNXLOG.DAT"), histories);
+}
+
 TEST(SlideEdit, ChangingOnlyTheSubjectChangesItsLetterIndex3AndTheHistories) {
   EditSet e;
   for (int i = 0; i < 4; ++i) e.f.keyboard.Press(keys::kUp);  // media, title, key words, subject

@@ -426,6 +426,8 @@ TEST(SlideEntry, AFullIndexFileRefusesTheSlideBeforeAnythingIsWritten) {
   EnterNewSlides(f.session(), ProgramSlideCompanions());
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(f.Row(21), "The index file VRNXMAIN.IDX is full: this slide's keys do not fit.");
+  EXPECT_EQ(f.Row(22), "Its node records are used up: varnolix-tool rebuild-index frees room.");
+  EXPECT_EQ(f.Row(23), "No slide was filed. Hit any key for the menu");
   EXPECT_EQ(f.Bytes("VRNXMAIN.DAT"), slidesBefore);
   EXPECT_EQ(f.Bytes("VRNXMAIN.IDX"), indexBefore);
   EXPECT_EQ(f.session().SlideSequenceCounter, 1);

@@ -265,7 +265,8 @@ TEST(SlideDeletion, RefusedWithAMessageWhenTheIndexFileIsFull) {
   f.keyboard.Type("A");
   EXPECT_THROW(RunUtilities(f.session(), RecallHistoryForDeletion), ScriptExhausted);
   EXPECT_EQ(f.Row(21), "The index file VRNXMAIN.IDX is full: no slide can be deleted now.");
-  EXPECT_EQ(f.Row(22), "Nothing was deleted. Hit any key for the Utility Menu");
+  EXPECT_EQ(f.Row(22), "Its node records are used up: varnolix-tool rebuild-index frees room.");
+  EXPECT_EQ(f.Row(23), "Nothing was deleted. Hit any key for the Utility Menu");
   f.Reopen();
   f.keyboard.Type("Ax");
   f.keyboard.Press(keys::kEsc);
