@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "index/index_check.h"
@@ -101,19 +103,27 @@ TEST(BulkBuild, RefusesWhatTheEngineRefusesAndNamesIt) {
   TempDir dir;
   FixedClock clock{"03-15-1991", "10:20:30"};
   const auto path = dir.Path() / "VRNXMAIN.IDX";
+  // Plain views into texts that outlive the table: no string is built inside
+  // its initialiser.
+  const std::string tooLong(kMaxKeyText + 1, 'X');
   struct Case {
-    BulkEntry entry;
-    std::string message;
+    std::int16_t ain;
+    std::string_view text;
+    std::int16_t record;
+    std::string_view message;
   };
-  const std::vector<Case> cases = {
-      {{17, "BARN", 2}, "Index number 17 is outside 1..16"},
-      {{0, "BARN", 2}, "Index number 0 is outside 1..16"},
-      {{5, "BARN", 0}, "The index engine refuses the entry BARN of index 5 for record 0"},
-      {{5, std::string(kMaxKeyText + 1, 'X'), 2}, "of index 5 for record 2"},
+  const Case cases[] = {
+      {17, "BARN", 2, "Index number 17 is outside 1..16"},
+      {0, "BARN", 2, "Index number 0 is outside 1..16"},
+      {5, "BARN", 0, "The index engine refuses the entry BARN of index 5 for record 0"},
+      {5, tooLong, 2, "of index 5 for record 2"},
   };
   for (const Case& c : cases) {
+    std::vector<BulkEntry> entries(2);
+    entries[0] = {1, "00001", 2};
+    entries[1] = {c.ain, std::string(c.text), c.record};
     try {
-      BuildIndexFile(path, {{1, "00001", 2}, c.entry}, clock);
+      BuildIndexFile(path, std::move(entries), clock);
       ADD_FAILURE() << c.message;
     } catch (const FatalError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
