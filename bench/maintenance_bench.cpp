@@ -541,8 +541,9 @@ class PeakPipe {
   int fds_[2] = {-1, -1};
 };
 
-// varnolix-tool with args, its output thrown away; the time to its exit.
-std::pair<double, ChildResult> RunTool(const std::vector<std::string>& args) {
+// program with args, its output thrown away; the time to its exit.
+std::pair<double, ChildResult> RunProgram(const char* program,
+                                          const std::vector<std::string>& args) {
   const auto start = Clock::now();
   PeakPipe peak;
   const pid_t pid = ::fork();
@@ -551,7 +552,7 @@ std::pair<double, ChildResult> RunTool(const std::vector<std::string>& args) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     ::dup2(null, 2);
-    peak.Exec(VARNOLIX_TOOL, args);
+    peak.Exec(program, args);
   }
   peak.CloseWriteEnd();
   ChildResult result = Reap(pid);
@@ -559,6 +560,14 @@ std::pair<double, ChildResult> RunTool(const std::vector<std::string>& args) {
   peak.Into(result);
   return {std::chrono::duration<double>(end - std::max(start, result.launched)).count(), result};
 }
+
+// varnolix-tool with args, its output thrown away; the time to its exit.
+std::pair<double, ChildResult> RunTool(const std::vector<std::string>& args) {
+  return RunProgram(VARNOLIX_TOOL, args);
+}
+
+// SQLite's shell, for REINDEX as a whole process as a user runs it.
+constexpr const char* kSqliteShell = "/usr/bin/sqlite3";
 
 // The program in an 80 x 25 pseudo-terminal in dir. Waits until text has been
 // drawn since the last call, reading everything the program writes.
@@ -830,6 +839,30 @@ int Main(int argc, char** argv) {
                 Size(dir / "VRNXMAIN.IDX") / 256 - 1);
 
     toolJob("varnolix-tool rebuild", {"--dir", dir.string(), "rebuild-index"}, 0);
+
+    // Whole processes, taking turns: the tool's start, its look at the files
+    // and the rebuild, against the shell's start and REINDEX.
+    if (fs::exists(kSqliteShell)) {
+      std::vector<double> tool;
+      std::vector<double> shell;
+      long toolPeak = 0;
+      long shellPeak = 0;
+      for (int i = 0; i < runs; ++i) {
+        const auto [t, r] = RunTool({"--dir", dir.string(), "rebuild-index"});
+        sound = sound && WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0;
+        tool.push_back(t);
+        toolPeak = std::max(toolPeak, r.peakKb);
+        const auto [q, sr] =
+            RunProgram(kSqliteShell, {sqlitePath.string(), "PRAGMA synchronous=NORMAL; REINDEX;"});
+        sqliteOk = sqliteOk && WIFEXITED(sr.status) && WEXITSTATUS(sr.status) == 0;
+        shell.push_back(q);
+        shellPeak = std::max(shellPeak, sr.peakKb);
+      }
+      const Stats theirs = Summarise(shell, shellPeak);
+      Row("rebuild, processes", Summarise(tool, toolPeak), "sqlite3 REINDEX", &theirs);
+    } else {
+      std::printf("  (no %s: the whole-process comparison is left out)\n", kSqliteShell);
+    }
   }
 
   if (wanted("print-out")) {

@@ -212,6 +212,36 @@ class Builder {
   int next_ = 2;
 };
 
+// Sorts the references in the order `less` gives, which must order them by
+// index number and prefix first: a radix sort by the prefix's bytes (least
+// significant first) and the index number, each pass a stable counting sort,
+// then `less` within each run of equal index number and prefix, where the
+// rest of the key bytes decide.
+template <typename Less>
+void SortRefs(std::vector<BulkKeysAccess::Ref>& refs, const Less& less) {
+  using Ref = BulkKeysAccess::Ref;
+  std::vector<Ref> buffer(refs.size());
+  for (int pass = 0; pass <= 8; ++pass) {
+    auto digit = [pass](const Ref& r) {
+      return pass < 8 ? static_cast<std::size_t>(r.prefix >> (8 * pass) & 0xFF)
+                      : static_cast<std::size_t>(r.ain & 0xFF);
+    };
+    std::array<std::size_t, 257> start{};
+    for (const Ref& r : refs) ++start[digit(r) + 1];
+    // A byte all references share moves nothing.
+    if (std::find(start.begin() + 1, start.end(), refs.size()) != start.end()) continue;
+    for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (const Ref& r : refs) buffer[start[digit(r)]++] = r;
+    refs.swap(buffer);
+  }
+  for (auto run = refs.begin(); run != refs.end();) {
+    auto end = run + 1;
+    while (end != refs.end() && end->ain == run->ain && end->prefix == run->prefix) ++end;
+    if (end - run > 1) std::sort(run, end, less);
+    run = end;
+  }
+}
+
 }  // namespace
 
 void BulkKeys::Reserve(std::size_t entries, std::size_t textBytes) {
@@ -266,9 +296,8 @@ BulkBuildResult BuildIndexFile(const std::filesystem::path& path, BulkKeys keys,
   std::vector<Ref>& stored = BulkKeysAccess::Refs(keys);
   const std::vector<char>& bytes = BulkKeysAccess::Bytes(keys);
   auto key = [&](const Ref& r) { return std::string_view(bytes.data() + r.offset, r.length); };
-  // Keys compare byte-wise as unsigned characters; the prefix settles most
-  // comparisons without touching the key bytes.
-  std::sort(stored.begin(), stored.end(), [&](const Ref& a, const Ref& b) {
+  // Keys compare byte-wise as unsigned characters, a proper prefix first.
+  SortRefs(stored, [&](const Ref& a, const Ref& b) {
     if (a.ain != b.ain) return a.ain < b.ain;
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
     const std::size_t common = std::min(a.length, b.length);
@@ -278,12 +307,16 @@ BulkBuildResult BuildIndexFile(const std::filesystem::path& path, BulkKeys keys,
     return c != 0 ? c < 0 : a.length < b.length;
   });
   // The same text with the same record is stored once.
-  stored.erase(
-      std::unique(stored.begin(), stored.end(),
-                  [&](const Ref& a, const Ref& b) { return a.ain == b.ain && key(a) == key(b); }),
-      stored.end());
+  stored.erase(std::unique(stored.begin(), stored.end(),
+                           [&](const Ref& a, const Ref& b) {
+                             return a.ain == b.ain && a.prefix == b.prefix &&
+                                    a.length == b.length && key(a) == key(b);
+                           }),
+               stored.end());
 
   std::vector<std::uint8_t> image(IndexNode::kRecordLength, 0);
+  // About the nodes the trees take, so that the image seldom moves as it grows.
+  image.reserve(IndexNode::kRecordLength * (bytes.size() / 120 + 64));
   IndexHeader header;
   header.Initialise(clock.Date());
   Builder builder(image, bytes);

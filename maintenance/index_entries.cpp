@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -91,38 +92,122 @@ const char* TargetFileOfIndex(int ain) {
   }
 }
 
+namespace {
+
+// The key catalogue's texts made from a record's bytes in place: the same
+// texts as SlideKeys, HistoryKeys and PhotoSlideKey give for the fields the
+// records layer takes from the record (SlideKeyFieldsOf and its kin), without
+// a string per key, since a check, a start-up and a rebuild each derive every
+// entry of the data files.
+
+std::string_view TrimView(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Characters from..from+count of a text, as far as it has them.
+std::string_view PartView(std::string_view text, std::size_t from, std::size_t count) {
+  return from >= text.size() ? std::string_view() : text.substr(from, count);
+}
+
+// The year (characters 1-2) and the sequence (characters 4-8) of a slide
+// number as stored.
+struct NumberParts {
+  std::string_view year;
+  std::string_view sequence;
+};
+
+NumberParts PartsOf(std::string_view slideNumber) {
+  const std::string_view trimmed = TrimView(slideNumber);
+  return {PartView(trimmed, 0, 2), PartView(trimmed, 3, 5)};
+}
+
+// A key of a few pieces, put together in a buffer of its own.
+class ComposedKey {
+ public:
+  ComposedKey& Add(std::string_view piece) {
+    const std::size_t n = std::min(piece.size(), sizeof bytes_ - size_);
+    std::memcpy(bytes_ + size_, piece.data(), n);
+    size_ += n;
+    return *this;
+  }
+  // TwoDigit: the last two characters of "0" and the decimal text.
+  ComposedKey& AddTwoDigit(std::int64_t n) {
+    char text[24] = {'0'};
+    const std::size_t length =
+        static_cast<std::size_t>(std::to_chars(text + 1, text + 24, n).ptr - text);
+    return Add(std::string_view(text + length - 2, 2));
+  }
+  ComposedKey& AddDecimal(std::int64_t n) {
+    char text[24];
+    const auto end = std::to_chars(text, text + 24, n).ptr;
+    return Add(std::string_view(text, static_cast<std::size_t>(end - text)));
+  }
+  std::string_view View() const { return {bytes_, size_}; }
+
+ private:
+  char bytes_[48];
+  std::size_t size_ = 0;
+};
+
+// The last two characters of a text, or all of a shorter one.
+std::string_view LastTwo(std::string_view text) {
+  return text.size() <= 2 ? text : text.substr(text.size() - 2);
+}
+
+}  // namespace
+
 void ForEachDerivedEntry(
     const DataSet& data,
     const std::function<void(std::int16_t ain, std::string_view text, std::int32_t record)>& each) {
-  auto add = [&](std::int16_t ain, const std::string& key, std::int64_t n) {
-    each(ain, TrimRight(key), static_cast<std::int32_t>(n));
+  auto add = [&](std::int16_t ain, std::string_view key, std::int64_t n) {
+    each(ain, TrimRightView(key), static_cast<std::int32_t>(n));
   };
   const auto& slides = data.slides;
+  std::array<std::string_view, 26> words;  // a 50-character list holds at most 25 words
   for (std::int64_t n = 2; n <= slides.LastFiled() && n <= kMaxIndexedRecord; ++n) {
     const SlideFields s = slides.FieldsAt(n);
     if (s.RecordNumber() == n) {
-      const SlideKeyFields fields =
-          SlideKeyFieldsOf(s.SlideNumber(), s.Subject(), s.Media(), std::string(s.Title()),
-                           std::string(s.KeyWords()));
-      for (const IndexKey& k : SlideKeys(fields)) add(k.AIN, k.key, n);
+      const NumberParts number = PartsOf(s.SlideNumber());
+      add(kSlideSequenceIndex, number.sequence, n);
+      add(kSlideYearIndex, number.year, n);
+      add(kSubjectYearIndex, ComposedKey().AddTwoDigit(s.Subject()).Add(number.year).View(), n);
+      add(kMediaYearIndex, ComposedKey().AddTwoDigit(s.Media()).Add(number.year).View(), n);
+      add(kTitleIndex, TrimView(s.Title()), n);
+      // The key words as SplitKeyWords gives them, each once.
+      std::size_t count = 0;
+      std::string_view list = TrimView(s.KeyWords());
+      while (!list.empty() && count < words.size()) {
+        const std::size_t comma = list.find(',');
+        const std::string_view word =
+            comma == std::string_view::npos ? list : TrimView(list.substr(0, comma));
+        if (!word.empty() &&
+            std::find(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(count), word) ==
+                words.begin() + static_cast<std::ptrdiff_t>(count)) {
+          words[count++] = word;
+          add(kKeyWordIndex, word, n);
+        }
+        if (comma == std::string_view::npos) break;
+        list = TrimView(list.substr(comma + 1));
+      }
     } else if (s.RecordNumber() == 0) {
-      add(kKeyWordIndex, std::string(kDeletedSlideKey), n);
+      add(kKeyWordIndex, kDeletedSlideKey, n);
     }
   }
   const auto& histories = data.histories;
   for (std::int64_t n = 2; n <= histories.LastFiled() && n <= kMaxIndexedRecord; ++n) {
     const HistoryFields h = histories.FieldsAt(n);
     if (h.RecordNumber() != n) continue;
-    const HistoryKeyFields fields =
-        HistoryKeyFieldsOf(h.SlideNumber(), h.Kind(), std::string(h.EventDate()));
-    for (const IndexKey& k : HistoryKeys(fields)) add(k.AIN, k.key, n);
+    const std::string_view year = LastTwo(TrimView(h.EventDate()));
+    add(kHistorySlideIndex, PartsOf(h.SlideNumber()).sequence, n);
+    add(kHistoryYearKindIndex, ComposedKey().Add(year).AddDecimal(h.Kind()).View(), n);
+    add(kHistoryKindYearIndex, ComposedKey().AddDecimal(h.Kind()).Add(year).View(), n);
   }
   const auto& photos = data.photos;
   for (std::int64_t n = 2; n <= photos.LastFiled() && n <= kMaxIndexedRecord; ++n) {
     const PhotoFields p = photos.FieldsAt(n);
-    if (p.RecordNumber() == n) {
-      add(kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFieldsOf(p.SlideNumber())), n);
-    }
+    if (p.RecordNumber() == n) add(kPhotoSlideIndex, PartsOf(p.SlideNumber()).sequence, n);
   }
 }
 
