@@ -220,7 +220,8 @@ class Builder {
 template <typename Less>
 void SortRefs(std::vector<BulkKeysAccess::Ref>& refs, const Less& less) {
   using Ref = BulkKeysAccess::Ref;
-  std::vector<Ref> buffer(refs.size());
+  std::vector<Ref> buffer;
+  buffer.reserve(refs.size());
   for (int pass = 0; pass <= 8; ++pass) {
     auto digit = [pass](const Ref& r) {
       return pass < 8 ? static_cast<std::size_t>(r.prefix >> (8 * pass) & 0xFF)
@@ -231,6 +232,8 @@ void SortRefs(std::vector<BulkKeysAccess::Ref>& refs, const Less& less) {
     // A byte all references share moves nothing.
     if (std::find(start.begin() + 1, start.end(), refs.size()) != start.end()) continue;
     for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    // Every place is written once: the buffer's old contents do not matter.
+    buffer.resize(refs.size());
     for (const Ref& r : refs) buffer[start[digit(r)]++] = r;
     refs.swap(buffer);
   }
@@ -309,8 +312,10 @@ BulkBuildResult BuildIndexFile(const std::filesystem::path& path, BulkKeys keys,
   // The same text with the same record is stored once.
   stored.erase(std::unique(stored.begin(), stored.end(),
                            [&](const Ref& a, const Ref& b) {
+                             // The prefix holds the whole of a short key.
                              return a.ain == b.ain && a.prefix == b.prefix &&
-                                    a.length == b.length && key(a) == key(b);
+                                    a.length == b.length &&
+                                    (a.length <= 8 || key(a).substr(8) == key(b).substr(8));
                            }),
                stored.end());
 
