@@ -128,7 +128,8 @@ class ComposedKey {
  public:
   ComposedKey& Add(std::string_view piece) {
     const std::size_t n = std::min(piece.size(), sizeof bytes_ - size_);
-    std::memcpy(bytes_ + size_, piece.data(), n);
+    // An empty view may carry no pointer at all.
+    if (n > 0) std::memcpy(bytes_ + size_, piece.data(), n);
     size_ += n;
     return *this;
   }
