@@ -5,6 +5,7 @@
 
 #include "filing/slide_lookup.h"
 #include "histories/history_form.h"
+#include "records/whereabouts.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
@@ -149,6 +150,17 @@ FieldVerdict CheckHistoryField(Session& session, HistoryFormUse use, int f, Fiel
       return FieldVerdict::Accept();
     default: return FieldVerdict::Refuse();
   }
+}
+
+std::string ClashSentence(const std::string& slideNumber, const Whereabouts& clash) {
+  std::string text = "Slide " + slideNumber;
+  if (clash.state == WhereState::kGone) {
+    text += (clash.kind == 4 ? " was given " : " was sold ") + clash.since + " to " + clash.place;
+  } else {
+    text += " is out at " + clash.place + " since " + clash.since +
+            (clash.until.empty() ? " (no return date)" : " until " + clash.until);
+  }
+  return text + ".";
 }
 
 }  // namespace varnolix

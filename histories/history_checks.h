@@ -8,6 +8,7 @@
 namespace varnolix {
 
 class Session;
+struct Whereabouts;
 
 // The checks of the history form, for the field just edited (CurField); with
 // kEdit a date left as stored in the history buffer is kept as it is.
@@ -22,5 +23,10 @@ struct HistoryValue {
   bool refused = false;
 };
 HistoryValue AcceptedHistoryValue(int field, std::string value);
+
+// What a history would clash with, as the clash question says it before
+// "File anyway? (Y/N)": "Slide 91-00001-CA was sold 03/12/90 to JANE DOE."
+// and the like.
+std::string ClashSentence(const std::string& slideNumber, const Whereabouts& clash);
 
 }  // namespace varnolix

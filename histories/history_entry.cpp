@@ -84,18 +84,6 @@ std::vector<HistoryRecord> HistoriesOfSlide(Session& session) {
   return found;
 }
 
-// "Slide 91-00001-CA was sold 03/12/90 to JANE DOE." and the like.
-std::string ClashSentence(const std::string& slideNumber, const Whereabouts& clash) {
-  std::string text = "Slide " + slideNumber;
-  if (clash.state == WhereState::kGone) {
-    text += (clash.kind == 4 ? " was given " : " was sold ") + clash.since + " to " + clash.place;
-  } else {
-    text += " is out at " + clash.place + " since " + clash.since +
-            (clash.until.empty() ? " (no return date)" : " until " + clash.until);
-  }
-  return text + ".";
-}
-
 // Asks whether to file a history that clashes with where the work is, on the
 // prompt line's rows, which are given back as they were. True for Y; N and
 // Esc say no.

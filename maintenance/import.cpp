@@ -9,6 +9,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -24,16 +25,20 @@
 #include "maintenance/integrity_check.h"
 #include "maintenance/record_rules.h"
 #include "photofacts/photo_form.h"
+#include "platform/cp437.h"
 #include "platform/display.h"
 #include "platform/fatal_error.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "platform/unattended.h"
 #include "records/century_window.h"
 #include "records/commit_journal.h"
 #include "records/lists.h"
 #include "records/slide_number.h"
+#include "records/whereabouts.h"
+#include "screen/field_editor.h"
 #include "screen/format.h"
 #include "session/session.h"
 #include "slides/slide_checks.h"
@@ -90,7 +95,11 @@ std::string Quoted(const std::string& cp437) {
   return Shown(cp437);
 }
 
-bool AllDigits(const std::string& text) {
+std::string QuotedUtf8(const std::string& utf8) {
+  return "\"" + utf8 + "\"";
+}
+
+bool AllDigits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -101,10 +110,22 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// A list entry's name without its number and blanks: " 7) Figure(s)" -> "figure(s)".
+// A list name as a value is compared with it: lower case, letters, digits
+// and '&' only ("Photo, Color" and "photo,color" are one name, "Figures" is
+// "Figure(s)").
+std::string NameKey(std::string_view name) {
+  std::string key;
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '&') key += c;
+  }
+  return key;
+}
+
+// A list entry's name without its number and blanks: " 7) Figure(s)" -> "Figure(s)".
 std::string ListEntryName(const std::string& entry) {
   const std::size_t paren = entry.find(") ");
-  return Lower(Trim(paren == std::string::npos ? entry : entry.substr(paren + 2)));
+  return Trim(paren == std::string::npos ? entry : entry.substr(paren + 2));
 }
 
 // A subject or medium given by number or by name, as the number the form
@@ -113,17 +134,28 @@ template <std::size_t N>
 std::string ListNumberText(const std::string& value, const std::array<std::string, N>& list) {
   if (value.empty() || AllDigits(value)) return value;
   for (std::size_t i = 1; i < N; ++i)
-    if (ListEntryName(list[i]) == Lower(value)) return std::to_string(i);
+    if (NameKey(ListEntryName(list[i])) == NameKey(value)) return std::to_string(i);
   return value;
 }
 
+// "1 Still Life, 2 Landscape, ..." as the program spells them.
+template <std::size_t N>
+std::string ListNames(const std::array<std::string, N>& list) {
+  std::string names;
+  for (std::size_t i = 1; i < N; ++i) {
+    if (i > 1) names += ", ";
+    names += std::to_string(i) + " " + ListEntryName(list[i]);
+  }
+  return names;
+}
+
 // How the field editor takes a value: the characters it lets through for the
-// field's type ("U" upper case without the four characters after "z", "N"
-// digits and points, anything else printable) and no more than its width.
-// The codes above 127 (stored texts of other programs) are kept.
+// field's type ("U" in the form's capitals without the four characters after
+// "z", "N" digits and points, anything else printable) and no more than its
+// width. The codes above 127 (stored texts of other programs) are kept.
 std::optional<std::string> Typed(const std::string& value, std::size_t width, char type,
                                  const std::string& label, std::string& problem) {
-  std::string typed = type == 'U' ? UpperCase(value) : value;
+  std::string typed = type == 'U' ? TypedUpperCase(value) : value;
   if (typed.size() > width) {
     problem = label + " " + Quoted(value) + " is longer than its " + std::to_string(width) +
               " characters";
@@ -141,19 +173,177 @@ std::optional<std::string> Typed(const std::string& value, std::size_t width, ch
   return typed;
 }
 
+// Splits text at sep into exactly n parts of digits, or nothing.
+std::optional<std::vector<std::string>> DigitParts(const std::string& text, char sep,
+                                                   std::size_t n) {
+  std::vector<std::string> parts(1);
+  for (char c : text) {
+    if (c == sep) {
+      parts.emplace_back();
+    } else if (c >= '0' && c <= '9') {
+      parts.back() += c;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (parts.size() != n) return std::nullopt;
+  for (const std::string& part : parts)
+    if (part.empty()) return std::nullopt;
+  return parts;
+}
+
+// Money as a spreadsheet writes it ("$1,200", "1,200.00") as the digits and
+// point the amount field takes; other text as it is (the checks judge it).
+std::string PlainAmount(std::string value) {
+  if (!value.empty() && value.front() == '$') value = Trim(value.substr(1));
+  if (value.find(',') == std::string::npos) return value;
+  const std::size_t point = value.find('.');
+  const std::string whole = value.substr(0, point);
+  const auto groups = DigitParts(
+      whole, ',', static_cast<std::size_t>(std::count(whole.begin(), whole.end(), ',')) + 1);
+  if (!groups || groups->front().size() > 3) return value;
+  for (std::size_t i = 1; i < groups->size(); ++i)
+    if ((*groups)[i].size() != 3) return value;
+  std::string plain;
+  for (const std::string& group : *groups) plain += group;
+  return point == std::string::npos ? plain : plain + value.substr(point);
+}
+
+// The column groups of a file: each is one value, the first of its names
+// that the header has.
+using Group = std::vector<std::string>;
+
+const std::vector<Group>& SlideColumns() {
+  static const std::vector<Group> columns = {{"date", "date_created", "date_created_iso"},
+                                             {"subject"},
+                                             {"media"},
+                                             {"key_words"},
+                                             {"title"},
+                                             {"height"},
+                                             {"width"},
+                                             {"slide_number"},
+                                             {"deleted"}};
+  return columns;
+}
+
+const std::vector<Group>& HistoryColumns() {
+  static const std::vector<Group> columns = {{"slide", "slide_number"},
+                                             {"slide_title"},
+                                             {"kind"},
+                                             {"kind_name"},
+                                             {"place"},
+                                             {"street"},
+                                             {"city"},
+                                             {"state"},
+                                             {"zip"},
+                                             {"event_date", "event_date_iso"},
+                                             {"follow_up_date", "follow_up_date_iso"},
+                                             {"amount"},
+                                             {"occasion"},
+                                             {"deleted"}};
+  return columns;
+}
+
+const std::vector<Group>& PhotoColumns() {
+  static const std::vector<Group> columns = [] {
+    std::vector<Group> groups = {{"slide", "slide_number"}, {"slide_title"}, {"deleted"}};
+    for (const std::string& fact : PhotoFactColumns()) groups.push_back({fact});
+    return groups;
+  }();
+  return columns;
+}
+
+std::string SlideKey(bool deleted, std::string_view date, int subject, int media,
+                     std::string_view keyWords, std::string_view title) {
+  return std::string(deleted ? "D|" : "L|") + Trim(date) + "|" + std::to_string(subject) + "|" +
+         std::to_string(media) + "|" + Trim(keyWords) + "|" + Trim(title);
+}
+
+std::string HistoryKey(const HistoryRecord& h) {
+  std::string key = std::to_string(h.SlideRecordNumber) + "|" + std::to_string(h.Kind);
+  for (const std::string* text : {&h.Place, &h.Street, &h.City, &h.State, &h.Zip, &h.EventDate,
+                                  &h.FollowUpDate, &h.Amount, &h.Occasion})
+    key += "|" + Trim(*text);
+  return key;
+}
+
+// A CSV field as RFC 4180 writes it.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos &&
+      (text.empty() || (text.front() != ' ' && text.back() != ' ')))
+    return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// The refused rows of one file, to be written beside it.
+struct RefusedRows {
+  const CsvTable* table = nullptr;
+  fs::path path;
+  std::vector<std::pair<const CsvRow*, std::string>> rows;
+};
+
+void WriteRefusedFile(const RefusedRows& refused) {
+  std::ostringstream text;
+  text << "reason";
+  for (const std::string& name : refused.table->header) text << "," << CsvField(name);
+  text << "\r\n";
+  for (const auto& [row, reason] : refused.rows) {
+    text << CsvField(reason);
+    for (const std::string& field : row->fields) text << "," << CsvField(field);
+    text << "\r\n";
+  }
+  std::ofstream out(refused.path, std::ios::binary | std::ios::trunc);
+  out << text.str();
+  out.close();
+  if (!out) throw FatalError("Cannot write " + refused.path.string());
+}
+
 class Importer {
  public:
-  Importer(Session& session, const DataSet& before, ImportResult& result)
-      : session_(session), result_(result) {
+  Importer(Session& session, const DataSet& before, const ImportOptions& options,
+           const CenturyWindow& window, ImportResult& result)
+      : session_(session), options_(options), window_(window), result_(result) {
     for (std::int64_t n = 2; n <= before.slides.LastFiled(); ++n) {
-      const int sequence = SlideNumber::SequenceValue(before.slides.At(n).SlideNumber);
-      if (sequence > 0) used_.insert(sequence);
+      const SlideRecord slide = before.slides.At(n);
+      const int sequence = SlideNumber::SequenceValue(slide.SlideNumber);
+      if (sequence > 0) {
+        used_.insert(sequence);
+        recordOfSequence_[sequence] = static_cast<std::int32_t>(n);
+      }
+      const bool live = IsLive(slide, n);
+      if (!live && slide.RecordNumber != 0) continue;
+      slideKeys_.emplace(SlideKey(!live, slide.DateCreated, slide.Subject, slide.Media,
+                                  slide.KeyWords, slide.Title),
+                         Trim(slide.SlideNumber));
+      if (live) titles_.emplace(Trim(slide.Title), static_cast<std::int32_t>(n));
+    }
+    for (std::int64_t n = 2; n <= before.histories.LastFiled(); ++n) {
+      const HistoryRecord h = before.histories.At(n);
+      if (!IsLive(h, n)) continue;
+      historyKeys_.insert(HistoryKey(h));
+      historiesOfSlide_[h.SlideRecordNumber].push_back(h);
+    }
+    // The smallest and largest year a four-digit year may be: those whose
+    // two digits read back as themselves.
+    keptFirst_ = keptLast_ = window_.FullYear(0);
+    for (int yy = 0; yy < 100; ++yy) {
+      keptFirst_ = std::min(keptFirst_, window_.FullYear(yy));
+      keptLast_ = std::max(keptLast_, window_.FullYear(yy));
     }
   }
 
-  void Slides(const CsvTable& table, const std::string& file) {
-    file_ = file;
-    Require(table, {{"date", "date_created"}, {"subject"}, {"media"}, {"key_words"}, {"title"}});
+  void Slides(const CsvTable& table, const fs::path& path) {
+    Begin(table, path, "slides", SlideColumns());
+    Require({{"date", "date_created", "date_created_iso"},
+             {"subject"},
+             {"media"},
+             {"key_words"},
+             {"title"}});
     // Sequences kept from the file must not meet those handed out to the
     // other rows: the counter starts after the highest one first.
     if (const auto column = table.Column("slide_number")) {
@@ -165,74 +355,160 @@ class Importer {
           session_.SlideSequenceCounter = sequence + 1;
       }
     }
-    for (const CsvRow& row : table.rows) {
-      std::string problem = row.problem;
-      std::string filed;
-      if (problem.empty()) FileSlide(table, row, problem, filed);
-      Report(row, problem, filed);
-      if (problem.empty()) ++result_.slides;
-    }
+    Rows([this](const CsvRow& row, std::string& problem, std::string& filed) {
+      FileSlide(row, problem, filed);
+    });
+    result_.slides += summary().filed;
   }
 
-  void Histories(const CsvTable& table, const std::string& file) {
-    file_ = file;
-    Require(table, {{"slide", "slide_number"},
-                    {"kind", "kind_name"},
-                    {"place"},
-                    {"street"},
-                    {"city"},
-                    {"state"},
-                    {"event_date"}});
-    for (const CsvRow& row : table.rows) {
-      std::string problem = row.problem;
-      std::string filed;
-      if (problem.empty()) FileHistoryRow(table, row, problem, filed);
-      Report(row, problem, filed);
-      if (problem.empty()) ++result_.histories;
-    }
+  void Histories(const CsvTable& table, const fs::path& path) {
+    Begin(table, path, "histories", HistoryColumns());
+    Require({{"slide", "slide_number", "slide_title"},
+             {"kind", "kind_name"},
+             {"place"},
+             {"street"},
+             {"city"},
+             {"state"},
+             {"event_date", "event_date_iso"}});
+    Rows([this](const CsvRow& row, std::string& problem, std::string& filed) {
+      FileHistoryRow(row, problem, filed);
+    });
+    result_.histories += summary().filed;
   }
 
-  void Photos(const CsvTable& table, const std::string& file) {
-    file_ = file;
-    Require(table, {{"slide", "slide_number"}});
-    for (const CsvRow& row : table.rows) {
-      std::string problem = row.problem;
-      std::string filed;
-      if (problem.empty()) FilePhotoRow(table, row, problem, filed);
-      Report(row, problem, filed);
-      if (problem.empty()) ++result_.photoFacts;
-    }
+  void Photos(const CsvTable& table, const fs::path& path) {
+    Begin(table, path, "photo facts records", PhotoColumns());
+    Require({{"slide", "slide_number", "slide_title"}});
+    Rows([this](const CsvRow& row, std::string& problem, std::string& filed) {
+      FilePhotoRow(row, problem, filed);
+    });
+    result_.photoFacts += summary().filed;
   }
+
+  // The refused rows of each file, for --skip-refused.
+  const std::vector<RefusedRows>& Refused() const { return refused_; }
 
  private:
-  using Names = std::initializer_list<const char*>;
+  ImportFileSummary& summary() { return result_.files.back(); }
 
-  void Require(const CsvTable& table, std::initializer_list<Names> columns) {
-    for (const Names& names : columns) {
+  void Begin(const CsvTable& table, const fs::path& path, const char* records,
+             const std::vector<Group>& groups) {
+    table_ = &table;
+    file_ = path.filename().string();
+    ImportFileSummary summary;
+    summary.file = file_;
+    summary.records = records;
+    used_columns_.assign(table.header.size(), false);
+    for (const Group& group : groups) {
+      for (const std::string& name : group) {
+        if (const auto column = table.Column(name)) {
+          used_columns_[*column] = true;
+          break;
+        }
+      }
+    }
+    for (std::size_t i = 0; i < table.header.size(); ++i)
+      if (!used_columns_[i] && !table.header[i].empty()) summary.notUsed.push_back(table.header[i]);
+    result_.files.push_back(std::move(summary));
+    const char* refusedName = std::string_view(records) == "slides" ? "refused-slides.csv"
+                              : std::string_view(records) == "histories"
+                                  ? "refused-histories.csv"
+                                  : "refused-photo-facts.csv";
+    refused_.push_back({&table, path.parent_path() / refusedName, {}});
+  }
+
+  void Require(std::initializer_list<std::initializer_list<const char*>> columns) {
+    for (const auto& names : columns) {
       bool found = false;
-      for (const char* name : names) found = found || table.Column(name).has_value();
+      for (const char* name : names) found = found || table_->Column(name).has_value();
       if (!found)
         throw FatalError(file_ + " has no column \"" + std::string(*names.begin()) + "\"");
     }
   }
 
-  // The trimmed value of the first of the columns the file has.
-  static std::string Value(const CsvTable& table, const CsvRow& row, Names names) {
-    for (const char* name : names) {
-      if (const auto column = table.Column(name)) {
-        return *column < row.fields.size() ? Trim(row.fields[*column]) : std::string();
+  template <typename FileRow>
+  void Rows(const FileRow& fileRow) {
+    for (const CsvRow& row : table_->rows) {
+      column_.clear();
+      warning_.clear();
+      leftOut_ = false;
+      std::string problem = row.problem;
+      std::string filed;
+      if (problem.empty()) {
+        for (std::size_t i = table_->header.size(); i < row.fields.size(); ++i) {
+          if (!Trim(row.fields[i]).empty()) {
+            problem = "the row has more values than the header has columns (" +
+                      std::to_string(row.fields.size()) + " for " +
+                      std::to_string(table_->header.size()) +
+                      "); a value holding a comma must be in quotes";
+            break;
+          }
+        }
+      }
+      if (problem.empty() && Convert(row, problem)) fileRow(row, problem, filed);
+      Report(row, problem, filed);
+    }
+  }
+
+  // The values of the used columns of the row in code page 437; false, with
+  // the problem and its column, when one cannot be stored.
+  bool Convert(const CsvRow& row, std::string& problem) {
+    values_.assign(table_->header.size(), std::string());
+    for (std::size_t i = 0; i < table_->header.size(); ++i) {
+      if (!used_columns_[i] || i >= row.fields.size()) continue;
+      const std::string raw = Trim(row.fields[i]);
+      Cp437Field field = ToCodePage437(raw);
+      if (!field.problem.empty()) {
+        column_ = table_->header[i];
+        problem = "the value " + QuotedUtf8(raw) + " " + field.problem;
+        return false;
+      }
+      if (field.replaced) ++summary().replaced;
+      values_[i] = Trim(field.text);
+    }
+    return true;
+  }
+
+  // The value of the first of the names the file has, and that column as the
+  // one a refusal names.
+  std::string Value(const Group& names) {
+    for (const std::string& name : names) {
+      if (const auto column = table_->Column(name)) {
+        column_ = table_->header[*column];
+        return values_[*column];
       }
     }
+    column_ = names.front();
     return {};
   }
 
+  // A refusal of the row as a whole.
+  void RowProblem(std::string& problem, std::string text) {
+    column_.clear();
+    problem = std::move(text);
+  }
+
   void Report(const CsvRow& row, const std::string& problem, const std::string& filed) {
-    if (problem.empty()) {
-      result_.rows.push_back({file_, row.line, filed, false});
-    } else {
-      result_.rows.push_back({file_, row.line, problem, true});
-      ++result_.refused;
+    ImportFileSummary& s = summary();
+    if (problem.empty() && leftOut_) {
+      result_.rows.push_back({file_, row.line, "", warning_, false, true});
+      ++s.warnings;
+      return;
     }
+    if (problem.empty()) {
+      result_.rows.push_back({file_, row.line, "", filed, false, false});
+      ++s.filed;
+      if (!warning_.empty()) {
+        result_.rows.push_back({file_, row.line, "", warning_, false, true});
+        ++s.warnings;
+      }
+      return;
+    }
+    result_.rows.push_back({file_, row.line, column_, problem, true, false});
+    ++s.refused;
+    ++result_.refused;
+    refused_.back().rows.push_back(
+        {&row, column_.empty() ? problem : "column \"" + column_ + "\": " + problem});
   }
 
   // The sequence of a slide_number value (a whole slide number or its
@@ -244,16 +520,60 @@ class Importer {
     return -1;
   }
 
-  void FileSlide(const CsvTable& table, const CsvRow& row, std::string& problem,
-                 std::string& filed) {
-    std::string date = Value(table, row, {"date", "date_created"});
-    // A year alone is the January of that year: the form has no empty month.
-    const std::string typedDate = date.size() == 4 && AllDigits(date) ? "01/" + date : date;
+  // A four-digit year as the two digits the records keep, or nothing (with
+  // the problem) when the century window would not read them back as it.
+  std::optional<std::string> KeptYear(const std::string& year, const std::string& value,
+                                      const char* label, std::string& problem) {
+    if (year.size() != 4) return year;
+    const int full = std::atoi(year.c_str());
+    if (window_.FullYear(full % 100) == full) return year.substr(2);
+    problem = std::string(label) + " " + Quoted(value) + " has the year " + year +
+              ", which two digits cannot keep: they are read as " + std::to_string(keptFirst_) +
+              " to " + std::to_string(keptLast_);
+    return std::nullopt;
+  }
+
+  // true, false or nothing for a value of the deleted column.
+  static std::optional<bool> DeletedValue(const std::string& value) {
+    const std::string lower = Lower(value);
+    if (lower.empty() || lower == "false" || lower == "no" || lower == "0") return false;
+    if (lower == "true" || lower == "yes" || lower == "1") return true;
+    return std::nullopt;
+  }
+
+  bool Deleted(std::string& problem) {
+    const std::string value = Value({"deleted"});
+    const std::optional<bool> deleted = DeletedValue(value);
+    if (!deleted) problem = "the deleted mark " + Quoted(value) + " is neither true nor false";
+    return deleted.value_or(false);
+  }
+
+  void FileSlide(const CsvRow&, std::string& problem, std::string& filed) {
+    const bool deleted = Deleted(problem);
+    if (!problem.empty()) return;
+    const std::string date = Value({"date", "date_created", "date_created_iso"});
+    // mm/yy, m/yyyy, yyyy (the January of that year: the form has no empty
+    // month) and the export's yyyy-mm.
+    std::string typedDate = date;
+    if (AllDigits(date) && date.size() == 4) {
+      const auto year = KeptYear(date, date, "the date created", problem);
+      if (!year) return;
+      typedDate = "01/" + *year;
+    } else if (const auto iso = DigitParts(date, '-', 2); iso && (*iso)[0].size() == 4) {
+      const auto year = KeptYear((*iso)[0], date, "the date created", problem);
+      if (!year) return;
+      typedDate = (*iso)[1] + "/" + *year;
+    } else if (const auto parts = DigitParts(date, '/', 2); parts && (*parts)[1].size() == 4) {
+      const auto year = KeptYear((*parts)[1], date, "the date created", problem);
+      if (!year) return;
+      typedDate = (*parts)[0] + "/" + *year;
+    }
     const std::optional<std::string> created = AcceptedSlideValue(sf::kDate, typedDate);
     if (!created || !IsMonthYear(*created)) {
       problem = date.empty() ? "the date created is missing"
                              : "the date created " + Quoted(date) +
-                                   " is no month 1 to 12 and year (mm/yy, mm/yyyy or yyyy)";
+                                   " is no month 1 to 12 and year (mm/yy, mm/yyyy, yyyy or "
+                                   "yyyy-mm)";
       return;
     }
 
@@ -261,7 +581,7 @@ class Importer {
     const char* sizeLabels[2] = {"the height", "the width"};
     const char* sizeColumns[2] = {"height", "width"};
     for (int i = 0; i < 2; ++i) {
-      const std::string value = Value(table, row, {sizeColumns[i]});
+      const std::string value = Value({sizeColumns[i]});
       const auto typed = Typed(value, 4, 'N', sizeLabels[i], problem);
       if (!typed) return;
       const auto accepted = AcceptedSlideValue(i == 0 ? sf::kHeight : sf::kWidth, *typed);
@@ -272,23 +592,23 @@ class Importer {
       sizes[i] = *accepted;
     }
 
-    const std::string subjectValue = Value(table, row, {"subject"});
+    const std::string subjectValue = Value({"subject"});
     const auto subject =
         AcceptedSlideValue(sf::kSubject, ListNumberText(subjectValue, SubjectList()));
     if (!subject || !AllDigits(*subject)) {
       problem = subjectValue.empty()
                     ? "the subject is missing"
                     : "the subject " + Quoted(subjectValue) + " is no subject number (1 to " +
-                          std::to_string(kSubjectCount) + ") or name";
+                          std::to_string(kSubjectCount) + ") or name: " + ListNames(SubjectList());
       return;
     }
-    const std::string mediaValue = Value(table, row, {"media"});
+    const std::string mediaValue = Value({"media"});
     const auto media = AcceptedSlideValue(sf::kMedia, ListNumberText(mediaValue, MediaList()));
     if (!media || !AllDigits(*media)) {
       problem = mediaValue.empty()
                     ? "the media is missing"
                     : "the media " + Quoted(mediaValue) + " is no media number (1 to " +
-                          std::to_string(kMediaCount) + ") or name";
+                          std::to_string(kMediaCount) + ") or name: " + ListNames(MediaList());
       return;
     }
 
@@ -296,8 +616,7 @@ class Importer {
     const char* textColumns[2] = {"key_words", "title"};
     const char* textLabels[2] = {"the key words", "the title"};
     for (int i = 0; i < 2; ++i) {
-      const auto typed =
-          Typed(Value(table, row, {textColumns[i]}), 50, 'U', textLabels[i], problem);
+      const auto typed = Typed(Value({textColumns[i]}), 50, 'U', textLabels[i], problem);
       if (!typed) return;
       const auto accepted = AcceptedSlideValue(i == 0 ? sf::kKeyWords : sf::kTitle, *typed);
       if (!accepted) {
@@ -309,7 +628,18 @@ class Importer {
 
     const int subjectNumber = std::atoi(subject->c_str());
     const int mediaNumber = std::atoi(media->c_str());
-    const std::string given = Value(table, row, {"slide_number"});
+    const std::string key =
+        SlideKey(deleted, *created, subjectNumber, mediaNumber, texts[0], texts[1]);
+    if (!options_.allowDuplicates) {
+      if (const auto same = slideKeys_.find(key); same != slideKeys_.end()) {
+        RowProblem(problem, "a duplicate of " + std::string(deleted ? "deleted slide " : "slide ") +
+                                same->second +
+                                " (the same date, subject, media, key words and title); "
+                                "--allow-duplicates files it all the same");
+        return;
+      }
+    }
+    const std::string given = Value({"slide_number"});
     const int kept = KeptSequence(given);
     if (kept < 0 || (kept == 0 && !given.empty()) || kept > kLastSlideSequence) {
       problem = "the slide number " + Quoted(given) + " is not of the form yy-nnnnn-SM";
@@ -352,18 +682,35 @@ class Importer {
     session_.SlideSequenceCounter = sequence;
     if (auto refusal = NewSlideRefusal(session_)) {
       session_.SlideSequenceCounter = counter;
-      problem = *refusal;
+      RowProblem(problem, *refusal);
       return;
     }
     const SlideKeyFields fields =
         SlideKeyFieldsOf(composed, subjectNumber, mediaNumber, texts[1], texts[0]);
-    if (!session_.index.HasRoomFor(static_cast<int>(SlideKeys(fields).size()))) {
+    if (!session_.index.HasRoomFor(deleted ? 1 : static_cast<int>(SlideKeys(fields).size()))) {
       session_.SlideSequenceCounter = counter;
-      problem = "The index file VRNXMAIN.IDX is full: this slide's keys do not fit.";
+      RowProblem(problem, "The index file VRNXMAIN.IDX is full: this slide's keys do not fit.");
       return;
     }
+    const std::int32_t record = session_.CurrentSlideRecord;
     WriteSlideFromForm(session_);
-    session_.UpdateSlideKeys(KeyUpdate::kAdd);
+    if (deleted) {
+      // Filed as the deletion leaves a slide: marked, with the deleted-slide
+      // key instead of its own keys.
+      IndexRequest& ir = session_.ir;
+      ir.IndexMode = "I";
+      ir.AIN = kKeyWordIndex;
+      ir.NKEY = std::string(kDeletedSlideKey);
+      ir.IndexRecNo = static_cast<std::int16_t>(record);
+      session_.CallIndex();
+      if (ir.IndexStatus != kIndexStatusDone)
+        throw FatalError("the index took no deleted-slide key for slide " + composed);
+      session_.slide.RecordNumber = 0;
+      session_.slides.Write(record, session_.slide);
+    } else {
+      session_.UpdateSlideKeys(KeyUpdate::kAdd);
+      titles_.emplace(Trim(texts[1]), record);
+    }
     AllocateAfterFiling(session_);
     // A kept sequence below the counter leaves the counter where it was.
     if (session_.SlideSequenceCounter < counter) {
@@ -373,21 +720,36 @@ class Importer {
       session_.slides.WriteHeader(after);
     }
     used_.insert(sequence);
-    filed = "slide " + composed + " " + Quoted(texts[1]);
+    recordOfSequence_[sequence] = record;
+    slideKeys_.emplace(key, composed);
+    filed = std::string(deleted ? "deleted slide " : "slide ") + composed + " " + Quoted(texts[1]);
+  }
+
+  // Loads record into the slide buffer as the forms have a chosen slide.
+  void Choose(std::int32_t record) {
+    session_.slide = session_.slides.Read(record);
+    // A deleted slide (of a deleted history) keeps its number for the link.
+    session_.slide.RecordNumber = record;
+    session_.ui.SlideNumberText = session_.slide.SlideNumber;
   }
 
   // The slide a history or photo-facts row names, looked up as the forms do
-  // (its sequence in index 1), into the slide buffer; false when none is filed.
-  bool FindSlide(const std::string& value, std::string& problem) {
-    if (value.empty()) {
-      problem = "the slide is missing";
-      return false;
-    }
+  // (its sequence in index 1), or by its title, into the slide buffer; false
+  // when none is filed. A deleted row may name a deleted slide.
+  bool FindSlide(bool deleted, std::string& problem) {
+    const std::string value = Value({"slide", "slide_number"});
+    if (value.empty()) return FindSlideByTitle(problem);
     if (!CanNameASlide(value)) {
       problem = "the slide " + Quoted(value) + " is no slide number";
       return false;
     }
-    if (const std::optional<std::int16_t> record = FindSlideRecord(session_, value)) {
+    if (deleted) {
+      const auto found = recordOfSequence_.find(KeptSequence(value));
+      if (found != recordOfSequence_.end()) {
+        Choose(found->second);
+        return true;
+      }
+    } else if (const std::optional<std::int16_t> record = FindSlideRecord(session_, value)) {
       SlideRecord slide = session_.slides.Read(*record);
       // The form takes any number with the right sequence; a row that names
       // the whole number must name this slide, or it was meant for another.
@@ -406,11 +768,37 @@ class Importer {
     return false;
   }
 
-  void FileHistoryRow(const CsvTable& table, const CsvRow& row, std::string& problem,
-                      std::string& filed) {
+  bool FindSlideByTitle(std::string& problem) {
+    const std::string value = Value({"slide_title"});
+    if (value.empty()) {
+      problem = "the slide is missing (no slide number and no slide_title)";
+      return false;
+    }
+    const std::string title = Trim(TypedUpperCase(value));
+    const auto [first, last] = titles_.equal_range(title);
+    const auto count = std::distance(first, last);
+    if (count == 1) {
+      Choose(first->second);
+      return true;
+    }
+    if (count == 0) {
+      problem = "no slide is filed with the title " + Quoted(value);
+      return false;
+    }
+    std::string numbers;
+    for (auto it = first; it != last; ++it)
+      numbers += (numbers.empty() ? "" : ", ") + Trim(session_.slides.Read(it->second).SlideNumber);
+    problem = std::to_string(count) + " slides have the title " + Quoted(value) + " (" + numbers +
+              "): name the slide by its number";
+    return false;
+  }
+
+  void FileHistoryRow(const CsvRow&, std::string& problem, std::string& filed) {
     static constexpr const char* kKinds[] = {"submission", "show", "sale", "gift", "award"};
-    std::string kindValue = Value(table, row, {"kind"});
-    if (kindValue.empty()) kindValue = Value(table, row, {"kind_name"});
+    const bool deleted = Deleted(problem);
+    if (!problem.empty()) return;
+    std::string kindValue = Value({"kind"});
+    if (kindValue.empty()) kindValue = Value({"kind_name"});
     int kind = 0;
     for (int k = 1; k <= 5; ++k) {
       if (kindValue == std::to_string(k) || Lower(kindValue) == kKinds[k - 1]) kind = k;
@@ -420,34 +808,45 @@ class Importer {
                 " is none of submission, show, sale, gift, award (or 1 to 5)";
       return;
     }
-    if (!FindSlide(Value(table, row, {"slide", "slide_number"}), problem)) return;
+    if (!FindSlide(deleted, problem)) return;
 
     struct FieldRule {
       int field;
       const char* column;
+      const char* iso;  // the export's column of the same date as yyyy-mm-dd
       const char* label;
       std::size_t width;
       char type;
     };
     static constexpr FieldRule kRules[] = {
-        {hf::kPlace, "place", "the place", 38, 'U'},
-        {hf::kStreet, "street", "the street", 26, 'U'},
-        {hf::kCity, "city", "the city", 19, 'U'},
-        {hf::kState, "state", "the state", 13, 'U'},
-        {hf::kZip, "zip", "the zip code", 5, 'N'},
-        {hf::kEventDate, "event_date", "the event date", 10, 'A'},
-        {hf::kFollowUpDate, "follow_up_date", "the follow-up date", 10, 'A'},
-        {hf::kAmount, "amount", "the amount", 8, 'N'},
-        {hf::kOccasion, "occasion", "the occasion", 38, 'U'},
+        {hf::kPlace, "place", nullptr, "the place", 38, 'U'},
+        {hf::kStreet, "street", nullptr, "the street", 26, 'U'},
+        {hf::kCity, "city", nullptr, "the city", 19, 'U'},
+        {hf::kState, "state", nullptr, "the state", 13, 'U'},
+        {hf::kZip, "zip", nullptr, "the zip code", 5, 'N'},
+        {hf::kEventDate, "event_date", "event_date_iso", "the event date", 10, 'A'},
+        {hf::kFollowUpDate, "follow_up_date", "follow_up_date_iso", "the follow-up date", 10, 'A'},
+        {hf::kAmount, "amount", nullptr, "the amount", 8, 'N'},
+        {hf::kOccasion, "occasion", nullptr, "the occasion", 38, 'U'},
     };
     auto& v = session_.ui.form.FieldValue;
     for (const FieldRule& rule : kRules) {
-      const std::string value = Value(table, row, {rule.column});
-      const auto typed = Typed(value, rule.width, rule.type, rule.label, problem);
+      Group names = {rule.column};
+      if (rule.iso) names.push_back(rule.iso);
+      const std::string value = Value(names);
+      const bool isDate = rule.field == hf::kEventDate || rule.field == hf::kFollowUpDate;
+      std::string typedValue = value;
+      if (isDate) {
+        const auto date = HistoryDate(value, rule.label, problem);
+        if (!date) return;
+        typedValue = *date;
+      } else if (rule.field == hf::kAmount) {
+        typedValue = PlainAmount(value);
+      }
+      const auto typed = Typed(typedValue, rule.width, rule.type, rule.label, problem);
       if (!typed) return;
       const HistoryValue accepted = AcceptedHistoryValue(rule.field, *typed);
       const std::string& kept = accepted.value;
-      const bool isDate = rule.field == hf::kEventDate || rule.field == hf::kFollowUpDate;
       const bool badForm =
           !kept.empty() &&
           ((isDate && !IsEventDate(kept)) ||
@@ -467,19 +866,91 @@ class Importer {
       v[rule.field] = kept;
     }
     session_.CurrentHistoryKind = kind;
-    if (auto refusal = FileHistory(session_)) {
-      problem = *refusal;
+    const HistoryRecord candidate = BuildHistoryRecord(session_);
+    const std::string key = HistoryKey(candidate);
+    if (!deleted && !options_.allowDuplicates && historyKeys_.count(key) > 0) {
+      RowProblem(problem, "a duplicate of a " + std::string(kKinds[kind - 1]) + " of slide " +
+                              Trim(candidate.SlideNumber) +
+                              " already filed (every field the same); --allow-duplicates "
+                              "files it all the same");
       return;
     }
-    filed = std::string(kKinds[kind - 1]) + " of slide " + Trim(session_.history.SlideNumber) +
-            ": " + Quoted(session_.history.Place) + " " +
-            CenturyWindow(session_.clock.Date()).FourDigitDate(Trim(session_.history.EventDate));
+    std::vector<HistoryRecord>& ofSlide = historiesOfSlide_[candidate.SlideRecordNumber];
+    if (!deleted && kind >= 1 && kind <= 4) {
+      if (const auto clash = FilingClash(ofSlide, candidate, window_))
+        warning_ = Cp437ToUtf8(ClashSentence(Trim(candidate.SlideNumber), *clash)) +
+                   " (the history form would ask before filing it)";
+    }
+    if (deleted) {
+      if (auto refusal = FileDeletedHistory()) {
+        RowProblem(problem, *refusal);
+        return;
+      }
+    } else {
+      if (auto refusal = FileHistory(session_)) {
+        RowProblem(problem, *refusal);
+        return;
+      }
+      historyKeys_.insert(key);
+      ofSlide.push_back(session_.history);
+    }
+    filed = std::string(deleted ? "deleted " : "") + kKinds[kind - 1] + " of slide " +
+            Trim(session_.history.SlideNumber) + ": " + Quoted(session_.history.Place) + " " +
+            window_.FourDigitDate(Trim(session_.history.EventDate));
   }
 
-  void FilePhotoRow(const CsvTable& table, const CsvRow& row, std::string& problem,
-                    std::string& filed) {
-    const std::string slideValue = Value(table, row, {"slide", "slide_number"});
-    if (!FindSlide(slideValue, problem)) return;
+  // A history date as the form's mask leaves it (mm/dd/yy) from m/d/yy,
+  // m/d/yyyy or yyyy-mm-dd; other text as it is (the checks judge it);
+  // nothing when its four-digit year cannot be kept.
+  std::optional<std::string> HistoryDate(const std::string& value, const char* label,
+                                         std::string& problem) {
+    std::string month, day, year;
+    if (const auto iso = DigitParts(value, '-', 3); iso && (*iso)[0].size() == 4) {
+      year = (*iso)[0];
+      month = (*iso)[1];
+      day = (*iso)[2];
+    } else if (const auto parts = DigitParts(value, '/', 3)) {
+      month = (*parts)[0];
+      day = (*parts)[1];
+      year = (*parts)[2];
+    } else {
+      return value;
+    }
+    if (month.size() > 2 || day.size() > 2 || (year.size() != 2 && year.size() != 4)) return value;
+    const auto kept = KeptYear(year, value, label, problem);
+    if (!kept) return std::nullopt;
+    return TwoDigit(std::atoi(month.c_str())) + "/" + TwoDigit(std::atoi(day.c_str())) + "/" +
+           *kept;
+  }
+
+  // Files the history of the form as a deleted record: as FileHistory
+  // allocates it, marked deleted and without index entries.
+  std::optional<std::string> FileDeletedHistory() {
+    if (auto problem = HistoryFilingProblem(session_)) return problem;
+    const std::int32_t record = session_.CurrentHistoryRecord;
+    session_.history = BuildHistoryRecord(session_);
+    session_.history.RecordNumber = 0;
+    session_.histories.Write(record, session_.history);
+    ++session_.NextHistoryRecord;
+    ++session_.CurrentHistoryRecord;
+    DataFileHeader header = session_.histories.ReadHeader();
+    header.NextRecordNumber = session_.CurrentHistoryRecord;
+    session_.histories.WriteHeader(header);
+    return std::nullopt;
+  }
+
+  void FilePhotoRow(const CsvRow&, std::string& problem, std::string& filed) {
+    const bool deleted = Deleted(problem);
+    if (!problem.empty()) return;
+    if (deleted) {
+      // Deleted photo facts are reached from no slide; there is nothing to
+      // keep them for.
+      const std::string value = Value({"slide", "slide_number"});
+      warning_ = "deleted photo facts of slide " + Quoted(value) + " are left out";
+      leftOut_ = true;
+      return;
+    }
+    if (!FindSlide(deleted, problem)) return;
     const SlideRecord& slide = session_.slide;
     if (slide.Media < FirstPhotoMedium) {
       problem = "slide " + Trim(slide.SlideNumber) + " is not of a photographic medium";
@@ -494,12 +965,13 @@ class Importer {
       const auto index = static_cast<std::size_t>(i);
       const std::string& column = PhotoFactColumns()[index];
       const std::size_t width = PhotoFactsRecord::kFacts[index].width;
-      const auto typed = Typed(Value(table, row, {column.c_str()}), width,
-                               PhotoFactUpperCase(i) ? 'U' : 'A', "the " + column, problem);
+      const auto typed = Typed(Value({column}), width, PhotoFactUpperCase(i) ? 'U' : 'A',
+                               "the " + column, problem);
       if (!typed) return;
       facts[index] = PadTo(*typed, width);
     }
     const std::string slideNumber = slide.SlideNumber;
+    column_.clear();
     switch (FileNewPhotoFacts(session_, slide.RecordNumber, slideNumber, facts)) {
       case PhotoFiling::kFiled: break;
       case PhotoFiling::kFileFull:
@@ -513,10 +985,34 @@ class Importer {
   }
 
   Session& session_;
+  const ImportOptions& options_;
+  const CenturyWindow& window_;
   ImportResult& result_;
+  int keptFirst_ = 0, keptLast_ = 0;
+
+  // The file being read.
+  const CsvTable* table_ = nullptr;
   std::string file_;
-  // Every sequence a slide record of the directory or of this import holds.
+  std::vector<bool> used_columns_;
+  // The row being filed: its used values in code page 437, the column a
+  // refusal names and what it warns of.
+  std::vector<std::string> values_;
+  std::string column_;
+  std::string warning_;
+  bool leftOut_ = false;  // neither filed nor refused: only warned of
+  std::vector<RefusedRows> refused_;
+
+  // Every sequence a slide record of the directory or of this import holds,
+  // and its record.
   std::set<int> used_;
+  std::map<int, std::int32_t> recordOfSequence_;
+  // The slides filed (live and deleted apart) by what makes one a duplicate,
+  // with their numbers; the live ones by title.
+  std::map<std::string, std::string> slideKeys_;
+  std::multimap<std::string, std::int32_t> titles_;
+  // The live histories, by their fields and by their slide record.
+  std::set<std::string> historyKeys_;
+  std::map<std::int32_t, std::vector<HistoryRecord>> historiesOfSlide_;
 };
 
 bool AnyDataFile(const fs::path& dir) {
@@ -532,10 +1028,17 @@ bool AnyDataFile(const fs::path& dir) {
 ImportResult ImportSpreadsheet(const ImportOptions& options, const Clock& clock) {
   // Read every file before anything else: a file that cannot be read stops
   // the import before a record is filed.
-  const CsvTable slides = ParseCsv(ReadWhole(options.slides));
-  std::optional<CsvTable> histories, photos;
-  if (options.histories) histories = ParseCsv(ReadWhole(*options.histories));
-  if (options.photoFacts) photos = ParseCsv(ReadWhole(*options.photoFacts));
+  const auto read = [&options](const std::optional<fs::path>& path) -> std::optional<CsvTable> {
+    if (!path) return std::nullopt;
+    try {
+      return ParseCsv(ReadWhole(*path), options.csv);
+    } catch (const FatalError& e) {
+      throw FatalError(path->filename().string() + ": " + e.what());
+    }
+  };
+  const std::optional<CsvTable> slides = read(options.slides);
+  const std::optional<CsvTable> histories = read(options.histories);
+  const std::optional<CsvTable> photos = read(options.photoFacts);
 
   // A scratch copy an interrupted import left in the directory goes first.
   ImportResult result;
@@ -564,11 +1067,14 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, const Clock& clock)
   Session session(screen, display, keyboard, printer, clock, scratch.Path());
   session.syncDeferred = true;
   session.StartUp();
+  const CenturyWindow window(clock.Date());
+  std::vector<RefusedRows> refused;
   try {
-    Importer importer(session, before, result);
-    importer.Slides(slides, options.slides.filename().string());
-    if (histories) importer.Histories(*histories, options.histories->filename().string());
-    if (photos) importer.Photos(*photos, options.photoFacts->filename().string());
+    Importer importer(session, before, options, window, result);
+    if (slides) importer.Slides(*slides, *options.slides);
+    if (histories) importer.Histories(*histories, *options.histories);
+    if (photos) importer.Photos(*photos, *options.photoFacts);
+    refused = importer.Refused();
   } catch (const BrokenIndexError& e) {
     throw FatalError(std::string("the index disagrees with the records: ") + e.what());
   } catch (const KeyWantedUnattended&) {
@@ -578,7 +1084,14 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, const Clock& clock)
   session.SyncAll();
   session.ShutDown();
 
-  if (!options.apply || result.refused > 0) return result;
+  if (!options.apply || (result.refused > 0 && !options.skipRefused)) return result;
+  // The refused rows are kept for the user to mend before anything changes,
+  // so that none is lost if the replacement fails.
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    if (refused[i].rows.empty()) continue;
+    WriteRefusedFile(refused[i]);
+    result.files[i].refusedFile = refused[i].path;
+  }
   std::vector<StagedFile> files;
   for (const char* name : kFileNames) files.push_back({scratch.Path() / name, options.dir / name});
   try {

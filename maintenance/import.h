@@ -6,32 +6,57 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/import_csv.h"
 #include "platform/clock.h"
 #include "records/commit_journal.h"
 
 namespace varnolix {
 
 struct ImportOptions {
-  std::filesystem::path dir;     // the data directory
-  std::filesystem::path slides;  // slides CSV
+  std::filesystem::path dir;  // the data directory
+  std::optional<std::filesystem::path> slides;
   std::optional<std::filesystem::path> histories;
   std::optional<std::filesystem::path> photoFacts;
+  CsvReadOptions csv;  // the files' encoding and delimiter
   bool apply = false;
   // Lets a test interrupt the replacement of the files.
   CommitFaults* faults = nullptr;
+  // Files rows equal to a slide or history already filed.
+  bool allowDuplicates = false;
+  // Files every row that can be filed and writes the refused ones into
+  // refused-slides.csv, refused-histories.csv and refused-photo-facts.csv
+  // beside their input, with the reason in a first column "reason".
+  bool skipRefused = false;
 };
 
-// One row as it was (or would be) filed, or why it was refused.
+// One row as it was (or would be) filed, a warning about it, or why it was
+// refused.
 struct ImportLine {
   std::string file;  // the CSV's file name
   std::size_t line = 0;
-  std::string text;
+  std::string column;  // the column as the header names it; empty for the whole row
+  std::string text;    // UTF-8
   bool refused = false;
+  bool warning = false;  // filed (or would be) all the same
+};
+
+// What became of one input file.
+struct ImportFileSummary {
+  std::string file;
+  std::string records;  // "slides", "histories", "photo facts records"
+  std::size_t filed = 0, refused = 0, warnings = 0;
+  // Values in which typographic quotes, dashes or the ellipsis were replaced.
+  std::size_t replaced = 0;
+  // The header's columns the import does not read, as the header names them.
+  std::vector<std::string> notUsed;
+  // Where the refused rows were written (--skip-refused with --apply).
+  std::optional<std::filesystem::path> refusedFile;
 };
 
 struct ImportResult {
   // Every row of the files in order: slides, histories, photo facts.
   std::vector<ImportLine> rows;
+  std::vector<ImportFileSummary> files;
   std::size_t refused = 0;
   std::size_t slides = 0, histories = 0, photoFacts = 0;
   bool applied = false;  // the files of the directory were replaced

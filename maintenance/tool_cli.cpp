@@ -6,6 +6,7 @@
 
 #include "maintenance/export.h"
 #include "maintenance/import.h"
+#include "maintenance/import_csv.h"
 #include "maintenance/index_repair.h"
 #include "maintenance/integrity_check.h"
 #include "maintenance/where_report.h"
@@ -135,29 +136,51 @@ constexpr const char* kShowUsage =
     "\n"
     "Exit status 1 when no live slide has that number.\n";
 constexpr const char* kImportUsage =
-    "Usage: varnolix-tool import [--dir DIR] SLIDES.csv [--histories HISTORIES.csv]\n"
+    "Usage: varnolix-tool import [--dir DIR] [SLIDES.csv] [--histories HISTORIES.csv]\n"
     "                            [--photo-facts PHOTO_FACTS.csv] [--apply]\n"
+    "                            [--encoding utf-8|cp1252|latin1|cp437]\n"
+    "                            [--delimiter ,|;|tab] [--allow-duplicates]\n"
+    "                            [--skip-refused] [--verbose]\n"
     "\n"
-    "Files the rows of CSV files (UTF-8 or code page 437, a header row naming the\n"
-    "columns) as the entry forms would: each value is checked by the form's\n"
-    "rules and converted as the form does (upper case, dates, the slide number\n"
-    "made from the date, subject, media and the next sequence). The files an\n"
-    "export writes import as they are. A two-digit year up to this year + 10 is\n"
-    "this century's, the others the last century's (in 2026: 00 to 36 are 2000\n"
-    "to 2036, 37 to 99 are 1937 to 1999).\n"
+    "Files the rows of CSV files (a header row naming the columns) as the entry\n"
+    "forms would: each value is checked by the form's rules and converted as the\n"
+    "form does (upper case, dates, the slide number made from the date, subject,\n"
+    "media and the next sequence). The files an export writes import as they are.\n"
+    "Column names match without regard to case, blanks, '-' and '_' (\"Key words\");\n"
+    "columns the import does not use are not read, and are listed.\n"
     "\n"
-    "Slides: date (mm/yy, mm/yyyy or yyyy; or date_created), subject and media\n"
-    "(number or name), key_words, title, and optionally height, width and\n"
-    "slide_number: a slide number keeps its sequence, which no slide of the\n"
-    "directory may have; the next sequence goes on after the highest filed.\n"
-    "Histories: slide (slide number or sequence; or slide_number), kind (name\n"
-    "or 1 to 5), place, street, city, state, zip, event_date, follow_up_date,\n"
-    "amount, occasion. Photo facts: slide and the fact columns of the export,\n"
-    "for slides of a photographic medium.\n"
+    "Slides: date (m/yy, m/yyyy, yyyy or yyyy-mm; or date_created), subject and\n"
+    "media (number or name), key_words, title, and optionally height, width,\n"
+    "slide_number (kept: no slide of the directory may have its sequence; the next\n"
+    "sequence goes on after the highest) and deleted (true: filed as deleted).\n"
+    "Histories: slide (slide number or sequence; or slide_number; or slide_title,\n"
+    "the title of one filed slide), kind (name or 1 to 5), place, street, city,\n"
+    "state, zip, event_date, follow_up_date (m/d/yy, m/d/yyyy or yyyy-mm-dd),\n"
+    "amount ($1,200 will do), occasion, deleted. Photo facts: slide and the fact\n"
+    "columns of the export, for slides of a photographic medium.\n"
     "\n"
-    "Without --apply nothing is written: it lists what it would file and every\n"
-    "refused row with its line and the reason. With --apply the rows are filed,\n"
-    "all or nothing: one refused row and nothing is filed.\n"
+    "A two-digit year up to this year + 10 is this century's, the others the last\n"
+    "century's (in 2026: 00 to 36 are 2000 to 2036, 37 to 99 are 1937 to 1999); a\n"
+    "four-digit year that two digits would not read back as the same year (in\n"
+    "2026: one before 1937 or after 2036) is refused.\n"
+    "\n"
+    "  --apply             file the rows (without it nothing is written)\n"
+    "  --encoding NAME     the files' encoding: utf-8 (the default; a byte-order\n"
+    "                      mark is skipped), cp1252 (what Excel's \"CSV (Comma\n"
+    "                      delimited)\" writes), latin1 or cp437\n"
+    "  --delimiter C       the field separator: , ; or tab (default: the one the\n"
+    "                      header row uses)\n"
+    "  --allow-duplicates  file a row equal to a slide or history already filed\n"
+    "  --skip-refused      file every good row and write the refused ones, with\n"
+    "                      their reason, to refused-slides.csv,\n"
+    "                      refused-histories.csv and refused-photo-facts.csv\n"
+    "                      beside the input files\n"
+    "  --verbose           list every row filed, not only refusals and warnings\n"
+    "\n"
+    "Without --apply it says what it would file, each refused row with its line,\n"
+    "column and reason, and each warning (a history the history form would ask\n"
+    "about before filing). With --apply the rows are filed all or nothing: one\n"
+    "refused row and nothing is filed, unless --skip-refused.\n"
     "\n"
     "Exit status 0 when every row is (or would be) filed, 1 when a row is\n"
     "refused or the files cannot be read.\n";
@@ -181,6 +204,11 @@ struct Arguments {
   std::optional<std::filesystem::path> histories;
   std::optional<std::filesystem::path> photoFacts;
   bool apply = false;
+  std::optional<std::string> encoding;
+  std::optional<std::string> delimiter;
+  bool allowDuplicates = false;
+  bool skipRefused = false;
+  bool verbose = false;
 };
 
 // Takes "--name value" and "--name=value".
@@ -253,6 +281,16 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
       a.photoFacts = value;
     } else if (arg == "--apply") {
       a.apply = true;
+    } else if (TakeValue(args, i, "--encoding", value, error)) {
+      a.encoding = value;
+    } else if (TakeValue(args, i, "--delimiter", value, error)) {
+      a.delimiter = value;
+    } else if (arg == "--allow-duplicates") {
+      a.allowDuplicates = true;
+    } else if (arg == "--skip-refused") {
+      a.skipRefused = true;
+    } else if (arg == "--verbose") {
+      a.verbose = true;
     } else if (!arg.empty() && arg[0] == '-') {
       error = "unknown option '" + arg + "'";
     } else if (a.command.empty()) {
@@ -262,17 +300,31 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
     }
   }
   if (!error.empty()) return std::nullopt;
+  // An import may bring histories or photo facts alone.
+  const bool slidesOptional = a.command == "import" && (a.histories || a.photoFacts);
   const std::size_t operands = a.command == "show" || a.command == "import" ? 1 : 0;
   if (a.operands.size() > operands) {
     error = "unexpected argument '" + a.operands[operands] + "'";
     return std::nullopt;
   }
-  if (a.operands.size() < operands && !a.help) {
+  if (a.operands.size() < operands && !a.help && !slidesOptional) {
     error = a.command == "show" ? "show needs a slide number" : "import needs the slides CSV file";
     return std::nullopt;
   }
-  if (a.command != "import" && (a.histories || a.photoFacts || a.apply)) {
-    error = "--histories, --photo-facts and --apply belong to import";
+  if (a.command != "import" && (a.histories || a.photoFacts || a.apply || a.encoding ||
+                                a.delimiter || a.allowDuplicates || a.skipRefused || a.verbose)) {
+    error =
+        "--histories, --photo-facts, --apply, --encoding, --delimiter, --allow-duplicates, "
+        "--skip-refused and --verbose belong to import";
+    return std::nullopt;
+  }
+  if (a.encoding && !CsvEncodingNamed(*a.encoding)) {
+    error = "--encoding is utf-8, cp1252, latin1 or cp437, not '" + *a.encoding + "'";
+    return std::nullopt;
+  }
+  if (a.delimiter && *a.delimiter != "," && *a.delimiter != ";" && *a.delimiter != "tab" &&
+      *a.delimiter != "\\t" && *a.delimiter != "\t") {
+    error = "--delimiter is , ; or tab, not '" + *a.delimiter + "'";
     return std::nullopt;
   }
   if (a.command != "where" && (a.on || a.outOnly || a.available)) {
@@ -439,37 +491,70 @@ int Where(const Arguments& a, std::ostream& out, std::ostream& err) {
 int Import(const Arguments& a, std::ostream& out, std::ostream& err) {
   ImportOptions options;
   options.dir = a.dir;
-  options.slides = a.operands.front();
+  if (!a.operands.empty()) options.slides = a.operands.front();
   options.histories = a.histories;
   options.photoFacts = a.photoFacts;
   options.apply = a.apply;
+  if (a.encoding) options.csv.encoding = *CsvEncodingNamed(*a.encoding);
+  if (a.delimiter)
+    options.csv.delimiter = *a.delimiter == "," ? ',' : *a.delimiter == ";" ? ';' : '\t';
+  options.allowDuplicates = a.allowDuplicates;
+  options.skipRefused = a.skipRefused;
   SystemClock clock;
   const ImportResult result = ImportSpreadsheet(options, clock);
   for (const std::string& line : result.finished) err << "varnolix-tool: " << line << "\n";
   const char* verb = result.applied ? "filed" : "would file";
   for (const ImportLine& line : result.rows) {
-    out << line.file << " line " << line.line << ": " << (line.refused ? "refused:" : verb) << " "
-        << line.text << "\n";
+    if (!line.refused && !line.warning && !a.verbose) continue;
+    out << line.file << " line " << line.line;
+    if (!line.column.empty()) out << ", column \"" << line.column << "\"";
+    out << ": "
+        << (line.refused   ? "refused:"
+            : line.warning ? "warning:"
+                           : verb)
+        << " " << line.text << "\n";
+  }
+  for (const ImportFileSummary& file : result.files) {
+    out << file.file << ": " << (result.applied ? "" : "would file ")
+        << Counted(static_cast<std::int64_t>(file.filed), "row", "rows")
+        << (result.applied ? " filed" : "") << " (" << file.records << ")";
+    if (file.refused > 0) out << ", " << file.refused << " refused";
+    if (file.warnings > 0)
+      out << ", " << Counted(static_cast<std::int64_t>(file.warnings), "warning", "warnings");
+    if (file.replaced > 0)
+      out << "; " << Counted(static_cast<std::int64_t>(file.replaced), "value", "values")
+          << " with typographic quotes, dashes or ellipses typed as ' \" - ...";
+    if (!file.notUsed.empty()) {
+      out << "; not used: ";
+      for (std::size_t i = 0; i < file.notUsed.size(); ++i)
+        out << (i > 0 ? ", " : "") << file.notUsed[i];
+    }
+    if (file.refusedFile) out << "; refused rows written to " << file.refusedFile->string();
+    out << "\n";
   }
   const std::string counts =
       Counted(static_cast<std::int64_t>(result.slides), "slide", "slides") + ", " +
       Counted(static_cast<std::int64_t>(result.histories), "history", "histories") + ", " +
       Counted(static_cast<std::int64_t>(result.photoFacts), "photo facts record",
               "photo facts records");
-  if (result.refused > 0) {
-    out << "import: " << Counted(static_cast<std::int64_t>(result.refused), "row", "rows")
-        << " refused; nothing is filed\n";
+  const std::string refused = Counted(static_cast<std::int64_t>(result.refused), "row", "rows");
+  if (result.refused > 0 && !a.skipRefused) {
+    out << "import: " << refused << " refused; nothing is filed\n";
     return kToolProblems;
   }
   if (result.applied) {
-    out << "import: filed " << counts << " in " << a.dir.string() << "\n";
+    out << "import: filed " << counts << " in " << a.dir.string();
+    if (result.refused > 0) out << "; " << refused << " refused and left out";
+    out << "\n";
     for (const std::string& warning : result.warnings) {
       err << "varnolix-tool: warning: " << warning << "\n";
     }
   } else {
-    out << "import: would file " << counts << "; nothing is written without --apply\n";
+    out << "import: would file " << counts;
+    if (result.refused > 0) out << "; " << refused << " would be refused and left out";
+    out << "; nothing is written without --apply\n";
   }
-  return kToolOk;
+  return result.refused > 0 ? kToolProblems : kToolOk;
 }
 
 int Show(const Arguments& a, std::ostream& out, std::ostream& err) {

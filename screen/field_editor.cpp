@@ -270,6 +270,12 @@ FieldResult FieldEdit::Finish(FieldEnd end) {
 
 }  // namespace
 
+std::string TypedUpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ToUpper(c);
+  return out;
+}
+
 FieldResult EditField(Console& console, const FieldSetup& field) {
   return FieldEdit(console, field).Run();
 }

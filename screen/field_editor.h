@@ -83,4 +83,10 @@ struct FieldResult {
 // field is left as it was drawn for editing.
 FieldResult EditField(Console& console, const FieldSetup& field);
 
+// A text as a "U" field turns it into capitals while it is typed: each small
+// letter that has a capital in code page 437 becomes that capital ("Hommage
+// à Cézanne" becomes "HOMMAGE à CÉZANNE"). For texts that come from
+// elsewhere (an import), so that they are stored as the form stores them.
+std::string TypedUpperCase(std::string_view text);
+
 }  // namespace varnolix

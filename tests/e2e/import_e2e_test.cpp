@@ -43,7 +43,7 @@ TEST(ImportEndToEnd, ImportedSlidesAreRecalledAndNumberedOnByTheProgram) {
   const Output dryRun = Tool("import " + args);
   EXPECT_EQ(dryRun.status, 0) << dryRun.text;
   EXPECT_TRUE(fs::is_empty(data.path())) << dryRun.text;
-  const Output applied = Tool("import " + args + " --apply");
+  const Output applied = Tool("import " + args + " --apply --verbose");
   ASSERT_EQ(applied.status, 0) << applied.text;
   EXPECT_NE(applied.text.find("slides.csv line 2: filed slide 91-00007-CR \"WINTER LIGHT\""),
             std::string::npos)

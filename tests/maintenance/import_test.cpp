@@ -16,6 +16,7 @@
 #include "maintenance/tool_cli.h"
 #include "maintenance/tool_run.h"
 #include "platform/clock.h"
+#include "platform/fatal_error.h"
 #include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 
@@ -76,7 +77,7 @@ class Import : public ::testing::Test {
   void BuildSource() {
     DataSetBuilder b(source.path());
     DataSetBuilder::Slide typed;
-    typed.title = "ETUDE, \"NO. 2\" CAF\x82";
+    typed.title = "ETUDE, \"NO. 2\" CAF\x90";
     typed.keyWords = "BARN, SNOW";
     typed.media = 18;
     const std::int32_t first = b.AddSlide(typed);
@@ -296,6 +297,7 @@ TEST_F(Import, WithoutApplyTheToolWritesNothingAndSaysWhatItWouldFile) {
   const auto before = Snapshot(target.path());
   std::ostringstream out, err;
   const std::vector<std::string> dryRun = {"import",
+                                           "--verbose",
                                            "--dir",
                                            target.path().string(),
                                            (csv / "slides.csv").string(),
@@ -304,9 +306,9 @@ TEST_F(Import, WithoutApplyTheToolWritesNothingAndSaysWhatItWouldFile) {
   // The exported slides keep their numbers, and the target already has
   // sequence 00001: that row is refused, the others would be filed.
   EXPECT_EQ(RunTool(dryRun, out, err), kToolProblems) << err.str();
-  EXPECT_NE(
-      out.str().find("slides.csv line 2: refused: the slide number \"91-00001-CR\" is in use"),
-      std::string::npos)
+  EXPECT_NE(out.str().find("slides.csv line 2, column \"slide_number\": refused: the slide number "
+                           "\"91-00001-CR\" is in use"),
+            std::string::npos)
       << out.str();
   EXPECT_NE(out.str().find("slides.csv line 3: would file slide 99-00003-LT \"SUMMER\""),
             std::string::npos)
@@ -318,7 +320,7 @@ TEST_F(Import, WithoutApplyTheToolWritesNothingAndSaysWhatItWouldFile) {
   // Into an empty directory every row goes; still nothing is written.
   TempDir empty;
   std::vector<std::string> intoEmpty = dryRun;
-  intoEmpty[2] = empty.path().string();
+  intoEmpty[3] = empty.path().string();
   out.str("");
   EXPECT_EQ(RunTool(intoEmpty, out, err), kToolOk) << out.str() << err.str();
   EXPECT_NE(out.str().find("import: would file 3 slides, 4 histories, 0 photo facts records; "
@@ -334,42 +336,98 @@ TEST_F(Import, WithoutApplyTheToolWritesNothingAndSaysWhatItWouldFile) {
   EXPECT_TRUE(CheckDataDirectory(empty.path()).Sound());
 }
 
-TEST(ImportCsv, ReadsUtf8OrCodePage437AndRefusesWhatTheRecordsCannotHold) {
+TEST(ImportCsv, ReadsTheEncodingAndDelimiterOfTheFileIntoUtf8Fields) {
   struct Case {
     const char* name;
     std::string bytes;
-    std::vector<std::string> fields;  // of the one data row
-    std::string problem;
+    CsvReadOptions options;
+    std::vector<std::string> fields;  // of the one data row, UTF-8
   };
+  const CsvReadOptions cp1252{CsvEncoding::kCp1252, std::nullopt};
   const Case cases[] = {
       {"UTF-8 with a byte-order mark and CRLF",
        "\xEF\xBB\xBFtitle,x\r\nCAF\xC3\xA9,1\r\n",
-       {"CAF\x82", "1"},
-       ""},
-      {"code page 437 bytes", "title,x\nCAF\x82,1\n", {"CAF\x82", "1"}, ""},
-      {"quoted comma and quote, no line end at the end",
+       {},
+       {"CAF\xC3\xA9", "1"}},
+      {"Excel's CSV (Comma delimited): Windows-1252",
+       "title,x\r\n\xC9t\xE9 \xE0 S\xE8te,Mum\x92s garden\r\n",
+       cp1252,
+       {"\xC3\x89t\xC3\xA9 \xC3\xA0 S\xC3\xA8te", "Mum\xE2\x80\x99s garden"}},
+      {"Latin-1", "title,x\n\xE9,\x92\n", {CsvEncoding::kLatin1, {}}, {"\xC3\xA9", "\xC2\x92"}},
+      {"code page 437", "title,x\nCAF\x82,1\n", {CsvEncoding::kCp437, {}}, {"CAF\xC3\xA9", "1"}},
+      {"quoted delimiter and quote, no line end at the end",
        "title,x\n\"A, \"\"B\"\"\",2",
-       {"A, \"B\"", "2"},
-       ""},
-      {"a quoted line break (no field holds one)", "title,x\n\"A\nB\",2\n", {}, "character 10"},
-      {"a character code page 437 lacks",
-       "title,x\n\xE2\x82\xAC,1\n",
-       {"?", "1"},
-       "cannot be stored"},
-      {"a control character", "title,x\nA\tB,1\n", {"A\tB", "1"}, "control character 9"},
-      {"an open quote", "title,x\n\"ABC,1\n", {"ABC,1\n"}, "not closed"},
+       {},
+       {"A, \"B\"", "2"}},
+      {"European Excel: ';' in the header", "title;x\n\"A; B\";1,5\n", {}, {"A; B", "1,5"}},
+      {"tab-separated", "title\tx\nA, B\t2\n", {}, {"A, B", "2"}},
+      {"--delimiter against the header's look", "title;x,y\nA;B,C\n", {{}, ';'}, {"A", "B,C"}},
   };
   for (const Case& c : cases) {
-    const CsvTable table = ParseCsv(c.bytes);
-    ASSERT_EQ(table.header, (std::vector<std::string>{"title", "x"})) << c.name;
+    const CsvTable table = ParseCsv(c.bytes, c.options);
+    ASSERT_EQ(table.header.size(), 2u) << c.name;
+    EXPECT_EQ(table.header[0], "title") << c.name;
     ASSERT_EQ(table.rows.size(), 1u) << c.name;
     EXPECT_EQ(table.rows[0].line, 2u) << c.name;
+    EXPECT_EQ(table.rows[0].fields, c.fields) << c.name;
+    EXPECT_EQ(table.rows[0].problem, "") << c.name;
+  }
+  EXPECT_NE(ParseCsv("title,x\n\"ABC,1\n").rows.at(0).problem.find("not closed"),
+            std::string::npos);
+}
+
+TEST(ImportCsv, AFileThatIsNotUtf8IsRefusedAtItsFirstBadByte) {
+  try {
+    ParseCsv("title,x\nok,1\n\"a\nb\",2\nab\xE9 c,3\n");
+    FAIL() << "a stray byte was read";
+  } catch (const FatalError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("line 5, column 3: the byte 0xE9 is not UTF-8"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("--encoding cp1252"), std::string::npos) << message;
+  }
+}
+
+TEST(ImportCsv, ColumnNamesMatchWithoutCaseBlanksDashesAndUnderscores) {
+  const CsvTable table = ParseCsv("Key words, Date Created ,F-Stop,SLIDE_NUMBER\n");
+  EXPECT_EQ(table.Column("key_words"), 0u);
+  EXPECT_EQ(table.Column("date_created"), 1u);
+  EXPECT_EQ(table.Column("f_stop"), 2u);
+  EXPECT_EQ(table.Column("slide number"), 3u);
+  EXPECT_EQ(table.Column("title"), std::nullopt);
+  EXPECT_EQ(table.header[1], "Date Created");
+}
+
+TEST(ImportCsv, FieldsBecomeCodePage437AsTheKeyboardWouldTypeThem) {
+  struct Case {
+    std::string utf8;
+    std::string cp437;
+    bool replaced;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"Caf\xC3\xA9 \xC3\xB1 \xC3\x87 \xC2\xA3", "Caf\x82 \xA4 \x80 \x9C", false, ""},
+      {"Mum\xE2\x80\x99s \xE2\x80\x98new\xE2\x80\x99", "Mum's 'new'", true, ""},
+      {"\xE2\x80\x9CSun\xE2\x80\x9D", "\"Sun\"", true, ""},
+      {"1990\xE2\x80\x93"
+       "91 \xE2\x80\x94 end\xE2\x80\xA6",
+       "1990-91 - end...", true, ""},
+      {"\xE2\x82\xAC"
+       "5",
+       "", false, "\"\xE2\x82\xAC\" (U+20AC)"},
+      {"sun \xF0\x9F\x8C\x9E", "", false, "(U+1F31E)"},
+      {"two\nlines", "", false, "line break"},
+      {"a\tb", "", false, "control character 9"},
+  };
+  for (const Case& c : cases) {
+    const Cp437Field field = ToCodePage437(c.utf8);
     if (c.problem.empty()) {
-      EXPECT_EQ(table.rows[0].fields, c.fields) << c.name;
-      EXPECT_EQ(table.rows[0].problem, "") << c.name;
+      EXPECT_EQ(field.problem, "") << c.utf8;
+      EXPECT_EQ(field.text, c.cp437) << c.utf8;
+      EXPECT_EQ(field.replaced, c.replaced) << c.utf8;
     } else {
-      EXPECT_NE(table.rows[0].problem.find(c.problem), std::string::npos)
-          << c.name << ": " << table.rows[0].problem;
+      EXPECT_NE(field.problem.find(c.problem), std::string::npos)
+          << c.utf8 << ": " << field.problem;
     }
   }
 }
