@@ -7,6 +7,9 @@
 //   rebuild     rebuild-index             vs REINDEX
 //   export csv  ExportDataSet (CSV)       vs the rows written as sqlite3 -csv -header does
 //   export json ExportDataSet (JSON Lines) vs the rows written as sqlite3 -json does
+//   import      varnolix-tool import --apply and its dry run (child processes, bar 50 MB)
+//                                         vs sqlite3 .import of the same CSV files and
+//                                            ten CREATE INDEX
 //
 // and, against their bars, the real programs in a pseudo-terminal or as a
 // child process:
@@ -29,7 +32,7 @@
 //   cmake --build build/bench --target maintenance_bench varnolix varnolix-tool
 //   build/bench/bench/maintenance_bench [--runs N] [--only JOB] [DIR]
 //
-// JOB is one of check, start-up, export, where, rebuild, print-out.
+// JOB is one of check, start-up, export, where, rebuild, import, print-out.
 //
 // With DIR the data set is kept there (and re-used when it is already
 // there); without, it is made in the temporary directory and removed.
@@ -569,6 +572,33 @@ std::pair<double, ChildResult> RunTool(const std::vector<std::string>& args) {
 // SQLite's shell, for REINDEX as a whole process as a user runs it.
 constexpr const char* kSqliteShell = "/usr/bin/sqlite3";
 
+// What sqlite3 runs for the import beside ours: the three CSV files of an
+// export through .import (each table made from the header, the rows in one
+// transaction), then ten indexes, one for each kind of lookup the program's
+// index serves.
+std::string SqliteImportScript(const fs::path& csv) {
+  return ".mode csv\n"
+         ".import '" +
+         (csv / "slides.csv").string() +
+         "' slides\n"
+         ".import '" +
+         (csv / "histories.csv").string() +
+         "' histories\n"
+         ".import '" +
+         (csv / "photo_facts.csv").string() +
+         "' photo_facts\n"
+         "CREATE INDEX slides_number ON slides(slide_number);\n"
+         "CREATE INDEX slides_year ON slides(year, slide_number);\n"
+         "CREATE INDEX slides_subject ON slides(subject, slide_number);\n"
+         "CREATE INDEX slides_media ON slides(media, slide_number);\n"
+         "CREATE INDEX slides_title ON slides(title);\n"
+         "CREATE INDEX slides_key_words ON slides(key_words);\n"
+         "CREATE INDEX histories_slide ON histories(slide_number);\n"
+         "CREATE INDEX histories_year_kind ON histories(year, kind);\n"
+         "CREATE INDEX histories_kind_year ON histories(kind, year);\n"
+         "CREATE INDEX photo_facts_slide ON photo_facts(slide_number);\n";
+}
+
 // The program in an 80 x 25 pseudo-terminal in dir. Waits until text has been
 // drawn since the last call, reading everything the program writes.
 class Terminal {
@@ -702,7 +732,7 @@ void Row(const char* job, const Stats& ours, const char* theirName, const Stats*
 
 int Main(int argc, char** argv) {
   int runs = 5;
-  std::string only;  // one of check, start-up, export, where, rebuild, print-out
+  std::string only;  // one of check, start-up, export, where, rebuild, import, print-out
   fs::path dir;
   bool keep = false;
   for (int i = 1; i < argc; ++i) {
@@ -863,6 +893,68 @@ int Main(int argc, char** argv) {
     } else {
       std::printf("  (no %s: the whole-process comparison is left out)\n", kSqliteShell);
     }
+  }
+
+  if (wanted("import")) {
+    // The records exported as a user would move them, imported into an
+    // empty directory by the tool, and by sqlite3 into an empty database,
+    // taking turns within each run.
+    const fs::path csv = dir / "import-csv";
+    ExportOptions options;
+    options.outDir = csv;
+    options.today = "12-22-2026";
+    ExportDataSet(LoadDataSet(dir), options);
+    const fs::path script = dir / "import.sql";
+    {
+      std::FILE* out = std::fopen(script.c_str(), "w");
+      if (!out) Fail("cannot create " + script.string());
+      const std::string text = SqliteImportScript(csv);
+      std::fwrite(text.data(), 1, text.size(), out);
+      std::fclose(out);
+    }
+    const fs::path into = dir / "import-into";
+    const fs::path db = dir / "import.sqlite";
+    // The generated histories repeat now and then (random picks): they go in
+    // as the records are.
+    const std::vector<std::string> files = {
+        "--allow-duplicates", (csv / "slides.csv").string(),
+        "--histories",        (csv / "histories.csv").string(),
+        "--photo-facts",      (csv / "photo_facts.csv").string()};
+    std::vector<double> applied, dry, theirs;
+    long appliedPeak = 0, dryPeak = 0;
+    std::uintmax_t nodes = 0;
+    for (int i = 0; i < runs; ++i) {
+      for (int job = 0; job < 3; ++job) {
+        fs::remove_all(into);
+        fs::create_directories(into);
+        fs::remove(db);
+        std::vector<std::string> args = {"--dir", into.string(), "import"};
+        args.insert(args.end(), files.begin(), files.end());
+        if (job == 0) args.push_back("--apply");
+        const auto [seconds, r] =
+            job == 2 ? RunProgram(kSqliteShell, {db.string(), ".read " + script.string()})
+                     : RunTool(args);
+        if (!WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0) {
+          std::printf("  import job %d ended with status %d\n", job, r.status);
+          sound = false;
+        }
+        (job == 0 ? applied : job == 1 ? dry : theirs).push_back(seconds);
+        if (job == 0 && !CheckDataDirectory(into).Sound()) {
+          std::printf("  the imported directory is not sound\n");
+          sound = false;
+        }
+        if (job == 0) nodes = Size(into / "VRNXMAIN.IDX") / 256 - 1;
+        if (job == 0) appliedPeak = std::max(appliedPeak, r.peakKb);
+        if (job == 1) dryPeak = std::max(dryPeak, r.peakKb);
+      }
+    }
+    const Stats sqliteImport = Summarise(theirs);
+    Row("import --apply", Summarise(applied, appliedPeak), "sqlite3 .import", &sqliteImport, 0,
+        50 * 1024);
+    Row("import (dry run)", Summarise(dry, dryPeak), "sqlite3 .import", &sqliteImport, 0,
+        50 * 1024);
+    std::printf("  the imported index: %ju nodes (the rebuilt one: %ju)\n", nodes,
+                Size(dir / "VRNXMAIN.IDX") / 256 - 1);
   }
 
   if (wanted("print-out")) {

@@ -1,5 +1,7 @@
 #include "maintenance/import.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "filing/photo_file_ops.h"
 #include "filing/slide_lookup.h"
@@ -22,6 +26,7 @@
 #include "maintenance/data_set.h"
 #include "maintenance/export.h"
 #include "maintenance/import_csv.h"
+#include "maintenance/index_rebuild.h"
 #include "maintenance/integrity_check.h"
 #include "maintenance/record_rules.h"
 #include "photofacts/photo_form.h"
@@ -57,13 +62,45 @@ namespace sf = slide_field;
 constexpr const char* kFileNames[] = {kPhotoFileName, kHistoryFileName, kSlideFileName,
                                       kIndexFileName};
 
+// The whole of a regular file of at most kLargestImportFile bytes. Opened
+// without waiting (a FIFO would wait for a writer for ever) and looked at
+// before a byte is read, so that a FIFO, a device or a directory is refused
+// at once and no file is read past what memory can hold.
 std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw FatalError("Cannot open " + path.string());
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw FatalError("Cannot read " + path.string());
-  return bytes.str();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw FatalError("Cannot open " + path.string() + ": " + std::strerror(errno));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw FatalError("Cannot read " + path.string() + ": " + std::strerror(error));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw FatalError(path.string() + " is not a regular file; the import reads CSV files only");
+  }
+  if (info.st_size > kLargestImportFile) {
+    ::close(fd);
+    throw FatalError(path.string() + " is larger than " +
+                     std::to_string(kLargestImportFile / (1024 * 1024)) +
+                     " MB; no spreadsheet of slides is that large");
+  }
+  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      throw FatalError("Cannot read " + path.string() + ": " + std::strerror(error));
+    }
+    if (n == 0) break;  // the file got shorter while it was read
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  return bytes;
 }
 
 // A directory for the scratch copy, removed with everything in it at the end.
@@ -259,6 +296,10 @@ std::string SlideKey(bool deleted, std::string_view date, int subject, int media
          std::to_string(media) + "|" + Trim(keyWords) + "|" + Trim(title);
 }
 
+std::string SlideKeyOf(const SlideRecord& s, bool live) {
+  return SlideKey(!live, s.DateCreated, s.Subject, s.Media, s.KeyWords, s.Title);
+}
+
 std::string HistoryKey(const HistoryRecord& h) {
   std::string key = std::to_string(h.SlideRecordNumber) + "|" + std::to_string(h.Kind);
   for (const std::string* text : {&h.Place, &h.Street, &h.City, &h.State, &h.Zip, &h.EventDate,
@@ -287,46 +328,75 @@ struct RefusedRows {
   std::vector<std::pair<const CsvRow*, std::string>> rows;
 };
 
-void WriteRefusedFile(const RefusedRows& refused) {
-  std::ostringstream text;
-  text << "reason";
-  for (const std::string& name : refused.table->header) text << "," << CsvField(name);
-  text << "\r\n";
+// The refused rows as a CSV file the import reads again: the reason first,
+// then the row's fields as they were.
+std::string RefusedFileText(const RefusedRows& refused) {
+  std::string text = "reason";
+  for (const std::string& name : refused.table->header) text += "," + CsvField(name);
+  text += "\r\n";
   for (const auto& [row, reason] : refused.rows) {
-    text << CsvField(reason);
-    for (const std::string& field : row->fields) text << "," << CsvField(field);
-    text << "\r\n";
+    text += CsvField(reason);
+    for (std::size_t i = 0; i < row->count; ++i)
+      text += "," + CsvField(std::string(refused.table->Field(*row, i)));
+    text += "\r\n";
   }
-  std::ofstream out(refused.path, std::ios::binary | std::ios::trunc);
-  out << text.str();
+  return text;
+}
+
+void WriteRefusedFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
   out.close();
-  if (!out) throw FatalError("Cannot write " + refused.path.string());
+  if (!out) throw FatalError("Cannot write " + path.string());
+}
+
+// Record n of the image becomes r, the image growing to hold it.
+template <typename Record>
+void Put(DataFileImage<Record>& image, std::int64_t n, const Record& r) {
+  if (n > image.wholeRecords) {
+    image.wholeRecords = n;
+    image.bytes = static_cast<std::uint64_t>(n) * Record::kLength;
+    image.recordBytes.resize(static_cast<std::size_t>(image.bytes));
+  }
+  image.Set(n, r);
+}
+
+// The image as the whole file it stands for, header first.
+template <typename Record>
+void WriteImage(const fs::path& path, DataFileImage<Record>& image, bool withSequence) {
+  image.header.EncodeTo(std::span<std::uint8_t>(image.recordBytes.data(), Record::kLength),
+                        withSequence);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(image.recordBytes.data()),
+            static_cast<std::streamsize>(image.recordBytes.size()));
+  out.close();
+  if (!out) throw FatalError("Cannot write " + path.string());
 }
 
 class Importer {
  public:
-  Importer(Session& session, const DataSet& before, const ImportOptions& options,
+  // data holds the records of the directory; the new ones are added to it.
+  Importer(Session& session, DataSet& data, const ImportOptions& options,
            const CenturyWindow& window, ImportResult& result)
-      : session_(session), options_(options), window_(window), result_(result) {
+      : session_(session), data_(data), options_(options), window_(window), result_(result) {
+    const DataSet& before = data_;
     for (std::int64_t n = 2; n <= before.slides.LastFiled(); ++n) {
       const SlideRecord slide = before.slides.At(n);
       const int sequence = SlideNumber::SequenceValue(slide.SlideNumber);
-      if (sequence > 0) {
-        used_.insert(sequence);
-        recordOfSequence_[sequence] = static_cast<std::int32_t>(n);
-      }
+      if (sequence > 0) recordOfSequence_[sequence] = static_cast<std::int32_t>(n);
       const bool live = IsLive(slide, n);
       if (!live && slide.RecordNumber != 0) continue;
-      slideKeys_.emplace(SlideKey(!live, slide.DateCreated, slide.Subject, slide.Media,
-                                  slide.KeyWords, slide.Title),
-                         Trim(slide.SlideNumber));
-      if (live) titles_.emplace(Trim(slide.Title), static_cast<std::int32_t>(n));
+      slideKeys_.emplace(std::hash<std::string>{}(SlideKeyOf(slide, live)),
+                         static_cast<std::int32_t>(n));
+      if (live) {
+        titles_.emplace(Trim(slide.Title), static_cast<std::int32_t>(n));
+        liveOfSequence_[slide.SlideNumber.substr(3, 5)] = static_cast<std::int32_t>(n);
+      }
     }
     for (std::int64_t n = 2; n <= before.histories.LastFiled(); ++n) {
       const HistoryRecord h = before.histories.At(n);
       if (!IsLive(h, n)) continue;
-      historyKeys_.insert(HistoryKey(h));
-      historiesOfSlide_[h.SlideRecordNumber].push_back(h);
+      historiesOfSlide_[h.SlideRecordNumber].push_back(static_cast<std::int32_t>(n));
     }
     // The smallest and largest year a four-digit year may be: those whose
     // two digits read back as themselves.
@@ -349,7 +419,7 @@ class Importer {
     if (const auto column = table.Column("slide_number")) {
       for (const CsvRow& row : table.rows) {
         const int sequence =
-            row.fields.size() > *column ? KeptSequence(Trim(row.fields[*column])) : -1;
+            row.count > *column ? KeptSequence(Trim(table.Field(row, *column))) : -1;
         if (sequence > 0 && sequence >= session_.SlideSequenceCounter &&
             sequence < kLastSlideSequence)
           session_.SlideSequenceCounter = sequence + 1;
@@ -394,6 +464,7 @@ class Importer {
   void Begin(const CsvTable& table, const fs::path& path, const char* records,
              const std::vector<Group>& groups) {
     table_ = &table;
+    columnOf_.clear();
     file_ = path.filename().string();
     ImportFileSummary summary;
     summary.file = file_;
@@ -435,11 +506,10 @@ class Importer {
       std::string problem = row.problem;
       std::string filed;
       if (problem.empty()) {
-        for (std::size_t i = table_->header.size(); i < row.fields.size(); ++i) {
-          if (!Trim(row.fields[i]).empty()) {
+        for (std::size_t i = table_->header.size(); i < row.count; ++i) {
+          if (!Trim(table_->Field(row, i)).empty()) {
             problem = "the row has more values than the header has columns (" +
-                      std::to_string(row.fields.size()) + " for " +
-                      std::to_string(table_->header.size()) +
+                      std::to_string(row.count) + " for " + std::to_string(table_->header.size()) +
                       "); a value holding a comma must be in quotes";
             break;
           }
@@ -455,8 +525,8 @@ class Importer {
   bool Convert(const CsvRow& row, std::string& problem) {
     values_.assign(table_->header.size(), std::string());
     for (std::size_t i = 0; i < table_->header.size(); ++i) {
-      if (!used_columns_[i] || i >= row.fields.size()) continue;
-      const std::string raw = Trim(row.fields[i]);
+      if (!used_columns_[i] || i >= row.count) continue;
+      const std::string raw = Trim(table_->Field(row, i));
       Cp437Field field = ToCodePage437(raw);
       if (!field.problem.empty()) {
         column_ = table_->header[i];
@@ -471,14 +541,22 @@ class Importer {
 
   // The value of the first of the names the file has, and that column as the
   // one a refusal names.
-  std::string Value(const Group& names) {
-    for (const std::string& name : names) {
-      if (const auto column = table_->Column(name)) {
-        column_ = table_->header[*column];
-        return values_[*column];
+  // The names are literals or the static photo fact columns: their views
+  // stay valid for the cache of where each column is.
+  std::string Value(std::initializer_list<std::string_view> names) {
+    for (const std::string_view name : names) {
+      auto cached = columnOf_.find(name);
+      if (cached == columnOf_.end()) {
+        const auto column = table_->Column(name);
+        cached = columnOf_.emplace(name, column ? static_cast<std::ptrdiff_t>(*column) : -1).first;
+      }
+      if (cached->second >= 0) {
+        const auto column = static_cast<std::size_t>(cached->second);
+        column_ = table_->header[column];
+        return values_[column];
       }
     }
-    column_ = names.front();
+    column_ = *names.begin();
     return {};
   }
 
@@ -496,7 +574,7 @@ class Importer {
       return;
     }
     if (problem.empty()) {
-      result_.rows.push_back({file_, row.line, "", filed, false, false});
+      if (options_.listFiled) result_.rows.push_back({file_, row.line, "", filed, false, false});
       ++s.filed;
       if (!warning_.empty()) {
         result_.rows.push_back({file_, row.line, "", warning_, false, true});
@@ -630,10 +708,14 @@ class Importer {
     const int mediaNumber = std::atoi(media->c_str());
     const std::string key =
         SlideKey(deleted, *created, subjectNumber, mediaNumber, texts[0], texts[1]);
+    const std::size_t keyHash = std::hash<std::string>{}(key);
     if (!options_.allowDuplicates) {
-      if (const auto same = slideKeys_.find(key); same != slideKeys_.end()) {
+      const auto [first, last] = slideKeys_.equal_range(keyHash);
+      for (auto same = first; same != last; ++same) {
+        const SlideRecord other = data_.slides.At(same->second);
+        if (SlideKeyOf(other, other.RecordNumber != 0) != key) continue;
         RowProblem(problem, "a duplicate of " + std::string(deleted ? "deleted slide " : "slide ") +
-                                same->second +
+                                Trim(other.SlideNumber) +
                                 " (the same date, subject, media, key words and title); "
                                 "--allow-duplicates files it all the same");
         return;
@@ -656,7 +738,7 @@ class Importer {
                 " does not agree with the date, subject and media, which make " + composed;
       return;
     }
-    if (kept > 0 && used_.count(kept) > 0) {
+    if (kept > 0 && recordOfSequence_.count(kept) > 0) {
       problem = "the slide number " + Quoted(given) + " is in use: sequence " +
                 SlideNumber::SequenceText(sequence) + " is taken";
       return;
@@ -675,9 +757,8 @@ class Importer {
     ui.SlideNumberText = composed;
     session_.slide = SlideRecord{};
 
-    const DataFileHeader header = session_.slides.ReadHeader();
-    session_.NextSlideRecord = header.NextRecordNumber;
-    session_.CurrentSlideRecord = header.NextRecordNumber;
+    session_.NextSlideRecord = data_.slides.header.NextRecordNumber;
+    session_.CurrentSlideRecord = data_.slides.header.NextRecordNumber;
     const std::int32_t counter = session_.SlideSequenceCounter;
     session_.SlideSequenceCounter = sequence;
     if (auto refusal = NewSlideRefusal(session_)) {
@@ -685,49 +766,31 @@ class Importer {
       RowProblem(problem, *refusal);
       return;
     }
-    const SlideKeyFields fields =
-        SlideKeyFieldsOf(composed, subjectNumber, mediaNumber, texts[1], texts[0]);
-    if (!session_.index.HasRoomFor(deleted ? 1 : static_cast<int>(SlideKeys(fields).size()))) {
-      session_.SlideSequenceCounter = counter;
-      RowProblem(problem, "The index file VRNXMAIN.IDX is full: this slide's keys do not fit.");
-      return;
-    }
     const std::int32_t record = session_.CurrentSlideRecord;
-    WriteSlideFromForm(session_);
-    if (deleted) {
-      // Filed as the deletion leaves a slide: marked, with the deleted-slide
-      // key instead of its own keys.
-      IndexRequest& ir = session_.ir;
-      ir.IndexMode = "I";
-      ir.AIN = kKeyWordIndex;
-      ir.NKEY = std::string(kDeletedSlideKey);
-      ir.IndexRecNo = static_cast<std::int16_t>(record);
-      session_.CallIndex();
-      if (ir.IndexStatus != kIndexStatusDone)
-        throw FatalError("the index took no deleted-slide key for slide " + composed);
-      session_.slide.RecordNumber = 0;
-      session_.slides.Write(record, session_.slide);
-    } else {
-      session_.UpdateSlideKeys(KeyUpdate::kAdd);
+    session_.slide = SlideFromForm(session_);
+    // A deleted one is marked as the deletion leaves a slide; the index,
+    // built from all records at the end, gives it the deleted-slide key.
+    if (deleted) session_.slide.RecordNumber = 0;
+    Put(data_.slides, record, session_.slide);
+    if (!deleted) {
+      liveOfSequence_[composed.substr(3, 5)] = record;
       titles_.emplace(Trim(texts[1]), record);
     }
-    AllocateAfterFiling(session_);
-    // A kept sequence below the counter leaves the counter where it was.
-    if (session_.SlideSequenceCounter < counter) {
-      session_.SlideSequenceCounter = counter;
-      DataFileHeader after = session_.slides.ReadHeader();
-      after.NextSlideSequence = counter;
-      session_.slides.WriteHeader(after);
-    }
-    used_.insert(sequence);
+    // As AllocateAfterFiling counts on; a kept sequence below the counter
+    // leaves the counter where it was.
+    ++session_.NextSlideRecord;
+    ++session_.CurrentSlideRecord;
+    session_.SlideSequenceCounter = std::max(sequence + 1, counter);
+    data_.slides.header.NextRecordNumber = session_.CurrentSlideRecord;
+    data_.slides.header.NextSlideSequence = session_.SlideSequenceCounter;
     recordOfSequence_[sequence] = record;
-    slideKeys_.emplace(key, composed);
+    slideKeys_.emplace(keyHash, record);
     filed = std::string(deleted ? "deleted slide " : "slide ") + composed + " " + Quoted(texts[1]);
   }
 
   // Loads record into the slide buffer as the forms have a chosen slide.
   void Choose(std::int32_t record) {
-    session_.slide = session_.slides.Read(record);
+    session_.slide = data_.slides.At(record);
     // A deleted slide (of a deleted history) keeps its number for the link.
     session_.slide.RecordNumber = record;
     session_.ui.SlideNumberText = session_.slide.SlideNumber;
@@ -749,20 +812,18 @@ class Importer {
         Choose(found->second);
         return true;
       }
-    } else if (const std::optional<std::int16_t> record = FindSlideRecord(session_, value)) {
-      SlideRecord slide = session_.slides.Read(*record);
+    } else if (const auto found = liveOfSequence_.find(SlideNumber::TypedSequence(value));
+               found != liveOfSequence_.end()) {
+      SlideRecord slide = data_.slides.At(found->second);
       // The form takes any number with the right sequence; a row that names
       // the whole number must name this slide, or it was meant for another.
-      if (slide.RecordNumber != 0 && value.size() == kSlideNumberWidth &&
-          Trim(slide.SlideNumber) != value) {
+      if (value.size() == kSlideNumberWidth && Trim(slide.SlideNumber) != value) {
         problem = "the slide " + Quoted(value) + " is filed as " + Trim(slide.SlideNumber);
         return false;
       }
-      if (slide.RecordNumber != 0) {
-        session_.slide = std::move(slide);
-        session_.ui.SlideNumberText = session_.slide.SlideNumber;
-        return true;
-      }
+      session_.slide = std::move(slide);
+      session_.ui.SlideNumberText = session_.slide.SlideNumber;
+      return true;
     }
     problem = "there is no slide filed with the number " + Quoted(value);
     return false;
@@ -785,9 +846,12 @@ class Importer {
       problem = "no slide is filed with the title " + Quoted(value);
       return false;
     }
+    std::vector<std::int32_t> records;
+    for (auto it = first; it != last; ++it) records.push_back(it->second);
+    std::sort(records.begin(), records.end());
     std::string numbers;
-    for (auto it = first; it != last; ++it)
-      numbers += (numbers.empty() ? "" : ", ") + Trim(session_.slides.Read(it->second).SlideNumber);
+    for (const std::int32_t record : records)
+      numbers += (numbers.empty() ? "" : ", ") + Trim(data_.slides.At(record).SlideNumber);
     problem = std::to_string(count) + " slides have the title " + Quoted(value) + " (" + numbers +
               "): name the slide by its number";
     return false;
@@ -831,9 +895,7 @@ class Importer {
     };
     auto& v = session_.ui.form.FieldValue;
     for (const FieldRule& rule : kRules) {
-      Group names = {rule.column};
-      if (rule.iso) names.push_back(rule.iso);
-      const std::string value = Value(names);
+      const std::string value = rule.iso ? Value({rule.column, rule.iso}) : Value({rule.column});
       const bool isDate = rule.field == hf::kEventDate || rule.field == hf::kFollowUpDate;
       std::string typedValue = value;
       if (isDate) {
@@ -867,33 +929,34 @@ class Importer {
     }
     session_.CurrentHistoryKind = kind;
     const HistoryRecord candidate = BuildHistoryRecord(session_);
-    const std::string key = HistoryKey(candidate);
-    if (!deleted && !options_.allowDuplicates && historyKeys_.count(key) > 0) {
-      RowProblem(problem, "a duplicate of a " + std::string(kKinds[kind - 1]) + " of slide " +
-                              Trim(candidate.SlideNumber) +
-                              " already filed (every field the same); --allow-duplicates "
-                              "files it all the same");
-      return;
+    std::vector<std::int32_t>& ofSlide = historiesOfSlide_[candidate.SlideRecordNumber];
+    std::vector<HistoryRecord> histories;
+    if (!deleted) {
+      histories.reserve(ofSlide.size());
+      for (const std::int32_t record : ofSlide) histories.push_back(data_.histories.At(record));
     }
-    std::vector<HistoryRecord>& ofSlide = historiesOfSlide_[candidate.SlideRecordNumber];
+    if (!deleted && !options_.allowDuplicates) {
+      const std::string key = HistoryKey(candidate);
+      for (const HistoryRecord& other : histories) {
+        if (HistoryKey(other) != key) continue;
+        RowProblem(problem, "a duplicate of a " + std::string(kKinds[kind - 1]) + " of slide " +
+                                Trim(candidate.SlideNumber) +
+                                " already filed (every field the same); --allow-duplicates "
+                                "files it all the same");
+        return;
+      }
+    }
     if (!deleted && kind >= 1 && kind <= 4) {
-      if (const auto clash = FilingClash(ofSlide, candidate, window_))
+      if (const auto clash = FilingClash(histories, candidate, window_))
         warning_ = Cp437ToUtf8(ClashSentence(Trim(candidate.SlideNumber), *clash)) +
                    " (the history form would ask before filing it)";
     }
-    if (deleted) {
-      if (auto refusal = FileDeletedHistory()) {
-        RowProblem(problem, *refusal);
-        return;
-      }
-    } else {
-      if (auto refusal = FileHistory(session_)) {
-        RowProblem(problem, *refusal);
-        return;
-      }
-      historyKeys_.insert(key);
-      ofSlide.push_back(session_.history);
+    const std::int32_t record = session_.CurrentHistoryRecord;
+    if (auto refusal = FileHistoryRecord(deleted)) {
+      RowProblem(problem, *refusal);
+      return;
     }
+    if (!deleted) ofSlide.push_back(record);
     filed = std::string(deleted ? "deleted " : "") + kKinds[kind - 1] + " of slide " +
             Trim(session_.history.SlideNumber) + ": " + Quoted(session_.history.Place) + " " +
             window_.FourDigitDate(Trim(session_.history.EventDate));
@@ -923,20 +986,41 @@ class Importer {
            *kept;
   }
 
-  // Files the history of the form as a deleted record: as FileHistory
-  // allocates it, marked deleted and without index entries.
-  std::optional<std::string> FileDeletedHistory() {
+  // Files the history of the form as FileHistory does, as a live or a
+  // deleted record; its index entries come with the index built from all
+  // records at the end.
+  std::optional<std::string> FileHistoryRecord(bool deleted) {
     if (auto problem = HistoryFilingProblem(session_)) return problem;
     const std::int32_t record = session_.CurrentHistoryRecord;
     session_.history = BuildHistoryRecord(session_);
-    session_.history.RecordNumber = 0;
-    session_.histories.Write(record, session_.history);
+    if (deleted) session_.history.RecordNumber = 0;
+    Put(data_.histories, record, session_.history);
     ++session_.NextHistoryRecord;
     ++session_.CurrentHistoryRecord;
-    DataFileHeader header = session_.histories.ReadHeader();
-    header.NextRecordNumber = session_.CurrentHistoryRecord;
-    session_.histories.WriteHeader(header);
+    data_.histories.header.NextRecordNumber = session_.CurrentHistoryRecord;
     return std::nullopt;
+  }
+
+  // Files photo facts as FileNewPhotoFacts does, without their index entry
+  // (it comes with the index built at the end).
+  bool FilePhotoFacts(std::int32_t slideRecord, const std::string& slideNumber,
+                      const PhotoFacts& facts) {
+    const std::int64_t afterFile = data_.photos.wholeRecords + 1;
+    const std::int64_t n = std::max<std::int64_t>(session_.NextPhotoRecord, afterFile);
+    if (n > kLastPhotoRecord) return false;
+    const auto record = static_cast<std::int32_t>(n);
+    SlideRecord slide = data_.slides.At(slideRecord);
+    PhotoFactsRecord& photo = session_.photo;
+    photo.RecordNumber = record;
+    photo.SlideRecordNumber = slideRecord;
+    photo.SlideNumber = slideNumber;
+    photo.Facts = facts;
+    Put(data_.photos, record, photo);
+    slide.PhotoRecordNumber = record;
+    data_.slides.Set(slideRecord, slide);
+    session_.NextPhotoRecord = record + 1;
+    data_.photos.header.NextRecordNumber = session_.NextPhotoRecord;
+    return true;
   }
 
   void FilePhotoRow(const CsvRow&, std::string& problem, std::string& filed) {
@@ -972,19 +1056,15 @@ class Importer {
     }
     const std::string slideNumber = slide.SlideNumber;
     column_.clear();
-    switch (FileNewPhotoFacts(session_, slide.RecordNumber, slideNumber, facts)) {
-      case PhotoFiling::kFiled: break;
-      case PhotoFiling::kFileFull:
-        problem = "VRNXCAMR.DAT is full: the index cannot reach a record beyond 32767.";
-        return;
-      case PhotoFiling::kIndexFull:
-        problem = "The index file VRNXMAIN.IDX is full: no photo facts can be filed.";
-        return;
+    if (!FilePhotoFacts(slide.RecordNumber, slideNumber, facts)) {
+      problem = "VRNXCAMR.DAT is full: the index cannot reach a record beyond 32767.";
+      return;
     }
     filed = "photo facts of slide " + Trim(slideNumber);
   }
 
   Session& session_;
+  DataSet& data_;
   const ImportOptions& options_;
   const CenturyWindow& window_;
   ImportResult& result_;
@@ -994,6 +1074,7 @@ class Importer {
   const CsvTable* table_ = nullptr;
   std::string file_;
   std::vector<bool> used_columns_;
+  std::unordered_map<std::string_view, std::ptrdiff_t> columnOf_;
   // The row being filed: its used values in code page 437, the column a
   // refusal names and what it warns of.
   std::vector<std::string> values_;
@@ -1004,15 +1085,15 @@ class Importer {
 
   // Every sequence a slide record of the directory or of this import holds,
   // and its record.
-  std::set<int> used_;
-  std::map<int, std::int32_t> recordOfSequence_;
-  // The slides filed (live and deleted apart) by what makes one a duplicate,
-  // with their numbers; the live ones by title.
-  std::map<std::string, std::string> slideKeys_;
-  std::multimap<std::string, std::int32_t> titles_;
-  // The live histories, by their fields and by their slide record.
-  std::set<std::string> historyKeys_;
-  std::map<std::int32_t, std::vector<HistoryRecord>> historiesOfSlide_;
+  std::unordered_map<int, std::int32_t> recordOfSequence_;
+  // The slides filed by the hash of what makes one a duplicate (SlideKey:
+  // live and deleted apart); the live ones by title.
+  std::unordered_multimap<std::size_t, std::int32_t> slideKeys_;
+  std::unordered_multimap<std::string, std::int32_t> titles_;
+  // The live histories by their slide record.
+  std::unordered_map<std::int32_t, std::vector<std::int32_t>> historiesOfSlide_;
+  // The live slides by their sequence, as index 1 finds them.
+  std::unordered_map<std::string, std::int32_t> liveOfSequence_;
 };
 
 bool AnyDataFile(const fs::path& dir) {
@@ -1025,9 +1106,7 @@ bool AnyDataFile(const fs::path& dir) {
 
 }  // namespace
 
-ImportResult ImportSpreadsheet(const ImportOptions& options, const Clock& clock) {
-  // Read every file before anything else: a file that cannot be read stops
-  // the import before a record is filed.
+ImportInput ReadImportInput(const ImportOptions& options) {
   const auto read = [&options](const std::optional<fs::path>& path) -> std::optional<CsvTable> {
     if (!path) return std::nullopt;
     try {
@@ -1036,9 +1115,22 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, const Clock& clock)
       throw FatalError(path->filename().string() + ": " + e.what());
     }
   };
-  const std::optional<CsvTable> slides = read(options.slides);
-  const std::optional<CsvTable> histories = read(options.histories);
-  const std::optional<CsvTable> photos = read(options.photoFacts);
+  ImportInput input;
+  input.slides = read(options.slides);
+  input.histories = read(options.histories);
+  input.photoFacts = read(options.photoFacts);
+  return input;
+}
+
+ImportResult ImportSpreadsheet(const ImportOptions& options, const Clock& clock) {
+  return ImportSpreadsheet(options, ReadImportInput(options), clock);
+}
+
+ImportResult ImportSpreadsheet(const ImportOptions& options, ImportInput input,
+                               const Clock& clock) {
+  std::optional<CsvTable>& slides = input.slides;
+  std::optional<CsvTable>& histories = input.histories;
+  std::optional<CsvTable>& photos = input.photoFacts;
 
   // A scratch copy an interrupted import left in the directory goes first.
   ImportResult result;
@@ -1048,7 +1140,6 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, const Clock& clock)
                      " have problems (varnolix-tool check names them); mend them before an "
                      "import");
   }
-  const DataSet before = LoadDataSet(options.dir);
 
   // With --apply the scratch copy sits in the directory itself, so that its
   // files can be renamed into place.
@@ -1068,30 +1159,47 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, const Clock& clock)
   session.syncDeferred = true;
   session.StartUp();
   const CenturyWindow window(clock.Date());
-  std::vector<RefusedRows> refused;
+  // The records are filed into this image of the files, which is written
+  // once at the end.
+  DataSet data = LoadDataSet(scratch.Path());
+  std::vector<std::pair<fs::path, std::string>> refusedFiles;
   try {
-    Importer importer(session, before, options, window, result);
+    Importer importer(session, data, options, window, result);
     if (slides) importer.Slides(*slides, *options.slides);
     if (histories) importer.Histories(*histories, *options.histories);
     if (photos) importer.Photos(*photos, *options.photoFacts);
-    refused = importer.Refused();
+    for (std::size_t i = 0; i < importer.Refused().size(); ++i) {
+      const RefusedRows& rows = importer.Refused()[i];
+      if (rows.rows.empty()) continue;
+      refusedFiles.emplace_back(rows.path, RefusedFileText(rows));
+      result.files[i].refusedFile = rows.path;
+    }
   } catch (const BrokenIndexError& e) {
     throw FatalError(std::string("the index disagrees with the records: ") + e.what());
   } catch (const KeyWantedUnattended&) {
     throw FatalError("the index disagrees with the records");
   }
-  session.syncDeferred = false;
-  session.SyncAll();
+  // The session wrote nothing: the records went into the image.
   session.ShutDown();
+  slides.reset();
+  histories.reset();
+  photos.reset();
 
-  if (!options.apply || (result.refused > 0 && !options.skipRefused)) return result;
+  WriteImage(scratch.Path() / kSlideFileName, data.slides, true);
+  WriteImage(scratch.Path() / kHistoryFileName, data.histories, false);
+  WriteImage(scratch.Path() / kPhotoFileName, data.photos, false);
+  // The index of all records, the directory's and the new ones, built from
+  // the bottom up as rebuild-index builds it: a tree filled from sorted keys
+  // takes fewer nodes and far less time than the keys put in one by one.
+  RebuildIndexFile(scratch.Path(), std::move(data), clock);
+
+  if (!options.apply || (result.refused > 0 && !options.skipRefused)) {
+    for (ImportFileSummary& file : result.files) file.refusedFile.reset();
+    return result;
+  }
   // The refused rows are kept for the user to mend before anything changes,
   // so that none is lost if the replacement fails.
-  for (std::size_t i = 0; i < refused.size(); ++i) {
-    if (refused[i].rows.empty()) continue;
-    WriteRefusedFile(refused[i]);
-    result.files[i].refusedFile = refused[i].path;
-  }
+  for (const auto& [path, text] : refusedFiles) WriteRefusedFile(path, text);
   std::vector<StagedFile> files;
   for (const char* name : kFileNames) files.push_back({scratch.Path() / name, options.dir / name});
   try {

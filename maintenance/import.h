@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ struct ImportOptions {
   // refused-slides.csv, refused-histories.csv and refused-photo-facts.csv
   // beside their input, with the reason in a first column "reason".
   bool skipRefused = false;
+  // Every filed row in ImportResult::rows; otherwise only refusals and
+  // warnings (a large import then keeps no line per row).
+  bool listFiled = true;
 };
 
 // One row as it was (or would be) filed, a warning about it, or why it was
@@ -69,29 +73,40 @@ struct ImportResult {
 // Files the rows of spreadsheet files into the data directory as the forms
 // would: every value goes through the form's checks and conversions (upper
 // case, dates normalised, the slide number composed from the date, subject,
-// media and the next sequence) and the rows are filed through the program's
-// own filing code (records, keys, counters), in file order: slides, then
-// histories, then photo facts.
-//
-// Slides: columns date (or date_created: mm/yy, mm/yyyy or yyyy), subject
-// and media (number or name), key_words and title, optionally height,
-// width and slide_number. A slide_number keeps its sequence (it is written on
-// the mounts): no slide of the directory may have it, and the next sequence
-// goes on after the highest one filed. Histories: slide (or slide_number; a
-// slide number or its sequence, of the directory or of the slides file),
-// kind (name or 1 to 5), place, street, city, state, zip, event_date,
-// follow_up_date, amount, occasion. Photo facts: slide (or slide_number) and
-// the fact columns of the export, for photographic slides without photo
-// facts. Other columns (those the export adds) are ignored.
+// media and the next sequence) and the records are filed as the program's
+// own filing code builds and numbers them (records, counters), in file
+// order: slides, then histories, then photo facts. The columns and values
+// it reads are those the tool's import --help lists; columns it does not
+// use are never read.
 //
 // The rows are filed into a scratch copy of the files, so refusals found
-// only while filing (the index full, a record limit) are found without
-// touching the directory. Only with options.apply and no refused row do the
-// scratch files replace the directory's, as one change (CommitFileSet: after
-// any interruption the directory holds the old files or all the new ones);
-// otherwise nothing of the directory changes. A scratch copy an interrupted
-// import left in the directory is removed first. FatalError for a file that cannot be read, a
-// missing column, or a directory whose files have problems.
+// only while filing (a record limit) are found without touching the
+// directory. The records are written first; then the index of all records
+// (the directory's and the new ones) is built from the bottom up, as
+// rebuild-index builds it. Only with options.apply and no refused row (or
+// options.skipRefused) do the scratch files replace the directory's, as one
+// change (CommitFileSet: after any interruption the directory holds the old
+// files or all the new ones); otherwise nothing of the directory changes. A
+// scratch copy an interrupted import left in the directory is removed first.
+// FatalError for a file that cannot be read, a missing column, an index that
+// cannot hold the keys, or a directory whose files have problems.
 ImportResult ImportSpreadsheet(const ImportOptions& options, const Clock& clock);
+
+// The largest file the import reads.
+inline constexpr std::int64_t kLargestImportFile = 256LL * 1024 * 1024;
+
+// The files of an import, read and parsed.
+struct ImportInput {
+  std::optional<CsvTable> slides, histories, photoFacts;
+};
+
+// Reads the files options name: each must be a regular file of at most
+// kLargestImportFile bytes in the encoding options.csv names. Touches no
+// data directory, so the tool reads them before it takes the directory's
+// lock. FatalError naming the file otherwise.
+ImportInput ReadImportInput(const ImportOptions& options);
+
+// ImportSpreadsheet of files already read (ReadImportInput).
+ImportResult ImportSpreadsheet(const ImportOptions& options, ImportInput input, const Clock& clock);
 
 }  // namespace varnolix

@@ -230,11 +230,14 @@ CsvTable ParseCsv(std::string_view bytes, const CsvReadOptions& options) {
   std::size_t line = 1;
   std::size_t at = 0;
   bool first = true;
+  table.text.reserve(bytes.size());
+  std::string field;
   while (at < bytes.size()) {
     CsvRow row;
     row.line = line;
-    std::string field;
+    row.first = static_cast<std::uint32_t>(table.ends.size());
     bool endOfRow = false;
+    bool empty = true;
     while (!endOfRow) {
       field.clear();
       if (at < bytes.size() && bytes[at] == '"') {
@@ -259,7 +262,9 @@ CsvTable ParseCsv(std::string_view bytes, const CsvReadOptions& options) {
         // Anything between the closing quote and the next delimiter is kept.
         while (at < bytes.size() && !endsField(bytes[at])) field += bytes[at++];
       } else {
-        while (at < bytes.size() && !endsField(bytes[at])) field += bytes[at++];
+        const std::size_t start = at;
+        while (at < bytes.size() && !endsField(bytes[at])) ++at;
+        field.assign(bytes.substr(start, at - start));
       }
       if (at >= bytes.size()) {
         endOfRow = true;
@@ -271,20 +276,30 @@ CsvTable ParseCsv(std::string_view bytes, const CsvReadOptions& options) {
         ++line;
         endOfRow = true;
       }
-      row.fields.push_back(field);
+      if (first) {
+        table.header.push_back(Trim(field));
+        table.keys.push_back(ColumnKey(field));
+        continue;
+      }
+      empty = empty && field.find_first_not_of(' ') == std::string::npos;
+      table.text += field;
+      table.ends.push_back(static_cast<std::uint32_t>(table.text.size()));
+      ++row.count;
     }
     if (first) {
-      for (const std::string& name : row.fields) {
-        table.header.push_back(Trim(name));
-        table.keys.push_back(ColumnKey(name));
-      }
       first = false;
       continue;
     }
-    bool empty = true;
-    for (const std::string& f : row.fields) empty = empty && Trim(f).empty();
-    if (!empty || !row.problem.empty()) table.rows.push_back(std::move(row));
+    if (!empty || !row.problem.empty()) {
+      table.rows.push_back(std::move(row));
+    } else {
+      // Rows of empty fields only (the blank lines a spreadsheet leaves)
+      // take no room.
+      table.text.resize(row.first == 0 ? 0 : table.ends[row.first - 1]);
+      table.ends.resize(row.first);
+    }
   }
+  table.text.shrink_to_fit();
   return table;
 }
 

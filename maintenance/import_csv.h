@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,10 +26,11 @@ struct CsvReadOptions {
 };
 
 // One data row of a CSV file: the line it starts on (the header is line 1)
-// and its fields as UTF-8, as they were in the file (quotes taken off).
+// and where its fields are in the table (CsvTable::Field).
 struct CsvRow {
   std::size_t line = 0;
-  std::vector<std::string> fields;
+  std::uint32_t first = 0;  // the position of its first field in CsvTable::ends
+  std::uint32_t count = 0;  // how many fields it has
   // Why the row cannot be read (a quote left open), or empty.
   std::string problem;
 };
@@ -43,7 +45,25 @@ struct CsvTable {
   // "KEY_WORDS" are one column.
   std::optional<std::size_t> Column(std::string_view name) const;
 
+  // Field i of the row as UTF-8, as it was in the file (quotes taken off);
+  // empty past the row's last field.
+  std::string_view Field(const CsvRow& row, std::size_t i) const {
+    if (i >= row.count) return {};
+    const std::size_t at = row.first + i;
+    const std::uint32_t begin = at == 0 ? 0 : ends[at - 1];
+    return std::string_view(text).substr(begin, ends[at] - begin);
+  }
+  std::vector<std::string> Fields(const CsvRow& row) const {
+    std::vector<std::string> fields;
+    for (std::size_t i = 0; i < row.count; ++i) fields.emplace_back(Field(row, i));
+    return fields;
+  }
+
   std::vector<std::string> keys;  // the header names as Column compares them (ColumnKey)
+  // The fields of all rows one after the other, and where each one ends: a
+  // large file is kept in about its own size, not as a string per field.
+  std::string text;
+  std::vector<std::uint32_t> ends;
 };
 
 // A column name as Column compares it: lower case, without blanks, '-' and '_'.

@@ -488,7 +488,7 @@ int Where(const Arguments& a, std::ostream& out, std::ostream& err) {
   return kToolOk;
 }
 
-int Import(const Arguments& a, std::ostream& out, std::ostream& err) {
+ImportOptions ImportOptionsOf(const Arguments& a) {
   ImportOptions options;
   options.dir = a.dir;
   if (!a.operands.empty()) options.slides = a.operands.front();
@@ -500,8 +500,13 @@ int Import(const Arguments& a, std::ostream& out, std::ostream& err) {
     options.csv.delimiter = *a.delimiter == "," ? ',' : *a.delimiter == ";" ? ';' : '\t';
   options.allowDuplicates = a.allowDuplicates;
   options.skipRefused = a.skipRefused;
+  options.listFiled = a.verbose;
+  return options;
+}
+
+int Import(const Arguments& a, ImportInput input, std::ostream& out, std::ostream& err) {
   SystemClock clock;
-  const ImportResult result = ImportSpreadsheet(options, clock);
+  const ImportResult result = ImportSpreadsheet(ImportOptionsOf(a), std::move(input), clock);
   for (const std::string& line : result.finished) err << "varnolix-tool: " << line << "\n";
   const char* verb = result.applied ? "filed" : "would file";
   for (const ImportLine& line : result.rows) {
@@ -614,6 +619,10 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       err << "varnolix-tool: " << a.dir.string() << " is not a directory\n";
       return kToolProblems;
     }
+    // The files an import reads are read before the lock is taken: a file
+    // that cannot be read never holds the directory.
+    std::optional<ImportInput> importInput;
+    if (a.command == "import") importInput = ReadImportInput(ImportOptionsOf(a));
     DirLock lock;
     if (!lock.TryLock(a.dir, kDataFileNames)) {
       err << "varnolix-tool: the files in " << a.dir.string()
@@ -629,7 +638,7 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (a.command == "rebuild-index") return Rebuild(a, out, err);
     if (a.command == "where") return Where(a, out, err);
     if (a.command == "show") return Show(a, out, err);
-    if (a.command == "import") return Import(a, out, err);
+    if (a.command == "import") return Import(a, std::move(*importInput), out, err);
     return Export(a, out, err);
   } catch (const FatalError& e) {
     err << "varnolix-tool: " << e.what() << "\n";

@@ -41,9 +41,9 @@ std::optional<std::string> NewSlideRefusal(const Session& session) {
   return std::nullopt;
 }
 
-void WriteSlideFromForm(Session& session) {
+SlideRecord SlideFromForm(const Session& session) {
   const auto& v = session.ui.form.FieldValue;
-  SlideRecord& s = session.slide;
+  SlideRecord s = session.slide;
   s.RecordNumber = session.CurrentSlideRecord;
   s.SlideNumber = SlideNumber::Field(session.ui.SlideNumberText);
   s.DateCreated = PadTo(v[slide_field::kDate], 5);
@@ -53,7 +53,12 @@ void WriteSlideFromForm(Session& session) {
   s.KeyWords = PadTo(UpperCase(v[slide_field::kKeyWords]), 50);
   s.Title = PadTo(UpperCase(v[slide_field::kTitle]), 50);
   s.Media = ListNumber(v[slide_field::kMedia]);
-  session.slides.Write(session.CurrentSlideRecord, s);
+  return s;
+}
+
+void WriteSlideFromForm(Session& session) {
+  session.slide = SlideFromForm(session);
+  session.slides.Write(session.CurrentSlideRecord, session.slide);
 }
 
 void AllocateAfterFiling(Session& session) {

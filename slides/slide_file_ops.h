@@ -23,6 +23,11 @@ std::optional<std::string> NewSlideRefusal(const Session& session);
 // full width, as a read record has them.
 void WriteSlideFromForm(Session& session);
 
+// The slide record WriteSlideFromForm writes, without writing it: for
+// slides filed elsewhere than in the session's files (an import builds its
+// records in memory first).
+SlideRecord SlideFromForm(const Session& session);
+
 // After a new slide is filed: the next record number and the next sequence
 // (both in memory and in the slide file's header) go up by one.
 void AllocateAfterFiling(Session& session);

@@ -3,6 +3,7 @@
 // numbering from.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "maintenance/data_set_builder.h"
+#include "platform/dir_lock.h"
 #include "support/e2e_helpers.h"
 #include "support/temp_dir.h"
 #include "support/tmux_driver.h"
@@ -205,6 +207,46 @@ TEST(ImportEndToEnd, AnExportWithDeletedSlidesReimportsThemDeleted) {
   std::ofstream(csv / "new.csv") << "date,subject,media,key_words,title\n05/93,1,1,A,NEW\n";
   const Output next = Tool("import " + dir + Quote(csv / "new.csv") + " --apply --verbose");
   EXPECT_TRUE(Has(next, "filed slide 93-00003-AA \"NEW\"")) << next.text;
+}
+
+TEST(ImportEndToEnd, OnlyRegularFilesAreReadAndBeforeTheDirectoryIsLocked) {
+  TempDir csv;
+  TempDir data;
+  const std::string dir = "--dir " + Quote(data.path()) + " ";
+  ASSERT_EQ(::mkfifo((csv / "fifo.csv").c_str(), 0600), 0);
+  fs::create_directory(csv / "folder.csv");
+  {
+    std::ofstream huge(csv / "huge.csv");
+    huge << "date,subject,media,key_words,title\n";
+  }
+  fs::resize_file(csv / "huge.csv", 257ull * 1024 * 1024);  // sparse: no room taken
+  struct Case {
+    const char* file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"fifo.csv", "is not a regular file"},
+      {"folder.csv", "is not a regular file"},
+      {"huge.csv", "is larger than 256 MB"},
+  };
+  // The program holds the directory: a file the import cannot read is
+  // refused all the same, as it is read before the lock is asked for.
+  DirLock held;
+  ASSERT_TRUE(held.TryLock(data.path()));
+  for (const Case& c : cases) {
+    const Output refused = Tool("import " + dir + Quote(csv / c.file) + " --apply");
+    EXPECT_EQ(refused.status, 1) << c.file << ": " << refused.text;
+    EXPECT_TRUE(Has(refused, c.reason)) << c.file << ": " << refused.text;
+  }
+  const Output device = Tool("import " + dir + "--histories /dev/zero");
+  EXPECT_EQ(device.status, 1) << device.text;
+  EXPECT_TRUE(Has(device, "is not a regular file")) << device.text;
+
+  std::ofstream(csv / "good.csv") << "date,subject,media,key_words,title\n05/91,1,1,A,B\n";
+  const Output inUse = Tool("import " + dir + Quote(csv / "good.csv"));
+  EXPECT_EQ(inUse.status, 3) << inUse.text;
+  held.Unlock();
+  EXPECT_EQ(Tool("import " + dir + Quote(csv / "good.csv")).status, 0);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ std::vector<std::vector<std::string>> RowsWithoutRecordNumbers(const fs::path& c
   }
   for (const CsvRow& row : table.rows) {
     std::vector<std::string> kept;
-    for (std::size_t i : keep) kept.push_back(row.fields.at(i));
+    for (std::size_t i : keep) kept.push_back(table.Fields(row).at(i));
     rows.push_back(kept);
   }
   return rows;
@@ -369,7 +369,7 @@ TEST(ImportCsv, ReadsTheEncodingAndDelimiterOfTheFileIntoUtf8Fields) {
     EXPECT_EQ(table.header[0], "title") << c.name;
     ASSERT_EQ(table.rows.size(), 1u) << c.name;
     EXPECT_EQ(table.rows[0].line, 2u) << c.name;
-    EXPECT_EQ(table.rows[0].fields, c.fields) << c.name;
+    EXPECT_EQ(table.Fields(table.rows[0]), c.fields) << c.name;
     EXPECT_EQ(table.rows[0].problem, "") << c.name;
   }
   EXPECT_NE(ParseCsv("title,x\n\"ABC,1\n").rows.at(0).problem.find("not closed"),
