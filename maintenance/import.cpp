@@ -300,12 +300,14 @@ std::string SlideKeyOf(const SlideRecord& s, bool live) {
   return SlideKey(!live, s.DateCreated, s.Subject, s.Media, s.KeyWords, s.Title);
 }
 
-std::string HistoryKey(const HistoryRecord& h) {
-  std::string key = std::to_string(h.SlideRecordNumber) + "|" + std::to_string(h.Kind);
-  for (const std::string* text : {&h.Place, &h.Street, &h.City, &h.State, &h.Zip, &h.EventDate,
-                                  &h.FollowUpDate, &h.Amount, &h.Occasion})
-    key += "|" + Trim(*text);
-  return key;
+// Whether two histories of one slide are the same: kind and every field.
+bool SameHistory(const HistoryRecord& a, const HistoryRecord& b) {
+  if (a.SlideRecordNumber != b.SlideRecordNumber || a.Kind != b.Kind) return false;
+  const auto same = [](const std::string& x, const std::string& y) { return Trim(x) == Trim(y); };
+  return same(a.Place, b.Place) && same(a.Street, b.Street) && same(a.City, b.City) &&
+         same(a.State, b.State) && same(a.Zip, b.Zip) && same(a.EventDate, b.EventDate) &&
+         same(a.FollowUpDate, b.FollowUpDate) && same(a.Amount, b.Amount) &&
+         same(a.Occasion, b.Occasion);
 }
 
 // A CSV field as RFC 4180 writes it.
@@ -523,14 +525,21 @@ class Importer {
   // The values of the used columns of the row in code page 437; false, with
   // the problem and its column, when one cannot be stored.
   bool Convert(const CsvRow& row, std::string& problem) {
-    values_.assign(table_->header.size(), std::string());
+    values_.resize(table_->header.size());
+    for (std::string& value : values_) value.clear();
     for (std::size_t i = 0; i < table_->header.size(); ++i) {
       if (!used_columns_[i] || i >= row.count) continue;
-      const std::string raw = Trim(table_->Field(row, i));
+      std::string_view raw = table_->Field(row, i);
+      while (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);
+      while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
+      if (std::all_of(raw.begin(), raw.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        values_[i].assign(raw);  // plain ASCII: code page 437 as it is
+        continue;
+      }
       Cp437Field field = ToCodePage437(raw);
       if (!field.problem.empty()) {
         column_ = table_->header[i];
-        problem = "the value " + QuotedUtf8(raw) + " " + field.problem;
+        problem = "the value " + QuotedUtf8(std::string(raw)) + " " + field.problem;
         return false;
       }
       if (field.replaced) ++summary().replaced;
@@ -543,7 +552,7 @@ class Importer {
   // one a refusal names.
   // The names are literals or the static photo fact columns: their views
   // stay valid for the cache of where each column is.
-  std::string Value(std::initializer_list<std::string_view> names) {
+  const std::string& Value(std::initializer_list<std::string_view> names) {
     for (const std::string_view name : names) {
       auto cached = columnOf_.find(name);
       if (cached == columnOf_.end()) {
@@ -557,8 +566,9 @@ class Importer {
       }
     }
     column_ = *names.begin();
-    return {};
+    return kNone;
   }
+  static inline const std::string kNone;
 
   // A refusal of the row as a whole.
   void RowProblem(std::string& problem, std::string text) {
@@ -620,7 +630,7 @@ class Importer {
   }
 
   bool Deleted(std::string& problem) {
-    const std::string value = Value({"deleted"});
+    const std::string& value = Value({"deleted"});
     const std::optional<bool> deleted = DeletedValue(value);
     if (!deleted) problem = "the deleted mark " + Quoted(value) + " is neither true nor false";
     return deleted.value_or(false);
@@ -629,7 +639,7 @@ class Importer {
   void FileSlide(const CsvRow&, std::string& problem, std::string& filed) {
     const bool deleted = Deleted(problem);
     if (!problem.empty()) return;
-    const std::string date = Value({"date", "date_created", "date_created_iso"});
+    const std::string& date = Value({"date", "date_created", "date_created_iso"});
     // mm/yy, m/yyyy, yyyy (the January of that year: the form has no empty
     // month) and the export's yyyy-mm.
     std::string typedDate = date;
@@ -659,7 +669,7 @@ class Importer {
     const char* sizeLabels[2] = {"the height", "the width"};
     const char* sizeColumns[2] = {"height", "width"};
     for (int i = 0; i < 2; ++i) {
-      const std::string value = Value({sizeColumns[i]});
+      const std::string& value = Value({sizeColumns[i]});
       const auto typed = Typed(value, 4, 'N', sizeLabels[i], problem);
       if (!typed) return;
       const auto accepted = AcceptedSlideValue(i == 0 ? sf::kHeight : sf::kWidth, *typed);
@@ -670,7 +680,7 @@ class Importer {
       sizes[i] = *accepted;
     }
 
-    const std::string subjectValue = Value({"subject"});
+    const std::string& subjectValue = Value({"subject"});
     const auto subject =
         AcceptedSlideValue(sf::kSubject, ListNumberText(subjectValue, SubjectList()));
     if (!subject || !AllDigits(*subject)) {
@@ -680,7 +690,7 @@ class Importer {
                           std::to_string(kSubjectCount) + ") or name: " + ListNames(SubjectList());
       return;
     }
-    const std::string mediaValue = Value({"media"});
+    const std::string& mediaValue = Value({"media"});
     const auto media = AcceptedSlideValue(sf::kMedia, ListNumberText(mediaValue, MediaList()));
     if (!media || !AllDigits(*media)) {
       problem = mediaValue.empty()
@@ -721,7 +731,7 @@ class Importer {
         return;
       }
     }
-    const std::string given = Value({"slide_number"});
+    const std::string& given = Value({"slide_number"});
     const int kept = KeptSequence(given);
     if (kept < 0 || (kept == 0 && !given.empty()) || kept > kLastSlideSequence) {
       problem = "the slide number " + Quoted(given) + " is not of the form yy-nnnnn-SM";
@@ -785,7 +795,9 @@ class Importer {
     data_.slides.header.NextSlideSequence = session_.SlideSequenceCounter;
     recordOfSequence_[sequence] = record;
     slideKeys_.emplace(keyHash, record);
-    filed = std::string(deleted ? "deleted slide " : "slide ") + composed + " " + Quoted(texts[1]);
+    if (options_.listFiled)
+      filed =
+          std::string(deleted ? "deleted slide " : "slide ") + composed + " " + Quoted(texts[1]);
   }
 
   // Loads record into the slide buffer as the forms have a chosen slide.
@@ -800,7 +812,7 @@ class Importer {
   // (its sequence in index 1), or by its title, into the slide buffer; false
   // when none is filed. A deleted row may name a deleted slide.
   bool FindSlide(bool deleted, std::string& problem) {
-    const std::string value = Value({"slide", "slide_number"});
+    const std::string& value = Value({"slide", "slide_number"});
     if (value.empty()) return FindSlideByTitle(problem);
     if (!CanNameASlide(value)) {
       problem = "the slide " + Quoted(value) + " is no slide number";
@@ -830,7 +842,7 @@ class Importer {
   }
 
   bool FindSlideByTitle(std::string& problem) {
-    const std::string value = Value({"slide_title"});
+    const std::string& value = Value({"slide_title"});
     if (value.empty()) {
       problem = "the slide is missing (no slide number and no slide_title)";
       return false;
@@ -936,9 +948,8 @@ class Importer {
       for (const std::int32_t record : ofSlide) histories.push_back(data_.histories.At(record));
     }
     if (!deleted && !options_.allowDuplicates) {
-      const std::string key = HistoryKey(candidate);
       for (const HistoryRecord& other : histories) {
-        if (HistoryKey(other) != key) continue;
+        if (!SameHistory(other, candidate)) continue;
         RowProblem(problem, "a duplicate of a " + std::string(kKinds[kind - 1]) + " of slide " +
                                 Trim(candidate.SlideNumber) +
                                 " already filed (every field the same); --allow-duplicates "
@@ -957,9 +968,10 @@ class Importer {
       return;
     }
     if (!deleted) ofSlide.push_back(record);
-    filed = std::string(deleted ? "deleted " : "") + kKinds[kind - 1] + " of slide " +
-            Trim(session_.history.SlideNumber) + ": " + Quoted(session_.history.Place) + " " +
-            window_.FourDigitDate(Trim(session_.history.EventDate));
+    if (options_.listFiled)
+      filed = std::string(deleted ? "deleted " : "") + kKinds[kind - 1] + " of slide " +
+              Trim(session_.history.SlideNumber) + ": " + Quoted(session_.history.Place) + " " +
+              window_.FourDigitDate(Trim(session_.history.EventDate));
   }
 
   // A history date as the form's mask leaves it (mm/dd/yy) from m/d/yy,
@@ -1029,7 +1041,7 @@ class Importer {
     if (deleted) {
       // Deleted photo facts are reached from no slide; there is nothing to
       // keep them for.
-      const std::string value = Value({"slide", "slide_number"});
+      const std::string& value = Value({"slide", "slide_number"});
       warning_ = "deleted photo facts of slide " + Quoted(value) + " are left out";
       leftOut_ = true;
       return;
@@ -1060,7 +1072,7 @@ class Importer {
       problem = "VRNXCAMR.DAT is full: the index cannot reach a record beyond 32767.";
       return;
     }
-    filed = "photo facts of slide " + Trim(slideNumber);
+    if (options_.listFiled) filed = "photo facts of slide " + Trim(slideNumber);
   }
 
   Session& session_;
