@@ -385,20 +385,22 @@ class Importer {
     for (std::int64_t n = 2; n <= before.slides.LastFiled(); ++n) {
       const SlideRecord slide = before.slides.At(n);
       const int sequence = SlideNumber::SequenceValue(slide.SlideNumber);
-      if (sequence > 0) recordOfSequence_[sequence] = static_cast<std::int32_t>(n);
+      if (sequence > 0 && sequence <= kLastSlideSequence)
+        recordOfSequence_[static_cast<std::size_t>(sequence)] = static_cast<std::int32_t>(n);
       const bool live = IsLive(slide, n);
       if (!live && slide.RecordNumber != 0) continue;
       slideKeys_.emplace(std::hash<std::string>{}(SlideKeyOf(slide, live)),
                          static_cast<std::int32_t>(n));
       if (live) {
-        titles_.emplace(Trim(slide.Title), static_cast<std::int32_t>(n));
-        liveOfSequence_[slide.SlideNumber.substr(3, 5)] = static_cast<std::int32_t>(n);
+        titles_.emplace(std::hash<std::string>{}(Trim(slide.Title)), static_cast<std::int32_t>(n));
+        if (sequence > 0 && sequence <= kLastSlideSequence)
+          liveOfSequence_[static_cast<std::size_t>(sequence)] = static_cast<std::int32_t>(n);
       }
     }
     for (std::int64_t n = 2; n <= before.histories.LastFiled(); ++n) {
       const HistoryRecord h = before.histories.At(n);
       if (!IsLive(h, n)) continue;
-      historiesOfSlide_[h.SlideRecordNumber].push_back(static_cast<std::int32_t>(n));
+      AddHistoryOfSlide(h.SlideRecordNumber, static_cast<std::int32_t>(n));
     }
     // The smallest and largest year a four-digit year may be: those whose
     // two digits read back as themselves.
@@ -748,7 +750,7 @@ class Importer {
                 " does not agree with the date, subject and media, which make " + composed;
       return;
     }
-    if (kept > 0 && recordOfSequence_.count(kept) > 0) {
+    if (kept > 0 && recordOfSequence_[static_cast<std::size_t>(kept)] != 0) {
       problem = "the slide number " + Quoted(given) + " is in use: sequence " +
                 SlideNumber::SequenceText(sequence) + " is taken";
       return;
@@ -783,8 +785,8 @@ class Importer {
     if (deleted) session_.slide.RecordNumber = 0;
     Put(data_.slides, record, session_.slide);
     if (!deleted) {
-      liveOfSequence_[composed.substr(3, 5)] = record;
-      titles_.emplace(Trim(texts[1]), record);
+      liveOfSequence_[static_cast<std::size_t>(sequence)] = record;
+      titles_.emplace(std::hash<std::string>{}(Trim(texts[1])), record);
     }
     // As AllocateAfterFiling counts on; a kept sequence below the counter
     // leaves the counter where it was.
@@ -793,11 +795,31 @@ class Importer {
     session_.SlideSequenceCounter = std::max(sequence + 1, counter);
     data_.slides.header.NextRecordNumber = session_.CurrentSlideRecord;
     data_.slides.header.NextSlideSequence = session_.SlideSequenceCounter;
-    recordOfSequence_[sequence] = record;
+    recordOfSequence_[static_cast<std::size_t>(sequence)] = record;
     slideKeys_.emplace(keyHash, record);
     if (options_.listFiled)
       filed =
           std::string(deleted ? "deleted slide " : "slide ") + composed + " " + Quoted(texts[1]);
+  }
+
+  void AddHistoryOfSlide(std::int32_t slide, std::int32_t history) {
+    if (slide < 2 || slide > kLastSlideRecord || history < 2) return;
+    if (nextHistory_.size() <= static_cast<std::size_t>(history))
+      nextHistory_.resize(static_cast<std::size_t>(history) + 1, 0);
+    nextHistory_[static_cast<std::size_t>(history)] =
+        firstHistory_[static_cast<std::size_t>(slide)];
+    firstHistory_[static_cast<std::size_t>(slide)] = history;
+  }
+
+  // The live histories of a slide, in record order.
+  std::vector<HistoryRecord> HistoriesOfSlide(std::int32_t slide) const {
+    std::vector<HistoryRecord> histories;
+    if (slide < 2 || slide > kLastSlideRecord) return histories;
+    for (std::int32_t h = firstHistory_[static_cast<std::size_t>(slide)]; h != 0;
+         h = nextHistory_[static_cast<std::size_t>(h)])
+      histories.push_back(data_.histories.At(h));
+    std::reverse(histories.begin(), histories.end());
+    return histories;
   }
 
   // Loads record into the slide buffer as the forms have a chosen slide.
@@ -818,15 +840,19 @@ class Importer {
       problem = "the slide " + Quoted(value) + " is no slide number";
       return false;
     }
-    if (deleted) {
-      const auto found = recordOfSequence_.find(KeptSequence(value));
-      if (found != recordOfSequence_.end()) {
-        Choose(found->second);
-        return true;
-      }
-    } else if (const auto found = liveOfSequence_.find(SlideNumber::TypedSequence(value));
-               found != liveOfSequence_.end()) {
-      SlideRecord slide = data_.slides.At(found->second);
+    // As index 1 finds a typed number: by its five-digit sequence.
+    const std::string typed = SlideNumber::TypedSequence(value);
+    const int sequence = typed.size() == 5 && AllDigits(typed) ? std::atoi(typed.c_str()) : 0;
+    const std::int32_t found =
+        sequence > 0
+            ? (deleted ? recordOfSequence_ : liveOfSequence_)[static_cast<std::size_t>(sequence)]
+            : 0;
+    if (found != 0 && deleted) {
+      Choose(found);
+      return true;
+    }
+    if (found != 0) {
+      SlideRecord slide = data_.slides.At(found);
       // The form takes any number with the right sequence; a row that names
       // the whole number must name this slide, or it was meant for another.
       if (value.size() == kSlideNumberWidth && Trim(slide.SlideNumber) != value) {
@@ -848,18 +874,19 @@ class Importer {
       return false;
     }
     const std::string title = Trim(TypedUpperCase(value));
-    const auto [first, last] = titles_.equal_range(title);
-    const auto count = std::distance(first, last);
+    const auto [first, last] = titles_.equal_range(std::hash<std::string>{}(title));
+    std::vector<std::int32_t> records;
+    for (auto it = first; it != last; ++it)
+      if (Trim(data_.slides.At(it->second).Title) == title) records.push_back(it->second);
+    const auto count = records.size();
     if (count == 1) {
-      Choose(first->second);
+      Choose(records.front());
       return true;
     }
     if (count == 0) {
       problem = "no slide is filed with the title " + Quoted(value);
       return false;
     }
-    std::vector<std::int32_t> records;
-    for (auto it = first; it != last; ++it) records.push_back(it->second);
     std::sort(records.begin(), records.end());
     std::string numbers;
     for (const std::int32_t record : records)
@@ -941,12 +968,8 @@ class Importer {
     }
     session_.CurrentHistoryKind = kind;
     const HistoryRecord candidate = BuildHistoryRecord(session_);
-    std::vector<std::int32_t>& ofSlide = historiesOfSlide_[candidate.SlideRecordNumber];
     std::vector<HistoryRecord> histories;
-    if (!deleted) {
-      histories.reserve(ofSlide.size());
-      for (const std::int32_t record : ofSlide) histories.push_back(data_.histories.At(record));
-    }
+    if (!deleted) histories = HistoriesOfSlide(candidate.SlideRecordNumber);
     if (!deleted && !options_.allowDuplicates) {
       for (const HistoryRecord& other : histories) {
         if (!SameHistory(other, candidate)) continue;
@@ -967,7 +990,7 @@ class Importer {
       RowProblem(problem, *refusal);
       return;
     }
-    if (!deleted) ofSlide.push_back(record);
+    if (!deleted) AddHistoryOfSlide(candidate.SlideRecordNumber, record);
     if (options_.listFiled)
       filed = std::string(deleted ? "deleted " : "") + kKinds[kind - 1] + " of slide " +
               Trim(session_.history.SlideNumber) + ": " + Quoted(session_.history.Place) + " " +
@@ -1097,15 +1120,18 @@ class Importer {
 
   // Every sequence a slide record of the directory or of this import holds,
   // and its record.
-  std::unordered_map<int, std::int32_t> recordOfSequence_;
+  std::vector<std::int32_t> recordOfSequence_ =
+      std::vector<std::int32_t>(kLastSlideSequence + 1, 0);
   // The slides filed by the hash of what makes one a duplicate (SlideKey:
   // live and deleted apart); the live ones by title.
   std::unordered_multimap<std::size_t, std::int32_t> slideKeys_;
-  std::unordered_multimap<std::string, std::int32_t> titles_;
+  std::unordered_multimap<std::size_t, std::int32_t> titles_;  // by the title's hash
   // The live histories by their slide record.
-  std::unordered_map<std::int32_t, std::vector<std::int32_t>> historiesOfSlide_;
+  // (a list through the records: the first of each slide, the next of each)
+  std::vector<std::int32_t> firstHistory_ = std::vector<std::int32_t>(kLastSlideRecord + 1, 0);
+  std::vector<std::int32_t> nextHistory_;
   // The live slides by their sequence, as index 1 finds them.
-  std::unordered_map<std::string, std::int32_t> liveOfSequence_;
+  std::vector<std::int32_t> liveOfSequence_ = std::vector<std::int32_t>(kLastSlideSequence + 1, 0);
 };
 
 bool AnyDataFile(const fs::path& dir) {

@@ -1,5 +1,6 @@
 #include "maintenance/import_csv.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -231,7 +232,7 @@ CsvTable ParseCsv(std::string_view bytes, const CsvReadOptions& options) {
   std::size_t at = 0;
   bool first = true;
   table.text.reserve(bytes.size());
-  std::string field;
+  std::string& text = table.text;
   while (at < bytes.size()) {
     CsvRow row;
     row.line = line;
@@ -239,33 +240,37 @@ CsvTable ParseCsv(std::string_view bytes, const CsvReadOptions& options) {
     bool endOfRow = false;
     bool empty = true;
     while (!endOfRow) {
-      field.clear();
+      // The field goes straight onto the end of the table's text.
+      const std::size_t fieldStart = text.size();
       if (at < bytes.size() && bytes[at] == '"') {
         ++at;
         bool closed = false;
         while (at < bytes.size()) {
-          const char c = bytes[at++];
-          if (c == '"') {
-            if (at < bytes.size() && bytes[at] == '"') {
-              field += '"';
-              ++at;
-            } else {
-              closed = true;
-              break;
-            }
+          const std::size_t quote = bytes.find('"', at);
+          const std::size_t end = quote == std::string_view::npos ? bytes.size() : quote;
+          const std::string_view part = bytes.substr(at, end - at);
+          line += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
+          text += part;
+          at = end;
+          if (at >= bytes.size()) break;
+          ++at;  // the quote
+          if (at < bytes.size() && bytes[at] == '"') {
+            text += '"';
+            ++at;
           } else {
-            if (c == '\n') ++line;
-            field += c;
+            closed = true;
+            break;
           }
         }
         if (!closed && row.problem.empty()) row.problem = "a quoted field is not closed";
         // Anything between the closing quote and the next delimiter is kept.
-        while (at < bytes.size() && !endsField(bytes[at])) field += bytes[at++];
+        while (at < bytes.size() && !endsField(bytes[at])) text += bytes[at++];
       } else {
         const std::size_t start = at;
         while (at < bytes.size() && !endsField(bytes[at])) ++at;
-        field.assign(bytes.substr(start, at - start));
+        text += bytes.substr(start, at - start);
       }
+      const std::string_view field = std::string_view(text).substr(fieldStart);
       if (at >= bytes.size()) {
         endOfRow = true;
       } else if (bytes[at] == delimiter) {
@@ -279,11 +284,11 @@ CsvTable ParseCsv(std::string_view bytes, const CsvReadOptions& options) {
       if (first) {
         table.header.push_back(Trim(field));
         table.keys.push_back(ColumnKey(field));
+        text.resize(fieldStart);
         continue;
       }
-      empty = empty && field.find_first_not_of(' ') == std::string::npos;
-      table.text += field;
-      table.ends.push_back(static_cast<std::uint32_t>(table.text.size()));
+      empty = empty && field.find_first_not_of(' ') == std::string_view::npos;
+      table.ends.push_back(static_cast<std::uint32_t>(text.size()));
       ++row.count;
     }
     if (first) {
