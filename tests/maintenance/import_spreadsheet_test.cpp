@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,7 +17,9 @@
 #include "maintenance/export.h"
 #include "maintenance/import.h"
 #include "maintenance/import_csv.h"
+#include "maintenance/index_repair.h"
 #include "maintenance/integrity_check.h"
+#include "maintenance/tool_run.h"
 #include "platform/fatal_error.h"
 #include "platform/text.h"
 #include "support/fixed_clock.h"
@@ -396,6 +399,35 @@ TEST_F(Spreadsheet, HistoriesNameASlideByTitleAndClashesAreWarnings) {
   };
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(result.files.at(0).warnings, 1u);
+}
+
+TEST_F(Spreadsheet, TheIndexOfAnImportIsTheOneRebuildIndexWritesFromAllRecords) {
+  {
+    DataSetBuilder b(data.path());
+    DataSetBuilder::Slide typed;
+    for (int i = 0; i < 40; ++i) {
+      typed.title = "FILED " + std::to_string(i);
+      b.AddHistory(b.AddSlide(typed), 2, "04/15/91", "CITY GALLERY", "SPRING SHOW");
+    }
+  }
+  std::string rows = "date,subject,media,key_words,title\n";
+  for (int i = 0; i < 300; ++i)
+    rows += "05/92,2,18,\"WORD" + std::to_string(i % 7) + ", TREE\",IMPORTED " + std::to_string(i) +
+            "\n";
+  const ImportResult result = Run(rows, true);
+  ASSERT_EQ(Refusal(result), "");
+  ASSERT_EQ(result.slides, 300u);
+  EXPECT_EQ(Sound(data.path()), "");
+
+  // The same records given to rebuild-index make the same tree.
+  TempDir copy;
+  for (const char* name : testing::kDataSetFiles) fs::copy_file(data / name, copy / name);
+  RepairDataDirectory(copy.path(), clock, true);
+  const auto imported = ReadBytes(data / "VRNXMAIN.IDX");
+  const auto rebuilt = ReadBytes(copy / "VRNXMAIN.IDX");
+  ASSERT_EQ(imported.size(), rebuilt.size());
+  // Past the header record (which holds the time of the build) byte for byte.
+  EXPECT_TRUE(std::equal(imported.begin() + 256, imported.end(), rebuilt.begin() + 256));
 }
 
 }  // namespace
