@@ -402,13 +402,6 @@ class Importer {
       if (!IsLive(h, n)) continue;
       AddHistoryOfSlide(h.SlideRecordNumber, static_cast<std::int32_t>(n));
     }
-    // The smallest and largest year a four-digit year may be: those whose
-    // two digits read back as themselves.
-    keptFirst_ = keptLast_ = window_.FullYear(0);
-    for (int yy = 0; yy < 100; ++yy) {
-      keptFirst_ = std::min(keptFirst_, window_.FullYear(yy));
-      keptLast_ = std::max(keptLast_, window_.FullYear(yy));
-    }
   }
 
   void Slides(const CsvTable& table, const fs::path& path) {
@@ -616,10 +609,10 @@ class Importer {
                                       const char* label, std::string& problem) {
     if (year.size() != 4) return year;
     const int full = std::atoi(year.c_str());
-    if (window_.FullYear(full % 100) == full) return year.substr(2);
+    if (window_.Keeps(full)) return year.substr(2);
     problem = std::string(label) + " " + Quoted(value) + " has the year " + year +
-              ", which two digits cannot keep: they are read as " + std::to_string(keptFirst_) +
-              " to " + std::to_string(keptLast_);
+              ", which two digits cannot keep: they are read as " +
+              std::to_string(window_.FirstYear()) + " to " + std::to_string(window_.LastYear());
     return std::nullopt;
   }
 
@@ -1103,7 +1096,6 @@ class Importer {
   const ImportOptions& options_;
   const CenturyWindow& window_;
   ImportResult& result_;
-  int keptFirst_ = 0, keptLast_ = 0;
 
   // The file being read.
   const CsvTable* table_ = nullptr;

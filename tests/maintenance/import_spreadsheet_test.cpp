@@ -223,22 +223,44 @@ TEST_F(Spreadsheet, ValuesAreReadAsASpreadsheetWritesThem) {
 }
 
 TEST_F(Spreadsheet, AFourDigitYearIsKeptOnlyWhenTwoDigitsReadItBack) {
-  // On 12/25/2026 two digits read as 1937 to 2036 once the window looks ten
-  // years ahead; 1925 would come back as 2025 either way.
+  // On 12/25/2026 two digits read as 1937 to 2036.
+  WriteText(csv / "h.csv",
+            "slide,kind,place,street,city,state,event_date\n"
+            "1,show,gallery,1 main,town,il,1/2/1925\n"
+            "1,show,gallery,1 main,town,il,2040-03-01\n"
+            "1,show,gallery,1 main,town,il,01/15/2027\n");
   const ImportResult result =
       Run("date,subject,media,key_words,title\n"
           "05/1925,3,1,A,EARLY\n"
-          "05/1937,3,1,B,KEPT\n",
-          false);
-  ASSERT_EQ(result.rows.size(), 2u);
-  EXPECT_TRUE(result.rows[0].refused);
+          "05/1937,3,1,B,KEPT\n"
+          "2040-01,3,1,C,LATE\n"
+          "12/2027,3,1,D,NEXT YEAR\n",
+          false, [this](ImportOptions& o) { o.histories = csv / "h.csv"; });
+  struct Expected {
+    const char* column;
+    const char* text;  // the refusal, or the slide or history as filed
+    bool refused;
+  };
+  const Expected expected[] = {
+      {"date", "has the year 1925, which two digits cannot keep: they are read as 1937 to 2036",
+       true},
+      {"", "slide 37-00001-CA \"KEPT\"", false},
+      {"date", "has the year 2040, which two digits cannot keep: they are read as 1937 to 2036",
+       true},
+      {"", "slide 27-00002-CA \"NEXT YEAR\"", false},
+      {"event_date", "the event date \"1/2/1925\" has the year 1925", true},
+      {"event_date", "the event date \"2040-03-01\" has the year 2040", true},
+      {"", "show of slide 37-00001-CA: \"GALLERY\" 01/15/27", false},
+  };
+  ASSERT_EQ(result.rows.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(result.rows[i].refused, expected[i].refused) << i << ": " << result.rows[i].text;
+    EXPECT_EQ(result.rows[i].column, expected[i].column) << i;
+    EXPECT_NE(result.rows[i].text.find(expected[i].text), std::string::npos)
+        << i << ": " << result.rows[i].text;
+  }
   EXPECT_EQ(result.rows[0].line, 2u);
-  EXPECT_EQ(result.rows[0].column, "date");
-  EXPECT_NE(result.rows[0].text.find("has the year 1925"), std::string::npos)
-      << result.rows[0].text;
-  EXPECT_NE(result.rows[0].text.find("read as 19"), std::string::npos) << result.rows[0].text;
-  EXPECT_FALSE(result.rows[1].refused) << result.rows[1].text;
-  EXPECT_EQ(result.rows[1].text, "slide 37-00001-CA \"KEPT\"");
+  EXPECT_EQ(result.rows[2].line, 4u);
 }
 
 TEST_F(Spreadsheet, TheSameImportTwiceFilesNothingTheSecondTime) {
