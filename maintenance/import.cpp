@@ -11,11 +11,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <map>
-#include <set>
-#include <sstream>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "filing/photo_file_ops.h"
 #include "filing/slide_lookup.h"
