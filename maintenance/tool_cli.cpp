@@ -237,7 +237,8 @@ bool FlagGivenAValue(const std::string& arg, const std::string& command, std::st
   const std::size_t equals = arg.find('=');
   if (arg.rfind("--", 0) != 0 || equals == std::string::npos) return false;
   const std::string name = arg.substr(0, equals);
-  for (const char* flag : {"--help", "--available", "--all", "--bom", "--apply", "--version"}) {
+  for (const char* flag : {"--help", "--available", "--all", "--bom", "--apply", "--version",
+                           "--allow-duplicates", "--skip-refused", "--verbose"}) {
     if (name == flag) {
       error = name + " takes no value";
       return true;

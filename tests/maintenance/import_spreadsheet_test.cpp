@@ -250,7 +250,7 @@ TEST_F(Spreadsheet, AFourDigitYearIsKeptOnlyWhenTwoDigitsReadItBack) {
       {"", "slide 27-00002-CA \"NEXT YEAR\"", false},
       {"event_date", "the event date \"1/2/1925\" has the year 1925", true},
       {"event_date", "the event date \"2040-03-01\" has the year 2040", true},
-      {"", "show of slide 37-00001-CA: \"GALLERY\" 01/15/27", false},
+      {"", "show of slide 37-00001-CA: \"GALLERY\" 01/15/2027", false},
   };
   ASSERT_EQ(result.rows.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -411,8 +411,8 @@ TEST_F(Spreadsheet, HistoriesNameASlideByTitleAndClashesAreWarnings) {
                                               : "") +
                    line.text);
   const std::vector<std::string> expected = {
-      "sale of slide 91-00001-CR: \"BUYER\" 03/01/92",
-      "show of slide 91-00001-CR: \"GALLERY\" 04/01/92",
+      "sale of slide 91-00001-CR: \"BUYER\" 03/01/1992",
+      "show of slide 91-00001-CR: \"GALLERY\" 04/01/1992",
       "warning Slide 91-00001-CR was sold 03/01/92 to BUYER. (the history form would ask before "
       "filing it)",
       "refused 2 slides have the title \"twin\" (91-00002-CR, 91-00003-CR): name the slide by its "

@@ -91,6 +91,9 @@ TEST(ToolCli, AnOptionThatTakesNoValueGivenOneIsRefused) {
       {{"export", "--all=yes", "--dir", d, "--out", d}, "--all"},
       {{"export", "--bom=1", "--dir", d, "--out", d}, "--bom"},
       {{"import", "slides.csv", "--apply=no", "--dir", d}, "--apply"},
+      {{"import", "slides.csv", "--skip-refused=yes", "--dir", d}, "--skip-refused"},
+      {{"import", "slides.csv", "--allow-duplicates=1", "--dir", d}, "--allow-duplicates"},
+      {{"import", "slides.csv", "--verbose=2", "--dir", d}, "--verbose"},
       {{"check", "--help=1"}, "--help"},
       {{"--version=2"}, "--version"},
   };
