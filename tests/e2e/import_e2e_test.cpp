@@ -14,6 +14,7 @@
 
 #include "maintenance/data_set_builder.h"
 #include "platform/dir_lock.h"
+#include "records/file_names.h"
 #include "support/e2e_helpers.h"
 #include "support/temp_dir.h"
 #include "support/tmux_driver.h"
@@ -232,7 +233,7 @@ TEST(ImportEndToEnd, OnlyRegularFilesAreReadAndBeforeTheDirectoryIsLocked) {
   // The program holds the directory: a file the import cannot read is
   // refused all the same, as it is read before the lock is asked for.
   DirLock held;
-  ASSERT_TRUE(held.TryLock(data.path()));
+  ASSERT_TRUE(held.TryLock(data.path(), kDataFileNames));
   for (const Case& c : cases) {
     const Output refused = Tool("import " + dir + Quote(csv / c.file) + " --apply");
     EXPECT_EQ(refused.status, 1) << c.file << ": " << refused.text;
