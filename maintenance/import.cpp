@@ -18,11 +18,12 @@
 #include "histories/history_checks.h"
 #include "histories/history_file_ops.h"
 #include "histories/history_form.h"
+#include "index/index_bulk_build.h"
 #include "index/key_catalogue.h"
 #include "maintenance/data_set.h"
 #include "maintenance/export.h"
 #include "maintenance/import_csv.h"
-#include "maintenance/index_rebuild.h"
+#include "maintenance/index_entries.h"
 #include "maintenance/integrity_check.h"
 #include "maintenance/record_rules.h"
 #include "photofacts/photo_form.h"
@@ -369,6 +370,32 @@ void WriteImage(const fs::path& path, DataFileImage<Record>& image, bool withSeq
             static_cast<std::streamsize>(image.recordBytes.size()));
   out.close();
   if (!out) throw FatalError("Cannot write " + path.string());
+}
+
+// The index of all records of data, the directory's and the new ones, built
+// from the bottom up as rebuild-index builds it (a tree filled from sorted
+// keys takes fewer nodes and far less time than the keys put in one by one),
+// written straight over the scratch copy's index: it leaves the scratch copy
+// only with the other files, as one change. The records are given back
+// (data is left empty) before the trees are built.
+void BuildScratchIndex(const fs::path& path, DataSet&& data, const Clock& clock) {
+  const auto records = [](const auto& f) {
+    return static_cast<std::size_t>(std::max<std::int64_t>(f.wholeRecords - 1, 0));
+  };
+  BulkKeys keys;
+  keys.Reserve(
+      records(data.slides) * 8 + records(data.histories) * 3 + records(data.photos),
+      records(data.slides) * 120 + records(data.histories) * 40 + records(data.photos) * 8);
+  ForEachDerivedEntry(data, [&keys](std::int16_t ain, std::string_view text, std::int32_t record) {
+    if (record < 1 || record > kMaxIndexedRecord)
+      throw FatalError("The index cannot carry record " + std::to_string(record) + " of index " +
+                       std::to_string(ain));
+    keys.Add(ain, text, static_cast<std::int16_t>(record));
+  });
+  data = DataSet();
+  std::error_code ignored;
+  fs::remove(path, ignored);
+  BuildIndexFile(path, std::move(keys), clock);
 }
 
 class Importer {
@@ -1214,10 +1241,7 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, ImportInput input,
   WriteImage(scratch.Path() / kSlideFileName, data.slides, true);
   WriteImage(scratch.Path() / kHistoryFileName, data.histories, false);
   WriteImage(scratch.Path() / kPhotoFileName, data.photos, false);
-  // The index of all records, the directory's and the new ones, built from
-  // the bottom up as rebuild-index builds it: a tree filled from sorted keys
-  // takes fewer nodes and far less time than the keys put in one by one.
-  RebuildIndexFile(scratch.Path(), std::move(data), clock);
+  BuildScratchIndex(scratch.Path() / kIndexFileName, std::move(data), clock);
 
   if (!options.apply || (result.refused > 0 && !options.skipRefused)) {
     for (ImportFileSummary& file : result.files) file.refusedFile.reset();
