@@ -131,7 +131,9 @@ TEST(PlatformEndToEnd, AFifoOrADanglingLinkInPlaceOfADataFileIsRefusedByName) {
 // slides printed so far, in whole lines.
 TEST(PlatformEndToEnd, APrintOutKilledHalfWayLeavesWholeLinesOfThePrintedSlides) {
   testing::TempDir dir;
-  constexpr int kSlides = 6000;
+  // Enough slides that the print-out outlasts the poll below even on a
+  // loaded machine, where the printing can run ahead of this thread.
+  constexpr int kSlides = 20000;
   {
     testing::DataSetBuilder b(dir.path());
     for (int i = 0; i < kSlides; ++i) {
