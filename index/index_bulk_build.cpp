@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "index/index_header.h"
@@ -283,18 +284,18 @@ void BulkKeys::Add(std::int16_t ain, std::string_view text, std::int16_t record)
 }
 
 BulkBuildResult BuildIndexFile(const std::filesystem::path& path, std::vector<BulkEntry> entries,
-                               const Clock& clock) {
+                               const Clock& clock, FileSystem& fs) {
   BulkKeys keys;
   std::size_t textBytes = 0;
   for (const BulkEntry& e : entries) textBytes += e.text.size();
   keys.Reserve(entries.size(), textBytes);
   for (const BulkEntry& e : entries) keys.Add(e.ain, e.text, e.record);
   std::vector<BulkEntry>().swap(entries);  // its memory back before the nodes are built
-  return BuildIndexFile(path, std::move(keys), clock);
+  return BuildIndexFile(path, std::move(keys), clock, fs);
 }
 
-BulkBuildResult BuildIndexFile(const std::filesystem::path& path, BulkKeys keys,
-                               const Clock& clock) {
+BulkBuildResult BuildIndexFile(const std::filesystem::path& path, BulkKeys keys, const Clock& clock,
+                               FileSystem& fs) {
   using Ref = BulkKeysAccess::Ref;
   std::vector<Ref>& stored = BulkKeysAccess::Refs(keys);
   const std::vector<char>& bytes = BulkKeysAccess::Bytes(keys);
@@ -336,28 +337,20 @@ BulkBuildResult BuildIndexFile(const std::filesystem::path& path, BulkKeys keys,
   header.LastOpenTime = clock.Time();
   header.EncodeTo(std::span(image.data(), IndexNode::kRecordLength));
 
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    throw FatalError("Cannot create " + path.string() + ": " + std::strerror(errno));
+  if (const int error = fs.Remove(path); error != 0 && error != ENOENT) {
+    throw FatalError("Cannot remove " + path.string() + ": " + std::strerror(error));
   }
-  std::size_t done = 0;
-  while (done < image.size()) {
-    const ssize_t n = ::write(fd, image.data() + done, image.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      throw FatalError("Cannot write " + path.string() + ": " + std::strerror(error));
-    }
-    done += static_cast<std::size_t>(n);
+  std::string why;
+  const std::unique_ptr<FileHandle> file = fs.Open(path, FileAccess::kCreateNew, why);
+  if (!file) throw FatalError(why);
+  if (const int error = file->WriteAt(0, image); error != 0) {
+    throw FatalError("Cannot write " + path.string() + ": " + std::strerror(error));
   }
-  if (::fdatasync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
+  if (const int error = file->Sync(); error != 0) {
     throw FatalError("Cannot flush " + path.string() + ": " + std::strerror(error));
   }
-  if (::close(fd) != 0) {
-    throw FatalError("Cannot close " + path.string() + ": " + std::strerror(errno));
+  if (const int error = file->Close(); error != 0) {
+    throw FatalError("Cannot close " + path.string() + ": " + std::strerror(error));
   }
   return {stored.size(), builder.Nodes()};
 }

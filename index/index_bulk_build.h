@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/file_system.h"
 
 namespace varnolix {
 
@@ -64,9 +65,10 @@ inline constexpr int kBulkFillLimit = 191;
 // file is written at once and flushed. Throws FatalError when an entry is
 // refused by the engine's rules (text too long, record number below 1) or
 // the trees need more node records than a file can hold.
+// The file is made anew (a file of that name is removed first) through fs.
 BulkBuildResult BuildIndexFile(const std::filesystem::path& path, std::vector<BulkEntry> entries,
-                               const Clock& clock);
-BulkBuildResult BuildIndexFile(const std::filesystem::path& path, BulkKeys keys,
-                               const Clock& clock);
+                               const Clock& clock, FileSystem& fs = PosixFileSystem());
+BulkBuildResult BuildIndexFile(const std::filesystem::path& path, BulkKeys keys, const Clock& clock,
+                               FileSystem& fs = PosixFileSystem());
 
 }  // namespace varnolix

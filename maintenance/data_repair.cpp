@@ -1,6 +1,8 @@
 #include "maintenance/data_repair.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 
@@ -485,20 +487,29 @@ void ResetSlideSequence(DataSet& data, DataRepair& repair) {
   repair.slideHeader = true;
 }
 
+// A staged file an earlier attempt left is made anew.
+void RemoveOld(FileSystem& fs, const std::filesystem::path& path) {
+  if (const int error = fs.Remove(path); error != 0 && error != ENOENT) {
+    throw FatalError("Cannot remove " + path.string() + ": " + std::strerror(error));
+  }
+}
+
 // The file of image as repaired, written under its staged name: a copy of
 // the file with the changed records and header written into it.
 template <typename Record>
 void StageFile(const DataFileImage<Record>& image, const std::filesystem::path& dir,
                bool withSequence, const std::set<std::int64_t>& records, bool header,
-               std::vector<StagedFile>& staged) {
+               std::vector<StagedFile>& staged, FileSystem& fs) {
   if (records.empty() && !header) return;
   const std::filesystem::path target = dir / image.name;
   const std::filesystem::path path = StagingPathFor(target);
-  std::filesystem::remove(path);
-  std::filesystem::copy_file(target, path);
+  RemoveOld(fs, path);
   staged.push_back({path, target});
+  if (const std::string why = CopyToNewFile(fs, target, path); !why.empty()) {
+    throw FatalError(why);
+  }
   DataFile<Record> file(withSequence);
-  file.Open(path);
+  file.Open(path, fs);
   for (std::int64_t n : records) file.Write(n, image.At(n));
   if (header) file.WriteHeader(image.header);
   file.Close();
@@ -624,25 +635,26 @@ EmptyFileInUse FindEmptyFileInUse(const DataSet& data, const EntryDigests& index
   return {};
 }
 
-std::vector<StagedFile> StageDataRepair(const DataSet& data, const DataRepair& repair) {
+std::vector<StagedFile> StageDataRepair(const DataSet& data, const DataRepair& repair,
+                                        FileSystem& fs) {
   std::vector<StagedFile> staged;
   try {
     for (const SetAsideTail& tail : repair.tails) {
       const std::filesystem::path target = data.dir / tail.savedAs;
       const std::filesystem::path path = StagingPathFor(target);
-      std::filesystem::remove(path);
+      RemoveOld(fs, path);
       staged.push_back({path, target});
       RecordFile saved;
-      saved.Open(path, tail.bytes.size());
+      saved.Open(path, tail.bytes.size(), fs);
       saved.Write(1, tail.bytes);
       saved.Close();
     }
-    StageFile(data.slides, data.dir, true, repair.slideWrites, repair.slideHeader, staged);
-    StageFile(data.histories, data.dir, false, repair.historyWrites, repair.historyHeader, staged);
-    StageFile(data.photos, data.dir, false, repair.photoWrites, repair.photoHeader, staged);
+    StageFile(data.slides, data.dir, true, repair.slideWrites, repair.slideHeader, staged, fs);
+    StageFile(data.histories, data.dir, false, repair.historyWrites, repair.historyHeader, staged,
+              fs);
+    StageFile(data.photos, data.dir, false, repair.photoWrites, repair.photoHeader, staged, fs);
   } catch (const std::exception& e) {
-    std::error_code ignored;
-    for (const StagedFile& f : staged) std::filesystem::remove(f.staged, ignored);
+    for (const StagedFile& f : staged) fs.Remove(f.staged);
     if (dynamic_cast<const FatalError*>(&e) != nullptr) throw;
     throw FatalError(std::string("Cannot write the repaired data files: ") + e.what());
   }

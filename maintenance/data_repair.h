@@ -131,6 +131,7 @@ int SequenceTheRecordsNeed(const DataSet& data);
 // directory's own files is changed; they are replaced, together with the
 // index, as one change (CommitFileSet). On failure the staged files are
 // removed and FatalError propagates.
-std::vector<StagedFile> StageDataRepair(const DataSet& data, const DataRepair& repair);
+std::vector<StagedFile> StageDataRepair(const DataSet& data, const DataRepair& repair,
+                                        FileSystem& fs = PosixFileSystem());
 
 }  // namespace varnolix

@@ -1,8 +1,5 @@
 #include "maintenance/index_rebuild.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -17,7 +14,7 @@ namespace varnolix {
 namespace {
 
 void WriteNewIndex(const std::filesystem::path& path, std::vector<IndexEntry> entries,
-                   const Clock& clock, const RebuildProgress& progress) {
+                   const Clock& clock, const RebuildProgress& progress, FileSystem& fs) {
   // The trees are built bottom-up from the sorted entries, their nodes
   // filled to about three quarters: one pass per index instead of one engine
   // insertion per entry, and far fewer nodes than insertions leave (a node
@@ -36,15 +33,15 @@ void WriteNewIndex(const std::filesystem::path& path, std::vector<IndexEntry> en
     bulk.push_back({e.ain, std::move(e.text), static_cast<std::int16_t>(e.record)});
   }
   std::vector<IndexEntry>().swap(entries);
-  BuildIndexFile(path, std::move(bulk), clock);
+  BuildIndexFile(path, std::move(bulk), clock, fs);
   if (progress) progress(total, total);
 }
 
 void WriteNewIndex(const std::filesystem::path& path, BulkKeys keys, const Clock& clock,
-                   const RebuildProgress& progress) {
+                   const RebuildProgress& progress, FileSystem& fs) {
   const std::size_t total = keys.Size();
   if (progress) progress(0, total);
-  BuildIndexFile(path, std::move(keys), clock);
+  BuildIndexFile(path, std::move(keys), clock, fs);
   if (progress) progress(total, total);
 }
 
@@ -68,25 +65,18 @@ BulkKeys DerivedKeys(const DataSet& data) {
 
 }  // namespace
 
-void SyncDirectory(const std::filesystem::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    throw FatalError("Cannot open the directory " + dir.string() + ": " + std::strerror(errno));
-  }
-  const int result = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  // Some file systems cannot flush a directory; the renames still happened.
-  if (result != 0 && error != EINVAL && error != EROFS) {
+void SyncDirectory(const std::filesystem::path& dir, FileSystem& fs) {
+  // Some file systems cannot flush a directory (SyncDirectory answers 0):
+  // the renames still happened.
+  if (const int error = fs.SyncDirectory(dir); error != 0) {
     throw FatalError("Cannot flush the directory " + dir.string() + ": " + std::strerror(error));
   }
 }
 
 namespace {
 
-void RemoveStaged(const std::vector<StagedFile>& files) {
-  std::error_code ignored;
-  for (const StagedFile& f : files) std::filesystem::remove(f.staged, ignored);
+void RemoveStaged(const std::vector<StagedFile>& files, FileSystem& fs) {
+  for (const StagedFile& f : files) fs.Remove(f.staged);
 }
 
 RebuildResult ReplaceIndexFile(const std::filesystem::path& dir, std::size_t entries,
@@ -101,7 +91,6 @@ RebuildResult ReplaceIndexFile(const std::filesystem::path& dir, std::size_t ent
   try {
     const fs::path fresh = StagingPathFor(target);
     files.push_back({fresh, target});
-    fs::remove(fresh);
     write(fresh);
     if (fs::exists(target)) {
       // A hard link keeps the old bytes as the backup without a moment in
@@ -115,13 +104,13 @@ RebuildResult ReplaceIndexFile(const std::filesystem::path& dir, std::size_t ent
       result.backupKept = true;
     }
   } catch (const fs::filesystem_error& e) {
-    RemoveStaged(files);
+    RemoveStaged(files, *commit.fs);
     throw FatalError(std::string("Cannot replace the index file: ") + e.what());
   } catch (const std::exception&) {
-    RemoveStaged(files);
+    RemoveStaged(files, *commit.fs);
     throw;
   }
-  result.warnings = CommitFileSet(dir, files, commit.faults).warnings;
+  result.warnings = CommitFileSet(dir, files, commit.faults, *commit.fs).warnings;
   return result;
 }
 
@@ -134,7 +123,7 @@ RebuildResult RebuildIndexFile(const std::filesystem::path& dir, std::vector<Ind
   return ReplaceIndexFile(
       dir, total,
       [&](const std::filesystem::path& fresh) {
-        WriteNewIndex(fresh, std::move(entries), clock, progress);
+        WriteNewIndex(fresh, std::move(entries), clock, progress, *commit.fs);
       },
       commit);
 }
@@ -145,7 +134,7 @@ RebuildResult RebuildIndexFile(const std::filesystem::path& dir, DataSet&& data,
   try {
     keys = DerivedKeys(data);
   } catch (const std::exception&) {
-    RemoveStaged(commit.alongside);
+    RemoveStaged(commit.alongside, *commit.fs);
     throw;
   }
   data = DataSet();
@@ -153,7 +142,7 @@ RebuildResult RebuildIndexFile(const std::filesystem::path& dir, DataSet&& data,
   return ReplaceIndexFile(
       dir, total,
       [&](const std::filesystem::path& fresh) {
-        WriteNewIndex(fresh, std::move(keys), clock, progress);
+        WriteNewIndex(fresh, std::move(keys), clock, progress, *commit.fs);
       },
       commit);
 }

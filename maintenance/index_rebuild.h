@@ -29,6 +29,8 @@ struct RebuildResult {
 struct RebuildCommit {
   std::vector<StagedFile> alongside;
   CommitFaults* faults = nullptr;
+  // Where the new index is written, flushed and renamed.
+  FileSystem* fs = &PosixFileSystem();
 };
 
 // Writes a new VRNXMAIN.IDX in dir holding exactly the given entries, the
@@ -51,6 +53,6 @@ RebuildResult RebuildIndexFile(const std::filesystem::path& dir, DataSet&& data,
                                const RebuildCommit& commit = {});
 
 // Makes the changes of names in dir durable (fsync of the directory).
-void SyncDirectory(const std::filesystem::path& dir);
+void SyncDirectory(const std::filesystem::path& dir, FileSystem& fs = PosixFileSystem());
 
 }  // namespace varnolix

@@ -56,9 +56,9 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
 }  // namespace
 
 RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock& clock, bool force,
-                                  const RepairListener& listener) {
+                                  const RepairListener& listener, FileSystem& fs) {
   RepairOutcome outcome;
-  outcome.finished = RemoveStagingLeftovers(dir);
+  outcome.finished = RemoveStagingLeftovers(dir, fs);
   const std::filesystem::path indexPath = dir / kIndexFileName;
   // The index first: its buffer is freed before the records are read.
   const IndexContents index = ReadIndexEntries(indexPath, false);
@@ -148,8 +148,9 @@ RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock&
 
   if (listener.starting) listener.starting(outcome.reasons);
   RebuildCommit commit;
-  commit.alongside = StageDataRepair(data, dataRepair);
+  commit.alongside = StageDataRepair(data, dataRepair, fs);
   commit.faults = listener.faults;
+  commit.fs = &fs;
   // From the records as repaired (the entries listed above came from them
   // before); the records' memory is given back before the new trees are built.
   std::vector<IndexEntry>().swap(derived);
@@ -158,7 +159,7 @@ RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock&
   // again, from the repaired files.
   RemoveRepairMark(dir);
   try {
-    SyncDirectory(dir);
+    SyncDirectory(dir, fs);
   } catch (const FatalError& e) {
     outcome.rebuild.warnings.push_back(std::string("the repaired files are in place, but ") +
                                        e.what());

@@ -48,7 +48,9 @@ struct RepairListener {
   // Lets a test interrupt the replacement of the files (commit_journal.h).
   CommitFaults* faults = nullptr;
 };
+// Every file it writes, flushes, renames or removes goes through fs.
 RepairOutcome RepairDataDirectory(const std::filesystem::path& dir, const Clock& clock, bool force,
-                                  const RepairListener& listener = {});
+                                  const RepairListener& listener = {},
+                                  FileSystem& fs = PosixFileSystem());
 
 }  // namespace varnolix

@@ -170,7 +170,8 @@ RepairOutcome RepairIndexAtStartUp(Session& session) {
   RepairListener listener;
   listener.starting = [&](const std::vector<std::string>& reasons) { screen.Begin(reasons); };
   listener.progress = [&](std::size_t done, std::size_t total) { screen.Progress(done, total); };
-  const RepairOutcome outcome = RepairDataDirectory(session.dir, session.clock, false, listener);
+  const RepairOutcome outcome =
+      RepairDataDirectory(session.dir, session.clock, false, listener, session.fs);
   if (!outcome.repaired) {
     // What was finished before the look is kept in the report file; the
     // files are sound, so the screen goes straight on.

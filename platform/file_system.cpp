@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/record_file.h"
 
@@ -75,6 +76,15 @@ class PosixFiles final : public FileSystem {
  public:
   std::unique_ptr<FileHandle> Open(const std::filesystem::path& path, FileAccess access,
                                    std::string& why) override {
+    if (access == FileAccess::kCreateNew) {
+      const int fd =
+          ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+      if (fd < 0) {
+        why = "Cannot create " + path.string() + ": " + std::strerror(errno);
+        return nullptr;
+      }
+      return std::make_unique<PosixFileHandle>(fd);
+    }
     const bool readWrite = access == FileAccess::kReadWrite;
     const int fd = OpenRegularFile(path, readWrite ? O_RDWR : O_RDONLY, readWrite, why);
     if (fd < 0) return nullptr;
@@ -90,9 +100,50 @@ class PosixFiles final : public FileSystem {
     // durable as they will get.
     return result == EINVAL || result == EROFS ? 0 : result;
   }
+
+  int Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+
+  int Remove(const std::filesystem::path& path) override {
+    if (::unlink(path.c_str()) == 0) return 0;
+    // An empty folder goes as a file does.
+    const int error = errno;
+    if (error != EISDIR && error != EPERM) return error;
+    if (::rmdir(path.c_str()) == 0) return 0;
+    return errno == ENOTDIR ? error : errno;
+  }
 };
 
 }  // namespace
+
+std::string CopyToNewFile(FileSystem& fs, const std::filesystem::path& from,
+                          const std::filesystem::path& to) {
+  std::string why;
+  const std::unique_ptr<FileHandle> source = fs.Open(from, FileAccess::kReadOnly, why);
+  if (!source) return why;
+  std::unique_ptr<FileHandle> copy = fs.Open(to, FileAccess::kCreateNew, why);
+  if (!copy) return why;
+  auto fail = [&](const std::string& what, const std::filesystem::path& path, int error) {
+    copy.reset();
+    fs.Remove(to);
+    return "Cannot " + what + " " + path.string() + ": " + std::strerror(error);
+  };
+  std::vector<std::uint8_t> chunk(1 << 20);
+  for (std::uint64_t offset = 0;;) {
+    std::size_t got = 0;
+    if (const int error = source->ReadAt(offset, chunk, got); error != 0) {
+      return fail("read", from, error);
+    }
+    if (got == 0) break;
+    if (const int error = copy->WriteAt(offset, std::span(chunk.data(), got)); error != 0) {
+      return fail("write", to, error);
+    }
+    offset += got;
+  }
+  if (const int error = copy->Close(); error != 0) return fail("close", to, error);
+  return "";
+}
 
 FileSystem& PosixFileSystem() {
   // Holds nothing: every call works on the descriptors it is given.

@@ -30,6 +30,7 @@ class FileHandle {
 enum class FileAccess {
   kReadWrite,  // created empty when missing
   kReadOnly,   // must exist
+  kCreateNew,  // read and write, created empty; fails (EEXIST) when the name is taken
 };
 
 // The one way the record files and the index file reach the disk: the real
@@ -44,11 +45,23 @@ class FileSystem {
   // set to a message naming the file, when it cannot.
   virtual std::unique_ptr<FileHandle> Open(const std::filesystem::path& path, FileAccess access,
                                            std::string& why) = 0;
-  // Makes the directory's entries durable: files created in it, renames.
+  // Makes the directory's entries durable: files created in it, renamed
+  // into it or removed from it. Until then a power cut may undo any of them.
   virtual int SyncDirectory(const std::filesystem::path& dir) = 0;
+  // Gives the file at from the name to, replacing what to named (rename(2)).
+  virtual int Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // Removes the name path (a link goes, never its target; an empty folder
+  // goes too); ENOENT when there is none.
+  virtual int Remove(const std::filesystem::path& path) = 0;
 };
 
 // The real file system. It keeps no state of its own.
 FileSystem& PosixFileSystem();
+
+// Copies the regular file from into a new file to (which must not exist),
+// both through fs; the copy is not flushed. Returns "" when done, else a
+// message naming the file and the reason (a partial copy is then removed).
+std::string CopyToNewFile(FileSystem& fs, const std::filesystem::path& from,
+                          const std::filesystem::path& to);
 
 }  // namespace varnolix

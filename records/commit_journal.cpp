@@ -9,9 +9,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <set>
+#include <span>
 
 #include "platform/fatal_error.h"
+#include "platform/file_system.h"
 #include "records/file_names.h"
 
 namespace varnolix {
@@ -86,18 +89,17 @@ void CheckPath(const std::string& path) {
 }
 
 // Flushes the names in dir; a file system that cannot flush a directory
-// (EINVAL) has nothing to flush.
-void FlushDirectory(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    throw FatalError("Cannot open the directory " + dir.string() + ": " + std::strerror(errno));
-  }
-  const int result = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  if (result != 0 && error != EINVAL && error != EROFS) {
+// has nothing to flush (FileSystem::SyncDirectory answers 0 then).
+void FlushDirectory(FileSystem& files, const fs::path& dir) {
+  if (const int error = files.SyncDirectory(dir); error != 0) {
     throw FatalError("Cannot flush the directory " + dir.string() + ": " + std::strerror(error));
   }
+}
+
+// Removes a name, whether or not it is there; what else fails is ignored
+// (the caller is already cleaning up after a failure).
+void RemoveQuietly(FileSystem& files, const fs::path& path) {
+  files.Remove(path);
 }
 
 std::string JournalPathOf(const fs::path& dir, const fs::path& path) {
@@ -129,10 +131,10 @@ bool Exists(const fs::path& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-void Rename(const fs::path& from, const fs::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) {
+void Rename(FileSystem& files, const fs::path& from, const fs::path& to) {
+  if (const int error = files.Rename(from, to); error != 0) {
     throw FatalError("Cannot rename " + from.string() + " to " + to.string() + ": " +
-                     std::strerror(errno));
+                     std::strerror(error));
   }
 }
 
@@ -149,11 +151,12 @@ std::vector<fs::path> ChangedDirectories(const fs::path& dir,
 }
 
 // Gives the staged file at fd the owner, group and mode of the file it
-// replaces (when there is one); what cannot be given is a warning.
-void KeepOwnerAndMode(int fd, const fs::path& replaced, const std::string& name,
+// replaces (when there is one); what cannot be given is a warning. Returns
+// whether the file's owner, group or mode changed.
+bool KeepOwnerAndMode(int fd, const fs::path& replaced, const std::string& name,
                       std::vector<std::string>& warnings) {
   struct stat old {};
-  if (::stat(replaced.c_str(), &old) != 0) return;
+  if (::stat(replaced.c_str(), &old) != 0) return false;
   struct stat now {};
   if (::fstat(fd, &now) != 0) {
     throw FatalError("Cannot stat the new " + name + ": " + std::strerror(errno));
@@ -184,15 +187,19 @@ void KeepOwnerAndMode(int fd, const fs::path& replaced, const std::string& name,
     warnings.push_back(name + " had " + more + " the old file, only " + replaced.string() +
                        " holds the new one");
   }
-  if (::fchmod(fd, old.st_mode & 07777) != 0) {
+  const bool modeChanged = (now.st_mode & 07777) != (old.st_mode & 07777);
+  if (modeChanged && ::fchmod(fd, old.st_mode & 07777) != 0) {
     throw FatalError("Cannot give the new " + name +
                      " the mode of the old one: " + std::strerror(errno));
   }
+  return modeChanged || now.st_uid != old.st_uid || now.st_gid != old.st_gid;
 }
 
 // The owner and mode kept, the staged file flushed; returns its entry.
-JournalEntry PrepareStaged(const fs::path& dir, const fs::path& staged, const fs::path& replaced,
-                           std::vector<std::string>& warnings) {
+// Its bytes are flushed through files; a change of owner or mode, which a
+// flush of the data alone need not carry, is flushed on its own.
+JournalEntry PrepareStaged(FileSystem& files, const fs::path& dir, const fs::path& staged,
+                           const fs::path& replaced, std::vector<std::string>& warnings) {
   const std::string name = replaced.filename().string();
   const int fd = ::open(staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
@@ -200,8 +207,15 @@ JournalEntry PrepareStaged(const fs::path& dir, const fs::path& staged, const fs
                      "): " + std::strerror(errno));
   }
   try {
-    KeepOwnerAndMode(fd, replaced, name, warnings);
-    if (::fsync(fd) != 0) {
+    const bool metadataChanged = KeepOwnerAndMode(fd, replaced, name, warnings);
+    std::string why;
+    const std::unique_ptr<FileHandle> handle = files.Open(staged, FileAccess::kReadOnly, why);
+    if (!handle) throw FatalError("Cannot open the new " + name + ": " + why);
+    if (const int error = handle->Sync(); error != 0) {
+      throw FatalError("Cannot flush the new " + name + ": " + std::strerror(error));
+    }
+    handle->Close();
+    if (metadataChanged && ::fsync(fd) != 0) {
       throw FatalError("Cannot flush the new " + name + ": " + std::strerror(errno));
     }
     struct stat st {};
@@ -218,27 +232,20 @@ JournalEntry PrepareStaged(const fs::path& dir, const fs::path& staged, const fs
   }
 }
 
-void WriteJournal(const fs::path& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    throw FatalError("Cannot create the journal " + path.string() + ": " + std::strerror(errno));
+void WriteJournal(FileSystem& files, const fs::path& path, const std::string& bytes) {
+  std::string why;
+  const std::unique_ptr<FileHandle> journal = files.Open(path, FileAccess::kCreateNew, why);
+  if (!journal) throw FatalError("Cannot create the journal " + path.string() + ": " + why);
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                           bytes.size());
+  if (const int error = journal->WriteAt(0, data); error != 0) {
+    throw FatalError("Cannot write the journal " + path.string() + ": " + std::strerror(error));
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      const int error = put < 0 ? errno : ENOSPC;
-      ::close(fd);
-      throw FatalError("Cannot write the journal " + path.string() + ": " + std::strerror(error));
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  const bool synced = ::fsync(fd) == 0;
-  const int error = errno;
-  ::close(fd);
-  if (!synced) {
+  if (const int error = journal->Sync(); error != 0) {
     throw FatalError("Cannot flush the journal " + path.string() + ": " + std::strerror(error));
+  }
+  if (const int error = journal->Close(); error != 0) {
+    throw FatalError("Cannot close the journal " + path.string() + ": " + std::strerror(error));
   }
 }
 
@@ -276,23 +283,21 @@ std::optional<std::string> ReadJournal(const fs::path& path) {
 // The removal is flushed: a journal that came back after a power cut, once
 // a later change had replaced one of its files, would name a file that is
 // neither staged nor in place.
-void RemoveJournal(const fs::path& dir) {
+void RemoveJournal(FileSystem& files, const fs::path& dir) {
   const fs::path path = dir / kCommitJournalName;
-  std::error_code error;
-  fs::remove(path, error);
-  if (error) {
-    throw FatalError("Cannot remove the journal " + path.string() + ": " + error.message());
+  if (const int error = files.Remove(path); error != 0 && error != ENOENT) {
+    throw FatalError("Cannot remove the journal " + path.string() + ": " + std::strerror(error));
   }
-  FlushDirectory(dir);
+  FlushDirectory(files, dir);
 }
 
-// An import's scratch folder that the change emptied goes with it.
-void RemoveEmptiedScratch(const std::vector<fs::path>& staged) {
+// An import's scratch folder that the change emptied goes with it (one
+// that is not empty stays).
+void RemoveEmptiedScratch(FileSystem& files, const std::vector<fs::path>& staged) {
   for (const fs::path& path : staged) {
     const fs::path folder = path.parent_path();
     if (folder.filename().string().rfind(kImportScratchPrefix, 0) != 0) continue;
-    std::error_code notEmpty;
-    fs::remove(folder, notEmpty);
+    files.Remove(folder);
   }
 }
 
@@ -379,7 +384,7 @@ fs::path StagingPathFor(const fs::path& target) {
 }
 
 CommitResult CommitFileSet(const fs::path& dir, const std::vector<StagedFile>& files,
-                           CommitFaults* faults) {
+                           CommitFaults* faults, FileSystem& disk) {
   auto before = [&](CommitStep step, std::size_t index) {
     if (faults != nullptr) faults->Before(step, index);
   };
@@ -409,20 +414,19 @@ CommitResult CommitFileSet(const fs::path& dir, const std::vector<StagedFile>& f
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
       before(CommitStep::kPrepareStaged, i);
-      journal.entries.push_back(PrepareStaged(dir, staged[i], replaced[i], result.warnings));
+      journal.entries.push_back(PrepareStaged(disk, dir, staged[i], replaced[i], result.warnings));
     }
     // One file needs no journal: its rename is the commit point.
     if (files.size() > 1) {
       const std::string bytes = journal.Encode();
       before(CommitStep::kWriteJournal, 0);
       journalStarted = true;
-      WriteJournal(journalPath, bytes);
-      FlushDirectory(dir);
+      WriteJournal(disk, journalPath, bytes);
+      FlushDirectory(disk, dir);
     }
   } catch (const std::exception&) {
-    std::error_code ignored;
-    for (const fs::path& path : staged) fs::remove(path, ignored);
-    if (journalStarted) fs::remove(journalPath, ignored);
+    for (const fs::path& path : staged) RemoveQuietly(disk, path);
+    if (journalStarted) RemoveQuietly(disk, journalPath);
     throw;
   }
 
@@ -430,17 +434,16 @@ CommitResult CommitFileSet(const fs::path& dir, const std::vector<StagedFile>& f
   try {
     for (std::size_t i = 0; i < files.size(); ++i) {
       before(CommitStep::kRename, i);
-      Rename(staged[i], replaced[i]);
+      Rename(disk, staged[i], replaced[i]);
     }
   } catch (const std::exception& failure) {
     if (!journalStarted) {
       // The one rename did not happen: the old file stays.
-      std::error_code ignored;
-      fs::remove(staged.front(), ignored);
+      RemoveQuietly(disk, staged.front());
       throw;
     }
     try {
-      const CommitRecovery recovery = FinishInterruptedCommit(dir);
+      const CommitRecovery recovery = FinishInterruptedCommit(dir, disk);
       if (recovery.action != CommitRecovery::Action::kRolledForward) throw;
     } catch (const std::exception& again) {
       throw CommitIncompleteError(
@@ -454,7 +457,7 @@ CommitResult CommitFileSet(const fs::path& dir, const std::vector<StagedFile>& f
   for (std::size_t i = 0; i < dirs.size(); ++i) {
     try {
       before(CommitStep::kSyncDirectory, i);
-      FlushDirectory(dirs[i]);
+      FlushDirectory(disk, dirs[i]);
     } catch (const std::exception& e) {
       result.warnings.push_back(
           std::string("the new files are in place, but flushing their directory failed (") +
@@ -466,7 +469,7 @@ CommitResult CommitFileSet(const fs::path& dir, const std::vector<StagedFile>& f
   if (!journalStarted) return result;
   try {
     before(CommitStep::kRemoveJournal, 0);
-    RemoveJournal(dir);
+    RemoveJournal(disk, dir);
   } catch (const std::exception& e) {
     // The journal names files that are all in place: the next start finds
     // nothing to do but remove it.
@@ -477,14 +480,14 @@ CommitResult CommitFileSet(const fs::path& dir, const std::vector<StagedFile>& f
   return result;
 }
 
-CommitRecovery FinishInterruptedCommit(const fs::path& dir) {
+CommitRecovery FinishInterruptedCommit(const fs::path& dir, FileSystem& disk) {
   CommitRecovery recovery;
   const fs::path journalPath = dir / kCommitJournalName;
   const std::optional<std::string> bytes = ReadJournal(journalPath);
   if (!bytes) return recovery;
   const std::optional<CommitJournal> journal = CommitJournal::Decode(*bytes);
   if (!journal) {
-    RemoveJournal(dir);
+    RemoveJournal(disk, dir);
     recovery.action = CommitRecovery::Action::kRolledBack;
     recovery.lines.push_back(std::string("the journal ") + kCommitJournalName +
                              " of a change of several files was incomplete (the change was "
@@ -511,12 +514,12 @@ CommitRecovery FinishInterruptedCommit(const fs::path& dir) {
     std::vector<fs::path> moved;
     for (std::size_t i = 0; i < staged.size(); ++i) {
       if (!waiting[i]) continue;
-      Rename(staged[i], targets[i]);
+      Rename(disk, staged[i], targets[i]);
       moved.push_back(targets[i]);
     }
-    for (const fs::path& changed : ChangedDirectories(dir, targets)) FlushDirectory(changed);
-    RemoveJournal(dir);
-    RemoveEmptiedScratch(staged);
+    for (const fs::path& changed : ChangedDirectories(dir, targets)) FlushDirectory(disk, changed);
+    RemoveJournal(disk, dir);
+    RemoveEmptiedScratch(disk, staged);
     recovery.action = CommitRecovery::Action::kRolledForward;
     recovery.lines.push_back(
         "a change of several files was interrupted after it was committed; it is completed: " +
@@ -529,12 +532,11 @@ CommitRecovery FinishInterruptedCommit(const fs::path& dir) {
     std::vector<fs::path> removed;
     for (std::size_t i = 0; i < staged.size(); ++i) {
       if (!Exists(staged[i])) continue;
-      std::error_code ignored;
-      fs::remove(staged[i], ignored);
+      RemoveQuietly(disk, staged[i]);
       removed.push_back(staged[i]);
     }
-    RemoveJournal(dir);
-    RemoveEmptiedScratch(staged);
+    RemoveJournal(disk, dir);
+    RemoveEmptiedScratch(disk, staged);
     recovery.action = CommitRecovery::Action::kRolledBack;
     recovery.lines.push_back(
         std::string("the journal ") + kCommitJournalName + " named new files that are missing (" +
@@ -582,16 +584,26 @@ std::vector<fs::path> FindStagingLeftovers(const fs::path& dir) {
   return found;
 }
 
-std::vector<std::string> RemoveStagingLeftovers(const fs::path& dir) {
+std::vector<std::string> RemoveStagingLeftovers(const fs::path& dir, FileSystem& disk) {
   // What a journal names is never a leftover: the journal goes first.
-  std::vector<std::string> lines = FinishInterruptedCommit(dir).lines;
+  std::vector<std::string> lines = FinishInterruptedCommit(dir, disk).lines;
   const std::size_t finished = lines.size();
   for (const fs::path& path : FindStagingLeftovers(dir)) {
-    std::error_code error;
-    fs::remove_all(path, error);
-    if (error) {
+    // A scratch folder holds files only; they go first, then the folder.
+    int error = 0;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      std::error_code listError;
+      for (fs::directory_iterator it(path, listError), end; !listError && it != end;
+           it.increment(listError)) {
+        if (const int e = disk.Remove(it->path()); e != 0 && error == 0) error = e;
+      }
+      if (listError && error == 0) error = listError.value();
+    }
+    if (const int e = disk.Remove(path); e != 0 && error == 0) error = e;
+    if (error != 0) {
       throw FatalError("Cannot remove " + path.string() +
-                       ", left by an interrupted change: " + error.message());
+                       ", left by an interrupted change: " + std::strerror(error));
     }
     const bool scratch = path.filename().string().rfind(kImportScratchPrefix, 0) == 0;
     lines.push_back("removed " + ShownPath(dir, path) +
@@ -600,7 +612,7 @@ std::vector<std::string> RemoveStagingLeftovers(const fs::path& dir) {
                                "was committed") +
                     " (the files are as they were before that change)");
   }
-  if (lines.size() > finished) FlushDirectory(dir);
+  if (lines.size() > finished) FlushDirectory(disk, dir);
   return lines;
 }
 

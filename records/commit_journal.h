@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fatal_error.h"
+#include "platform/file_system.h"
 
 namespace varnolix {
 
@@ -149,8 +150,10 @@ class CommitIncompleteError : public FatalError {
 // that is a CommitIncompleteError, the journal kept for the next start. A directory that
 // cannot be flushed after the renames is a warning: the files are in place.
 // FatalError, before anything is changed, when a journal is already there.
+// Every flush, rename, removal and the journal's own bytes go through disk
+// (the owner and mode are given on the POSIX file itself).
 CommitResult CommitFileSet(const std::filesystem::path& dir, const std::vector<StagedFile>& files,
-                           CommitFaults* faults = nullptr);
+                           CommitFaults* faults = nullptr, FileSystem& disk = PosixFileSystem());
 
 struct CommitRecovery {
   enum class Action { kNone, kRolledForward, kRolledBack } action = Action::kNone;
@@ -162,7 +165,8 @@ struct CommitRecovery {
 // is none. FatalError, with the journal kept, when its files are in a state
 // no interrupted commit leaves (neither in place nor staged), or a rename
 // fails: the files are then left as they are, for a person to look at.
-CommitRecovery FinishInterruptedCommit(const std::filesystem::path& dir);
+CommitRecovery FinishInterruptedCommit(const std::filesystem::path& dir,
+                                       FileSystem& disk = PosixFileSystem());
 
 // Staged files and import scratch folders left in dir (and beside the
 // targets of its data files that are symbolic links) by a change that was
@@ -171,6 +175,7 @@ CommitRecovery FinishInterruptedCommit(const std::filesystem::path& dir);
 std::vector<std::filesystem::path> FindStagingLeftovers(const std::filesystem::path& dir);
 // Finishes an interrupted commit first (FinishInterruptedCommit), then
 // removes the leftovers; returns one line for each thing done, for the user.
-std::vector<std::string> RemoveStagingLeftovers(const std::filesystem::path& dir);
+std::vector<std::string> RemoveStagingLeftovers(const std::filesystem::path& dir,
+                                                FileSystem& disk = PosixFileSystem());
 
 }  // namespace varnolix
