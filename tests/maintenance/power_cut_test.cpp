@@ -17,15 +17,18 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "maintenance/data_set.h"
 #include "maintenance/data_set_builder.h"
 #include "maintenance/integrity_check.h"
 #include "maintenance/problem.h"
 #include "maintenance/start_up_repair.h"
 #include "platform/fatal_error.h"
 #include "platform/keyboard.h"
+#include "records/commit_journal.h"
 #include "session/session.h"
 #include "shell/main_loop.h"
 #include "support/fixed_clock.h"
@@ -339,6 +342,183 @@ TEST(PowerCutStart, TheFirstStartFlushesTheFilesItCreatesAndThenTheirDirectory) 
   EXPECT_EQ(testing::FilesLeftUnsynced(files.Ops()), std::vector<std::string>{});
   run.session.ShutDown();
 }
+
+// Every file in dir and its folders, by its name there; the index backup
+// and the repair's report, which no commit replaces, are left out.
+FileImages ReadAllFiles(const fs::path& dir) {
+  FileImages images;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().lexically_relative(dir).string();
+    if (name == "VRNXMAIN.IDX.bak" || name == "VRNXREPR.TXT") continue;
+    images[name] = testing::ReadBytes(entry.path());
+  }
+  return images;
+}
+
+// The files of an interrupted run (a slide filed when the run was killed, a
+// history naming a slide record past the slide file's counter, a photo link
+// past the end of VRNXCAMR.DAT, a torn last record there): the start-up
+// repair replaces the three data files and the index as one change, and
+// saves the torn bytes beside them.
+void DamageEveryFile(const fs::path& dir) {
+  {
+    DataSetBuilder b(dir);
+    DataSetBuilder::Slide typed;
+    typed.title = "FILED WHEN CUT";
+    b.AddSlide(typed, {-1, false});
+    HistoryRecord h = b.ReadHistory(2);
+    h.SlideRecordNumber = 30;
+    b.WriteHistory(2, h);
+    SlideRecord s = b.ReadSlide(4);
+    ASSERT_EQ(s.Media, 18);
+    s.PhotoRecordNumber = 50;
+    b.WriteSlide(4, s);
+  }
+  std::vector<std::uint8_t> photos = testing::ReadBytes(dir / "VRNXCAMR.DAT");
+  for (const char c : std::string("TORN BYTES")) photos.push_back(static_cast<std::uint8_t>(c));
+  testing::WriteBytes(dir / "VRNXCAMR.DAT", photos);
+}
+
+// A change of several files that a run makes: on the files of dir, through fs.
+struct CommitChange {
+  const char* name;
+  std::function<void(const fs::path& dir)> prepare;  // from the base set to the state before
+  std::function<void(const fs::path& dir, FileSystem& fs)> make;
+  // The next start makes the change again when the cut undid it.
+  bool redoneAtNextStart;
+};
+
+std::vector<CommitChange> CommitChanges() {
+  return {
+      {"start-up repair of every data file", [](const fs::path& dir) { DamageEveryFile(dir); },
+       [](const fs::path& dir, FileSystem& fs) {
+         ProgramRun run(dir, fs);
+         run.keyboard.Type(" ");  // for the repair report
+         const RepairOutcome outcome = RepairIndexAtStartUp(run.session);
+         ASSERT_TRUE(outcome.repaired);
+       },
+       true},
+  };
+}
+
+// The histories and photo facts that are live and name slide record n.
+int LiveRecordsNaming(const fs::path& dir, std::int64_t n) {
+  const DataSet data = LoadDataSet(dir);
+  int count = 0;
+  for (std::int64_t h = 2; h <= data.histories.LastFiled(); ++h) {
+    if (data.histories.IsLiveAt(h) && data.histories.FieldsAt(h).SlideRecordNumber() == n) ++count;
+  }
+  for (std::int64_t p = 2; p <= data.photos.LastFiled(); ++p) {
+    if (data.photos.IsLiveAt(p) && data.photos.FieldsAt(p).SlideRecordNumber() == n) ++count;
+  }
+  return count;
+}
+
+class PowerCutOfACommit : public ::testing::TestWithParam<int> {
+ protected:
+  TempDir root_{StatesParent()};
+};
+
+// Each state a cut during the change can leave, after the next start (the
+// journal finished or undone, then the start-up repair), holds the data
+// files of before or of after the change, check calls it sound, nothing is
+// left staged, and a slide filed next starts with no histories or photo
+// facts of its own.
+TEST_P(PowerCutOfACommit, EveryStateACutCanLeaveIsTheOldSetOrTheNewOneAtTheNextStart) {
+  const CommitChange change = CommitChanges()[static_cast<std::size_t>(GetParam())];
+  SCOPED_TRACE(change.name);
+  const fs::path run = root_ / "run";
+  const fs::path cut = root_ / "cut";
+  fs::create_directories(run);
+  fs::create_directories(cut);
+  BuildBase(run);
+  change.prepare(run);
+  const FileImages before = ReadAllFiles(run);
+  RecordingFileSystem files(run);
+  change.make(run, files);
+  const FileImages after = ReadAllFiles(run);
+  ASSERT_NE(DataOf(before), DataOf(after));
+  const std::vector<FileOp> ops = files.Ops();
+  EXPECT_EQ(testing::FilesLeftUnsynced(ops), std::vector<std::string>{});
+  // The whole commit went through the file system the cuts are built from:
+  // the journal written, every data file and the index renamed into place.
+  std::set<std::string> renamedTo;
+  bool journalWritten = false;
+  for (const FileOp& op : ops) {
+    if (op.kind == FileOp::Kind::kRename) renamedTo.insert(op.to);
+    if (op.kind == FileOp::Kind::kWrite && op.file == "VRNXMAIN.JNL") journalWritten = true;
+  }
+  EXPECT_TRUE(journalWritten);
+  for (const std::string& name : kAllFiles) EXPECT_EQ(renamedTo.count(name), 1u) << name;
+
+  const CutStates cuts = testing::PowerCutStates(before, ops);
+  ASSERT_GT(cuts.states.size(), 1u);
+  int undone = 0;
+  int done = 0;
+  for (std::size_t i = 0; i < cuts.states.size(); ++i) {
+    const std::string what =
+        "state " + std::to_string(i + 1) + " of " + std::to_string(cuts.states.size());
+    testing::WriteCutState(cut, cuts, i, files);
+    const bool asBefore = DataOf(cuts.states[i]) == DataOf(before);
+    // What the next start does first: the journal finished or undone, what
+    // was staged before the commit point removed. The commit alone must
+    // leave one set or the other, whatever the repair could mend later.
+    try {
+      RemoveStagingLeftovers(cut);
+      const FileImages committed = DataOf(ReadAllFiles(cut));
+      EXPECT_TRUE(committed == DataOf(before) || committed == DataOf(after))
+          << what << ": once the journal is finished, the data files are a mix of the old set "
+          << "and the new one";
+    } catch (const FatalError& e) {
+      ADD_FAILURE() << what << ": the journal could not be finished: " << e.what();
+    }
+    std::string problems;
+    try {
+      problems = RepairAndCheck(cut);
+    } catch (const FatalError& e) {
+      problems = std::string("the next start failed: ") + e.what();
+    }
+    EXPECT_EQ(problems, "") << what;
+    const FileImages now = ReadAllFiles(cut);
+    if (DataOf(now) == DataOf(after)) {
+      ++done;
+    } else if (DataOf(now) == DataOf(before) && !change.redoneAtNextStart) {
+      ++undone;
+    } else {
+      ADD_FAILURE() << what << ": the data files are neither the old set nor the new one"
+                    << (asBefore ? " (the cut left the old set)" : "");
+    }
+    for (const auto& [name, bytes] : now) {
+      EXPECT_EQ(name.rfind(".varnolix-", 0), std::string::npos) << what << ": " << name << " left";
+      EXPECT_NE(name, "VRNXMAIN.JNL") << what;
+    }
+    std::int32_t fresh = 0;
+    {
+      DataSetBuilder b(cut);
+      DataSetBuilder::Slide typed;
+      typed.title = "FILED AFTER THE CUT";
+      fresh = b.AddSlide(typed);
+    }
+    EXPECT_EQ(LiveRecordsNaming(cut, fresh), 0) << what << ": the new slide adopted records";
+    if (HasFailure()) return;
+  }
+  std::cout << "[ power cut ] " << change.name << ": " << ops.size() << " ops, " << cuts.moments
+            << " moments, at most " << cuts.largestLossSet << " to lose at once"
+            << (cuts.sampled ? " (sampled)" : "") << ", " << cuts.states.size()
+            << " states: " << undone << " left as before, " << done << " as after\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commits, PowerCutOfACommit,
+                         ::testing::Range(0, static_cast<int>(CommitChanges().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           std::string name =
+                               CommitChanges()[static_cast<std::size_t>(info.param)].name;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Changes, PowerCut, ::testing::Range(0, static_cast<int>(Changes().size())),
                          [](const ::testing::TestParamInfo<int>& info) {

@@ -62,6 +62,74 @@ TEST(PowerCutStates, AFileCreatedSinceTheLastDirectoryFlushMayBeGone) {
   EXPECT_EQ(got, expected);
 }
 
+TEST(PowerCutStates, RenamesAndRemovalsSinceTheFolderWasFlushedMayEachBeUndone) {
+  // S1 and S2 staged (new objects 1, 2) and flushed, their folder flushed;
+  // then S1 over A, S2 over B, J removed, and the folder flushed again.
+  auto op = [](FileOp::Kind kind, std::string file, int object, std::string to = "") {
+    return FileOp{kind, std::move(file), 0, {}, std::move(to), "", object};
+  };
+  FileOp w1 = op(FileOp::Kind::kWrite, "S1", 1);
+  w1.bytes = {1};
+  FileOp w2 = op(FileOp::Kind::kWrite, "S2", 2);
+  w2.bytes = {2};
+  const std::vector<FileOp> ops = {op(FileOp::Kind::kCreate, "S1", 1),
+                                   w1,
+                                   op(FileOp::Kind::kSync, "S1", 1),
+                                   op(FileOp::Kind::kCreate, "S2", 2),
+                                   w2,
+                                   op(FileOp::Kind::kSync, "S2", 2),
+                                   op(FileOp::Kind::kSyncDirectory, "", 0),
+                                   op(FileOp::Kind::kRename, "S1", 1, "A"),
+                                   op(FileOp::Kind::kRename, "S2", 2, "B"),
+                                   op(FileOp::Kind::kRemove, "J", 3),
+                                   op(FileOp::Kind::kSyncDirectory, "", 0)};
+  const FileImages before = {{"A", {7}}, {"B", {8}}, {"J", {9}}};
+  const CutStates cuts = testing::PowerCutStates(before, ops);
+  const std::set<FileImages> got(cuts.states.begin(), cuts.states.end());
+  // After the first folder flush: each of the three changes of names kept
+  // or lost on its own; the staged names go only with their renames.
+  for (int mask = 0; mask < 8; ++mask) {
+    FileImages expected = before;
+    if (mask & 1) {
+      expected["A"] = {1};
+    } else {
+      expected["S1"] = {1};
+    }
+    if (mask & 2) {
+      expected["B"] = {2};
+    } else {
+      expected["S2"] = {2};
+    }
+    if (mask & 4) expected.erase("J");
+    EXPECT_EQ(got.count(expected), 1u) << "renames and removal kept: " << mask;
+  }
+  // Before it: a staged file may be missing, or there with its bytes.
+  EXPECT_EQ(got.count(before), 1u);
+  FileImages onlyS1 = before;
+  onlyS1["S1"] = {1};
+  EXPECT_EQ(got.count(onlyS1), 1u);
+  // A rename never leaves the old bytes under the new name and the new ones
+  // under the staged name at once, and nothing is made up.
+  for (const FileImages& state : got) {
+    if (state.count("S1") > 0) {
+      EXPECT_EQ(state.at("A"), (std::vector<std::uint8_t>{7}));
+    }
+    for (const auto& [name, bytes] : state) {
+      EXPECT_TRUE(before.count(name) > 0 || name == "S1" || name == "S2") << name;
+    }
+  }
+  // Which object each name is, for a journal that names files by inode.
+  for (std::size_t i = 0; i < cuts.states.size(); ++i) {
+    if (cuts.states[i].at("A") == std::vector<std::uint8_t>{1}) {
+      EXPECT_EQ(cuts.objects[i].at("A"), 1);
+    }
+  }
+  // Before the first folder flush S1 is missing, empty or {1} and S2 the
+  // same (empty only while its own write is still losable): 7 states; the 8
+  // after it share one of them (both staged, J there).
+  EXPECT_EQ(got.size(), 7u + 8u - 1u);
+}
+
 TEST(PowerCutStates, ManyLosableWritesAreSampledWithEveryPrefixAmongThem) {
   std::vector<FileOp> ops;
   for (std::uint8_t i = 0; i < 20; ++i)
