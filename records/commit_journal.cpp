@@ -416,6 +416,14 @@ CommitResult CommitFileSet(const fs::path& dir, const std::vector<StagedFile>& f
       before(CommitStep::kPrepareStaged, i);
       journal.entries.push_back(PrepareStaged(disk, dir, staged[i], replaced[i], result.warnings));
     }
+    // The names of staged files in a folder of their own (the import's
+    // scratch folder) are made durable before a journal names them: one
+    // that a power cut took away, once some renames were made, would leave
+    // a change that can be neither completed nor undone. Those in dir are
+    // made durable with the journal.
+    for (const fs::path& folder : ChangedDirectories(dir, staged)) {
+      if (folder != dir) FlushDirectory(disk, folder);
+    }
     // One file needs no journal: its rename is the commit point.
     if (files.size() > 1) {
       const std::string bytes = journal.Encode();

@@ -11,6 +11,7 @@
 
 #include "platform/fatal_error.h"
 #include "support/commit_faults.h"
+#include "support/recording_file_system.h"
 #include "support/temp_dir.h"
 
 namespace varnolix {
@@ -259,6 +260,39 @@ TEST_F(FileSet, AJournalWhoseFilesAreNeitherStagedNorInPlaceIsLeftForAPerson) {
   EXPECT_TRUE(fs::exists(dir / "VRNXMAIN.JNL"));
   // And nothing is replaced over it.
   EXPECT_THROW(CommitFileSet(dir.path(), Stage(), nullptr), FatalError);
+}
+
+// The order of a commit as the file system sees it: each staged file
+// flushed, a scratch folder's names flushed, the journal written and
+// flushed, the directory flushed (the commit point), the renames, the
+// directory flushed, the journal removed and the directory flushed (the
+// emptied scratch folder is its maker's to remove).
+TEST_F(FileSet, FlushesEachStepThroughTheFileSystemBeforeTheNextDependsOnIt) {
+  const fs::path scratch = dir / ".varnolix-import-Ab3xYz";
+  fs::create_directory(scratch);
+  std::vector<StagedFile> files;
+  for (const std::string& name : names) {
+    WriteText(scratch / name, "new " + name + " with more bytes");
+    files.push_back({scratch / name, dir / name});
+  }
+  testing::RecordingFileSystem disk(dir.path());
+  CommitFileSet(dir.path(), files, nullptr, disk);
+  EXPECT_EQ(State(), "new");
+  using Kind = testing::FileOp::Kind;
+  std::vector<std::string> seen;
+  for (const testing::FileOp& op : disk.Ops()) {
+    const char* kinds[] = {"create", "write", "sync", "sync-dir", "rename", "remove"};
+    seen.push_back(std::string(kinds[static_cast<int>(op.kind)]) + " " +
+                   (op.kind == Kind::kRename ? op.to : op.file));
+  }
+  const std::string s = ".varnolix-import-Ab3xYz/";
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "sync " + s + "VRNXCAMR.DAT", "sync " + s + "VRNXLOG.DAT",
+                      "sync " + s + "VRNXMAIN.IDX", "sync-dir .varnolix-import-Ab3xYz",
+                      "create VRNXMAIN.JNL", "write VRNXMAIN.JNL", "sync VRNXMAIN.JNL", "sync-dir ",
+                      "rename VRNXCAMR.DAT", "rename VRNXLOG.DAT", "rename VRNXMAIN.IDX",
+                      "sync-dir ", "remove VRNXMAIN.JNL", "sync-dir "}));
+  EXPECT_EQ(testing::FilesLeftUnsynced(disk.Ops()), std::vector<std::string>{});
 }
 
 TEST_F(FileSet, TheNewFilesKeepTheModeAndOwnerOfTheOldOnes) {
