@@ -11,6 +11,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <unordered_map>
 
 #include "filing/photo_file_ops.h"
@@ -360,16 +361,22 @@ void Put(DataFileImage<Record>& image, std::int64_t n, const Record& r) {
   image.Set(n, r);
 }
 
-// The image as the whole file it stands for, header first.
+// The image as the whole file it stands for, header first, made anew
+// through disk (the commit flushes it).
 template <typename Record>
-void WriteImage(const fs::path& path, DataFileImage<Record>& image, bool withSequence) {
+void WriteImage(const fs::path& path, DataFileImage<Record>& image, bool withSequence,
+                FileSystem& disk) {
   image.header.EncodeTo(std::span<std::uint8_t>(image.recordBytes.data(), Record::kLength),
                         withSequence);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(image.recordBytes.data()),
-            static_cast<std::streamsize>(image.recordBytes.size()));
-  out.close();
-  if (!out) throw FatalError("Cannot write " + path.string());
+  if (const int error = disk.Remove(path); error != 0 && error != ENOENT) {
+    throw FatalError("Cannot write " + path.string() + ": " + std::strerror(error));
+  }
+  std::string why;
+  std::unique_ptr<FileHandle> out = disk.Open(path, FileAccess::kCreateNew, why);
+  if (!out) throw FatalError(why);
+  int error = out->WriteAt(0, image.recordBytes);
+  if (const int closed = out->Close(); error == 0) error = closed;
+  if (error != 0) throw FatalError("Cannot write " + path.string() + ": " + std::strerror(error));
 }
 
 // The index of all records of data, the directory's and the new ones, built
@@ -378,7 +385,7 @@ void WriteImage(const fs::path& path, DataFileImage<Record>& image, bool withSeq
 // written straight over the scratch copy's index: it leaves the scratch copy
 // only with the other files, as one change. The records are given back
 // (data is left empty) before the trees are built.
-void BuildScratchIndex(const fs::path& path, DataSet&& data, const Clock& clock) {
+void BuildScratchIndex(const fs::path& path, DataSet&& data, const Clock& clock, FileSystem& disk) {
   const auto records = [](const auto& f) {
     return static_cast<std::size_t>(std::max<std::int64_t>(f.wholeRecords - 1, 0));
   };
@@ -393,9 +400,7 @@ void BuildScratchIndex(const fs::path& path, DataSet&& data, const Clock& clock)
     keys.Add(ain, text, static_cast<std::int16_t>(record));
   });
   data = DataSet();
-  std::error_code ignored;
-  fs::remove(path, ignored);
-  BuildIndexFile(path, std::move(keys), clock);
+  BuildIndexFile(path, std::move(keys), clock, disk);
 }
 
 class Importer {
@@ -1187,7 +1192,8 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, ImportInput input,
 
   // A scratch copy an interrupted import left in the directory goes first.
   ImportResult result;
-  result.finished = RemoveStagingLeftovers(options.dir);
+  FileSystem& disk = *options.disk;
+  result.finished = RemoveStagingLeftovers(options.dir, disk);
   if (AnyDataFile(options.dir) && !CheckDataDirectory(options.dir).Sound()) {
     throw FatalError("the files in " + options.dir.string() +
                      " have problems (varnolix-tool check names them); mend them before an "
@@ -1201,14 +1207,17 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, ImportInput input,
   for (const char* name : kFileNames) {
     std::error_code error;
     if (fs::exists(options.dir / name, error))
-      fs::copy_file(options.dir / name, scratch.Path() / name);
+      if (const std::string why = CopyToNewFile(disk, options.dir / name, scratch.Path() / name);
+          !why.empty()) {
+        throw FatalError(why);
+      }
   }
 
   Screen screen;
   SilentDisplay display;
   UnattendedKeyboard keyboard;
   DiscardingPrinter printer;
-  Session session(screen, display, keyboard, printer, clock, scratch.Path());
+  Session session(screen, display, keyboard, printer, clock, scratch.Path(), disk);
   session.syncDeferred = true;
   session.StartUp();
   const CenturyWindow window(clock.Date());
@@ -1238,10 +1247,10 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, ImportInput input,
   histories.reset();
   photos.reset();
 
-  WriteImage(scratch.Path() / kSlideFileName, data.slides, true);
-  WriteImage(scratch.Path() / kHistoryFileName, data.histories, false);
-  WriteImage(scratch.Path() / kPhotoFileName, data.photos, false);
-  BuildScratchIndex(scratch.Path() / kIndexFileName, std::move(data), clock);
+  WriteImage(scratch.Path() / kSlideFileName, data.slides, true, disk);
+  WriteImage(scratch.Path() / kHistoryFileName, data.histories, false, disk);
+  WriteImage(scratch.Path() / kPhotoFileName, data.photos, false, disk);
+  BuildScratchIndex(scratch.Path() / kIndexFileName, std::move(data), clock, disk);
 
   if (!options.apply || (result.refused > 0 && !options.skipRefused)) {
     for (ImportFileSummary& file : result.files) file.refusedFile.reset();
@@ -1253,7 +1262,7 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, ImportInput input,
   std::vector<StagedFile> files;
   for (const char* name : kFileNames) files.push_back({scratch.Path() / name, options.dir / name});
   try {
-    result.warnings = CommitFileSet(options.dir, files, options.faults).warnings;
+    result.warnings = CommitFileSet(options.dir, files, options.faults, disk).warnings;
   } catch (const CommitIncompleteError&) {
     // The journal names the scratch files now: the next start puts them in
     // place.

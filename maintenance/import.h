@@ -9,6 +9,7 @@
 
 #include "maintenance/import_csv.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "records/commit_journal.h"
 
 namespace varnolix {
@@ -22,6 +23,9 @@ struct ImportOptions {
   bool apply = false;
   // Lets a test interrupt the replacement of the files.
   CommitFaults* faults = nullptr;
+  // Where the scratch copy is written and flushed and the files replaced
+  // (a test's recording file system, or the real one).
+  FileSystem* disk = &PosixFileSystem();
   // Files rows equal to a slide or history already filed.
   bool allowDuplicates = false;
   // Files every row that can be filed and writes the refused ones into

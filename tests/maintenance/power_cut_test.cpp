@@ -23,6 +23,7 @@
 
 #include "maintenance/data_set.h"
 #include "maintenance/data_set_builder.h"
+#include "maintenance/import.h"
 #include "maintenance/integrity_check.h"
 #include "maintenance/problem.h"
 #include "maintenance/start_up_repair.h"
@@ -399,6 +400,40 @@ std::vector<CommitChange> CommitChanges() {
          ASSERT_TRUE(outcome.repaired);
        },
        true},
+      {"import of slides, histories and photo facts",
+       [](const fs::path& dir) {
+         // Slides 00006 and 00007 come in, photographic 00006 with a history
+         // and photo facts, and a history of slide 00002, already filed.
+         const fs::path csv = dir.parent_path() / "csv";
+         fs::create_directories(csv);
+         auto write = [&](const char* name, const std::string& text) {
+           testing::WriteBytes(csv / name, std::vector<std::uint8_t>(text.begin(), text.end()));
+         };
+         write("slides.csv",
+               "date,subject,media,key_words,title\n"
+               "05/91,3,18,BARN,FIRST NEW\n"
+               "06/92,1,2,TREE,SECOND NEW\n");
+         write("histories.csv",
+               "slide,kind,place,street,city,state,zip,event_date,follow_up_date,amount,occasion\n"
+               "6,show,gallery,1 main,town,il,62701,4/15/1991,,25,spring\n"
+               "2,award,city prize,3 oak,town,il,,05/01/93,,,\n");
+         write("photo_facts.csv", "slide,camera,lens\n6,nikon f3,50mm\n");
+       },
+       [](const fs::path& dir, FileSystem& fs) {
+         const fs::path csv = dir.parent_path() / "csv";
+         ImportOptions options;
+         options.dir = dir;
+         options.slides = csv / "slides.csv";
+         options.histories = csv / "histories.csv";
+         options.photoFacts = csv / "photo_facts.csv";
+         options.apply = true;
+         options.disk = &fs;
+         const FixedClock clock("12-23-2026", "09:00:00");
+         const ImportResult result = ImportSpreadsheet(options, clock);
+         ASSERT_TRUE(result.applied);
+         ASSERT_EQ(result.refused, 0u);
+       },
+       false},
   };
 }
 
