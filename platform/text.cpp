@@ -31,6 +31,16 @@ std::string TwoDigit(std::int64_t n) {
   return text.substr(text.size() - 2);
 }
 
+int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
+  if (at > text.size() || count > text.size() - at) return -1;
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
 std::string UpperCase(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

@@ -22,6 +22,10 @@ std::string IntKey(std::int16_t n);
 // n written in decimal, preceded by "0", cut to its last two characters.
 std::string TwoDigit(std::int64_t n);
 
+// The count decimal digits (0-9 only) at text[at..] read as a number, or -1
+// where the text is too short or one of them is not a digit.
+int DigitsAt(std::string_view text, std::size_t at, std::size_t count);
+
 // Upper case for a-z only; every other byte unchanged.
 std::string UpperCase(std::string_view text);
 

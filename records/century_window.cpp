@@ -9,16 +9,6 @@ namespace {
 // The years a window reaches past this year.
 constexpr int kYearsAhead = 10;
 
-int Digits(std::string_view text, std::size_t at, std::size_t count) {
-  if (at + count > text.size()) return -1;
-  int value = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
-}
-
 int Mod100(int n) {
   return (n % 100 + 100) % 100;
 }
@@ -27,7 +17,7 @@ int Mod100(int n) {
 
 CenturyWindow::CenturyWindow(std::string_view today) {
   if (today.size() != 10) return;
-  const int year = Digits(today, 6, 4);
+  const int year = DigitsAt(today, 6, 4);
   if (year < 0) return;
   lastYear_ = year + kYearsAhead;
 }
@@ -46,9 +36,9 @@ std::string CenturyWindow::FirstYearKey() const {
 
 std::optional<int> CenturyWindow::DayNumber(std::string_view text) const {
   if (text.size() != 8 || text[2] != '/' || text[5] != '/') return std::nullopt;
-  const int yy = Digits(text, 6, 2);
-  const int month = Digits(text, 0, 2);
-  const int day = Digits(text, 3, 2);
+  const int yy = DigitsAt(text, 6, 2);
+  const int month = DigitsAt(text, 0, 2);
+  const int day = DigitsAt(text, 3, 2);
   if (yy < 0 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
   return FullYear(yy) * 10000 + month * 100 + day;
 }
@@ -56,7 +46,7 @@ std::optional<int> CenturyWindow::DayNumber(std::string_view text) const {
 std::string CenturyWindow::FourDigitDate(std::string_view date) const {
   const bool day = date.size() == 8 && date[2] == '/' && date[5] == '/';
   const bool month = date.size() == 5 && date[2] == '/';
-  const int yy = day || month ? Digits(date, date.size() - 2, 2) : -1;
+  const int yy = day || month ? DigitsAt(date, date.size() - 2, 2) : -1;
   if (yy < 0) return std::string(date);
   return std::string(date.substr(0, date.size() - 2)) + std::to_string(FullYear(yy));
 }

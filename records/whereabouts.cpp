@@ -11,16 +11,6 @@ constexpr std::int16_t kShow = 2;
 constexpr std::int16_t kSale = 3;
 constexpr std::int16_t kGift = 4;
 
-int Digits(std::string_view text, std::size_t at, std::size_t count) {
-  if (at + count > text.size()) return -1;
-  int value = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
-}
-
 std::optional<int> Compose(int year, int month, int day) {
   if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
   return year * 10000 + month * 100 + day;
@@ -76,9 +66,9 @@ bool Later(int day, std::int32_t record, const Whereabouts& than) {
 
 std::optional<int> DayNumberOfFullDate(std::string_view text) {
   if (text.size() != 10 || text[2] != '/' || text[5] != '/') return std::nullopt;
-  const int year = Digits(text, 6, 4);
+  const int year = DigitsAt(text, 6, 4);
   if (year < 1) return std::nullopt;
-  const std::optional<int> day = Compose(year, Digits(text, 0, 2), Digits(text, 3, 2));
+  const std::optional<int> day = Compose(year, DigitsAt(text, 0, 2), DigitsAt(text, 3, 2));
   if (!day || !IsCalendarDay(*day)) return std::nullopt;
   return day;
 }
@@ -94,9 +84,9 @@ std::optional<int> DayNumberOfTypedDate(std::string_view text, const CenturyWind
   // Two-digit years come as the form writes them, mm/dd/yy.
   const bool shortForm = yearDigits == 2 && monthDigits == 2 && dayDigits == 2;
   if (yearDigits != 4 && !shortForm) return std::nullopt;
-  const int month = Digits(text, 0, monthDigits);
-  const int day = Digits(text, first + 1, dayDigits);
-  int year = Digits(text, second + 1, yearDigits);
+  const int month = DigitsAt(text, 0, monthDigits);
+  const int day = DigitsAt(text, first + 1, dayDigits);
+  int year = DigitsAt(text, second + 1, yearDigits);
   if (month < 0 || day < 0 || year < 0) return std::nullopt;
   if (yearDigits == 2) year = window.FullYear(year);
   if (year < 1) return std::nullopt;

@@ -70,5 +70,22 @@ TEST(TwoDigit, KeepsTheLastTwoDigits) {
   for (auto [in, out] : cases) EXPECT_EQ(TwoDigit(in), out) << in;
 }
 
+TEST(DigitsAt, ReadsOnlyWholeRunsOfDigits) {
+  struct Case {
+    const char* text;
+    std::size_t at;
+    std::size_t count;
+    int value;
+  };
+  const Case cases[] = {
+      {"12/25/1991", 6, 4, 1991}, {"12/25/1991", 0, 2, 12}, {"12/25/1991", 3, 2, 25},
+      {"12/25/1991", 1, 2, -1},   {"12/25/1991", 8, 3, -1}, {"12/25/1991", 11, 0, -1},
+      {"0a", 0, 2, -1},           {"07", 0, 2, 7},          {"", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DigitsAt(c.text, c.at, c.count), c.value) << c.text << " at " << c.at;
+  }
+}
+
 }  // namespace
 }  // namespace varnolix
