@@ -22,6 +22,7 @@
 namespace varnolix {
 namespace {
 
+using testing::ReadText;
 using testing::TempDir;
 constexpr auto Step = testing::KeysThenScreen;
 using testing::TmuxSession;
@@ -73,13 +74,7 @@ TEST(ImportEndToEnd, ImportedSlidesAreRecalledAndNumberedOnByTheProgram) {
 
   // The next slide typed in gets the sequence after the imported one.
   ASSERT_TRUE(Step(tmux, "a", "Select Option ==>"));
-  tmux.SendKeys("0592");
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "2", 2);
-  TypeField(tmux, "tree", 50);
-  TypeField(tmux, "oak", 50);
-  TypeField(tmux, "1", 2);
+  testing::TypeSlideForm(tmux, "0592", "2", "tree", "oak", "1");
   ASSERT_TRUE(tmux.WaitForText("92-00008-BA")) << tmux.ScreenText();
   tmux.SendKey(Key::kEscape);
   ASSERT_TRUE(tmux.WaitForText("A B C D E F G H Q ==>")) << tmux.ScreenText();
@@ -94,11 +89,6 @@ TEST(ImportEndToEnd, ImportedSlidesAreRecalledAndNumberedOnByTheProgram) {
 
 std::string Quote(const fs::path& path) {
   return "'" + path.string() + "'";
-}
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool Has(const Output& output, const std::string& text) {

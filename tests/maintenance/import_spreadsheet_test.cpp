@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,27 +27,12 @@ namespace varnolix {
 namespace {
 
 using testing::DataSetBuilder;
+using testing::DirectoryBytes;
 using testing::ReadBytes;
+using testing::ReadText;
 using testing::TempDir;
+using testing::WriteText;
 namespace fs = std::filesystem;
-
-void WriteText(const fs::path& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::map<std::string, std::vector<std::uint8_t>> Snapshot(const fs::path& dir) {
-  std::map<std::string, std::vector<std::uint8_t>> files;
-  for (const auto& entry : fs::directory_iterator(dir))
-    files[entry.path().filename().string()] = ReadBytes(entry.path());
-  return files;
-}
 
 std::string Sound(const fs::path& dir) {
   const CheckReport check = CheckDataDirectory(dir);
@@ -276,7 +259,7 @@ TEST_F(Spreadsheet, TheSameImportTwiceFilesNothingTheSecondTime) {
   ASSERT_EQ(Refusal(first), "");
   ASSERT_EQ(first.slides, 2u);
   ASSERT_EQ(first.histories, 1u);
-  const auto before = Snapshot(data.path());
+  const auto before = DirectoryBytes(data.path());
 
   const ImportResult second = Run(slides, true, withHistories);
   EXPECT_FALSE(second.applied);
@@ -286,7 +269,7 @@ TEST_F(Spreadsheet, TheSameImportTwiceFilesNothingTheSecondTime) {
   EXPECT_NE(second.rows[2].text.find("a duplicate of a show of slide 91-00001-CR"),
             std::string::npos)
       << second.rows[2].text;
-  EXPECT_EQ(Snapshot(data.path()), before);
+  EXPECT_EQ(DirectoryBytes(data.path()), before);
 
   // A row equal to an earlier row of the same file is a duplicate too, and
   // --allow-duplicates files both.
@@ -376,11 +359,11 @@ TEST_F(Spreadsheet, SkipRefusedFilesTheGoodRowsAndTheMendedRefusedFileImports) {
   EXPECT_EQ(Trim(LoadDataSet(data.path()).slides.At(4).Title), "BAD, MONTH");
 
   // Without --skip-refused it stays all or nothing.
-  const auto before = Snapshot(data.path());
+  const auto before = DirectoryBytes(data.path());
   const ImportResult strict =
       Run("date,subject,media,key_words,title\n05/95,3,1,A,NEW\n13/95,3,1,A,X\n", true);
   EXPECT_FALSE(strict.applied);
-  EXPECT_EQ(Snapshot(data.path()), before);
+  EXPECT_EQ(DirectoryBytes(data.path()), before);
 }
 
 TEST_F(Spreadsheet, HistoriesNameASlideByTitleAndClashesAreWarnings) {

@@ -24,22 +24,14 @@ namespace varnolix {
 namespace {
 
 using testing::DataSetBuilder;
+using testing::DirectoryBytes;
 using testing::ReadBytes;
+using testing::ReadText;
 using testing::TempDir;
+using testing::WriteText;
 namespace fs = std::filesystem;
 
 constexpr auto& kFiles = testing::kDataSetFiles;
-
-void WriteText(const fs::path& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The rows of an exported CSV with the columns that name record numbers
 // taken out: a re-import files the same records at other record numbers
@@ -60,13 +52,6 @@ std::vector<std::vector<std::string>> RowsWithoutRecordNumbers(const fs::path& c
     rows.push_back(kept);
   }
   return rows;
-}
-
-std::map<std::string, std::vector<std::uint8_t>> Snapshot(const fs::path& dir) {
-  std::map<std::string, std::vector<std::uint8_t>> files;
-  for (const auto& entry : fs::directory_iterator(dir))
-    files[entry.path().filename().string()] = ReadBytes(entry.path());
-  return files;
 }
 
 class Import : public ::testing::Test {
@@ -159,7 +144,7 @@ TEST_F(Import, AnExportReimportsIntoAnEmptyDirectoryAsTheSameRecords) {
   EXPECT_EQ(imported.slides.header.NextSlideSequence, 5);
   EXPECT_EQ(imported.slides.header.NextRecordNumber, 5);
   // The directory holds the four files and nothing left of the scratch copy.
-  EXPECT_EQ(Snapshot(target.path()).size(), 4u);
+  EXPECT_EQ(DirectoryBytes(target.path()).size(), 4u);
 }
 
 TEST_F(Import, OneBadRowFilesNothingAndNamesTheRowAndTheReason) {
@@ -178,7 +163,7 @@ TEST_F(Import, OneBadRowFilesNothingAndNamesTheRowAndTheReason) {
     DataSetBuilder b(target.path());
     b.AddSlide({});
   }
-  const auto before = Snapshot(target.path());
+  const auto before = DirectoryBytes(target.path());
   for (const Case& c : cases) {
     WriteText(csv / "slides.csv", std::string("date,subject,media,key_words,title\r\n") +
                                       "05/1991,Portrait,Watercolor,BARN,WINTER\r\n" +
@@ -195,7 +180,7 @@ TEST_F(Import, OneBadRowFilesNothingAndNamesTheRowAndTheReason) {
     EXPECT_TRUE(result.rows[2].refused) << c.row;
     EXPECT_EQ(result.rows[2].line, 4u) << c.row;
     EXPECT_NE(result.rows[2].text.find(c.reason), std::string::npos) << result.rows[2].text;
-    EXPECT_EQ(Snapshot(target.path()), before) << c.row;
+    EXPECT_EQ(DirectoryBytes(target.path()), before) << c.row;
   }
 }
 
@@ -294,7 +279,7 @@ TEST_F(Import, WithoutApplyTheToolWritesNothingAndSaysWhatItWouldFile) {
     DataSetBuilder b(target.path());
     b.AddSlide({});
   }
-  const auto before = Snapshot(target.path());
+  const auto before = DirectoryBytes(target.path());
   std::ostringstream out, err;
   const std::vector<std::string> dryRun = {"import",
                                            "--verbose",
@@ -315,7 +300,7 @@ TEST_F(Import, WithoutApplyTheToolWritesNothingAndSaysWhatItWouldFile) {
       << out.str();
   EXPECT_NE(out.str().find("import: 1 row refused; nothing is filed"), std::string::npos)
       << out.str();
-  EXPECT_EQ(Snapshot(target.path()), before);
+  EXPECT_EQ(DirectoryBytes(target.path()), before);
 
   // Into an empty directory every row goes; still nothing is written.
   TempDir empty;

@@ -17,19 +17,12 @@
 namespace varnolix {
 namespace {
 
+using testing::ReadText;
 using testing::RunInChild;
 using testing::StepFault;
 using testing::TempDir;
+using testing::WriteText;
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteText(const fs::path& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
 
 CommitJournal TwoFiles() {
   CommitJournal j;
