@@ -76,13 +76,7 @@ TEST(HistoriesEndToEnd, ASlideAndTwoHistoriesReachTheFilesAndTheIndex) {
   // A slide, filed with "A" to add a history to it at once.
   tmux.SendKeys("a");
   ASSERT_TRUE(tmux.WaitForText("Select Option ==>")) << tmux.ScreenText();
-  tmux.SendKeys("3 91");
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "3", 2);
-  TypeField(tmux, "barn", 50);
-  TypeField(tmux, "winter light", 50);
-  TypeField(tmux, "1", 2);
+  testing::TypeSlideForm(tmux, "3 91", "3", "barn", "winter light", "1");
   ASSERT_TRUE(tmux.WaitForText("91-00001-CA")) << tmux.ScreenText();
   tmux.SendKeys("a");
   ASSERT_TRUE(tmux.WaitForText("HISTORY ENTRY MENU")) << tmux.ScreenText();

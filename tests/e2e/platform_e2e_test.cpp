@@ -21,7 +21,6 @@ namespace varnolix {
 namespace {
 
 using testing::TmuxSession;
-using testing::TypeField;
 using Key = TmuxSession::Key;
 
 TEST(PlatformEndToEnd, TerminalsWithoutCursorAddressingAreRefusedBeforeAnyFileIsMade) {
@@ -51,16 +50,7 @@ TEST(PlatformEndToEnd, AFileSizeLimitReachedWhileFilingEndsCleanlyWithAMessage) 
   options.stderrToFile = true;
   TmuxSession tmux({"prlimit", "--fsize=400", VARNOLIX_BINARY}, options);
   ASSERT_TRUE(tmux.WaitForText("==>")) << tmux.ScreenText();
-  tmux.SendKeys("a");
-  ASSERT_TRUE(tmux.WaitForText("Select Option ==>")) << tmux.ScreenText();
-  tmux.SendKeys("3 91");
-  TypeField(tmux, "8", 4);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "3", 2);
-  TypeField(tmux, "barn", 50);
-  TypeField(tmux, "winter", 50);
-  TypeField(tmux, "1", 2);
-  ASSERT_TRUE(tmux.WaitForText("91-00001-CA")) << tmux.ScreenText();
+  ASSERT_NO_FATAL_FAILURE(testing::FillFirstSlideForm(tmux));
   tmux.SendKeys("f");
   std::optional<int> status = tmux.WaitForExit();
   ASSERT_TRUE(status.has_value()) << tmux.ScreenText();

@@ -27,7 +27,6 @@ using testing::IndexEntries;
 using testing::RecordBytes;
 using testing::SavedScreenRows;
 using testing::TmuxSession;
-using testing::TypeField;
 using Key = TmuxSession::Key;
 
 std::string TextAt(const std::vector<std::uint8_t>& r, std::size_t offset, std::size_t width) {
@@ -51,13 +50,7 @@ TEST(SlidesEndToEnd, TwoSlidesAndThePhotoFactsOfTheSecondReachTheFiles) {
     EXPECT_EQ(rows[i], expected[i]) << "row " << i + 1;
 
   // First slide: date 3 /91, subject 3, media 1.
-  tmux.SendKeys("3 91");
-  TypeField(tmux, "8.5", 4);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "3", 2);
-  TypeField(tmux, "barn, snow", 50);
-  TypeField(tmux, "winter light", 50);
-  TypeField(tmux, "1", 2);
+  testing::TypeSlideFields(tmux, {"3 91", "8.5", "", "3", "barn, snow", "winter light", "1"});
   ASSERT_TRUE(tmux.WaitForText("91-00001-CA")) << tmux.ScreenText();
   // At row 2, column 55, in black on grey.
   rows = tmux.Capture();
@@ -70,13 +63,7 @@ TEST(SlidesEndToEnd, TwoSlidesAndThePhotoFactsOfTheSecondReachTheFiles) {
   ASSERT_TRUE(tmux.WaitForRow(2, saved[1])) << tmux.ScreenText();
 
   // Second slide: photographic, so the photo form follows the filing.
-  tmux.SendKeys("1190");
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "12", 2);
-  TypeField(tmux, "boats", 50);
-  TypeField(tmux, "harbour", 50);
-  TypeField(tmux, "18", 2);
+  testing::TypeSlideForm(tmux, "1190", "12", "boats", "harbour", "18");
   ASSERT_TRUE(tmux.WaitForText("90-00002-LR")) << tmux.ScreenText();
   tmux.SendKeys("F");
   ASSERT_TRUE(tmux.WaitForText("PHOTO FACTS")) << tmux.ScreenText();

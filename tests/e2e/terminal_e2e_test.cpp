@@ -28,12 +28,15 @@ namespace varnolix {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileText;
 using testing::TmuxSession;
 using testing::TypeField;
 
-std::string FileText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+// The program started in dir, in a terminal of its own.
+TmuxSession StartIn(const fs::path& dir) {
+  TmuxSession::Options options;
+  options.workingDirectory = dir;
+  return TmuxSession({VARNOLIX_BINARY}, options);
 }
 
 // Polls for the process to end; true when it did within the bound (a
@@ -45,20 +48,6 @@ bool EndsWithin(int pid, std::chrono::seconds bound) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
-}
-
-// The slide form, filled in up to its command field: F now files the slide.
-void FillSlideForm(TmuxSession& tmux) {
-  tmux.SendKeys("a");
-  ASSERT_TRUE(tmux.WaitForText("Select Option ==>")) << tmux.ScreenText();
-  tmux.SendKeys("3 91");
-  TypeField(tmux, "8", 4);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "3", 2);
-  TypeField(tmux, "barn", 50);
-  TypeField(tmux, "winter", 50);
-  TypeField(tmux, "1", 2);
-  ASSERT_TRUE(tmux.WaitForText("91-00001-CA")) << tmux.ScreenText();
 }
 
 // With SIGHUP ignored, a closed terminal used to leave the program polling
@@ -94,9 +83,7 @@ TEST(TerminalEndToEnd, AHungUpTerminalEndsTheProgramThatIgnoresSighup) {
 // does nothing else.
 TEST(TerminalEndToEnd, AltKeysAndUnknownSequencesRingTheBellAndDoNothingElse) {
   testing::TempDir dir;
-  TmuxSession::Options options;
-  options.workingDirectory = dir.path();
-  TmuxSession tmux({VARNOLIX_BINARY}, options);
+  TmuxSession tmux = StartIn(dir.path());
   ASSERT_TRUE(tmux.WaitForText("==>")) << tmux.ScreenText();
 
   tmux.SendKeys("a");
@@ -113,13 +100,7 @@ TEST(TerminalEndToEnd, AltKeysAndUnknownSequencesRingTheBellAndDoNothingElse) {
   EXPECT_FALSE(tmux.Exited()) << tmux.ScreenText();
   // Still in the form, in the month-year field, with what was typed: the
   // rest of the date goes on from there and the slide gets its number.
-  tmux.SendKeys("91");
-  TypeField(tmux, "8", 4);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "3", 2);
-  TypeField(tmux, "barn", 50);
-  TypeField(tmux, "winter", 50);
-  TypeField(tmux, "1", 2);
+  testing::TypeSlideFields(tmux, {"91", "8", "", "3", "barn", "winter", "1"});
   ASSERT_TRUE(tmux.WaitForText("91-00001-CA")) << tmux.ScreenText();
   EXPECT_EQ(tmux.ScreenText().find("SLIDE PRINT-OUT MENU"), std::string::npos) << tmux.ScreenText();
 
@@ -146,11 +127,9 @@ TEST(TerminalEndToEnd, AltKeysAndUnknownSequencesRingTheBellAndDoNothingElse) {
 // typed then must not file a slide once the terminal fits again.
 TEST(TerminalEndToEnd, KeysTypedWhileTheTerminalIsTooSmallAreDropped) {
   testing::TempDir dir;
-  TmuxSession::Options options;
-  options.workingDirectory = dir.path();
-  TmuxSession tmux({VARNOLIX_BINARY}, options);
+  TmuxSession tmux = StartIn(dir.path());
   ASSERT_TRUE(tmux.WaitForText("==>")) << tmux.ScreenText();
-  FillSlideForm(tmux);
+  ASSERT_NO_FATAL_FAILURE(testing::FillFirstSlideForm(tmux));
   tmux.Resize(79, 24);
   ASSERT_TRUE(tmux.WaitForText("Please enlarge it")) << tmux.ScreenText();
   tmux.SendKeys("f");
@@ -187,9 +166,7 @@ TEST(TerminalEndToEnd, APrintOutThroughASymbolicLinkIsRefusedAndItsTargetKept) {
   const fs::path target = dir / "elsewhere.txt";
   std::ofstream(target) << "root:x:0:0:root:/root:/bin/bash\n";
   fs::create_symlink(target, dir / kPrinterFileName);
-  TmuxSession::Options options;
-  options.workingDirectory = dir.path();
-  TmuxSession tmux({VARNOLIX_BINARY}, options);
+  TmuxSession tmux = StartIn(dir.path());
   ASSERT_TRUE(tmux.WaitForText("==>")) << tmux.ScreenText();
   tmux.SendKeys("d");
   ASSERT_TRUE(tmux.WaitForText("SLIDE RECALL/PRINT MENU")) << tmux.ScreenText();
@@ -216,9 +193,7 @@ TEST(TerminalEndToEnd, ADirectoryOfHardLinksToTheFilesInUseIsRefused) {
   { testing::DataSetBuilder b(first); }
   for (const char* name : kDataFileNames) fs::create_hard_link(first / name, second / name);
 
-  TmuxSession::Options options;
-  options.workingDirectory = first;
-  TmuxSession program({VARNOLIX_BINARY}, options);
+  TmuxSession program = StartIn(first);
   ASSERT_TRUE(program.WaitForText("==>")) << program.ScreenText();
   const std::string index = FileText(first / kIndexFileName);
 

@@ -98,18 +98,43 @@ inline std::string SlideDisplayRow(const std::string& number, int record) {
          std::to_string(record);
 }
 
-// The fields of the slide form from the date to the medium; the date as
-// typed into its mask (which supplies the "/"), height and width left blank.
+// What is typed into the fields of the slide form from the date to the
+// medium; the date as typed into its mask (which supplies the "/").
+struct SlideFormKeys {
+  std::string date;
+  std::string height;
+  std::string width;
+  std::string subject;
+  std::string keyWords;
+  std::string title;
+  std::string media;
+};
+
+inline void TypeSlideFields(TmuxSession& tmux, const SlideFormKeys& keys) {
+  tmux.SendKeys(keys.date);
+  TypeField(tmux, keys.height, 4);
+  TypeField(tmux, keys.width, 4);
+  TypeField(tmux, keys.subject, 2);
+  TypeField(tmux, keys.keyWords, 50);
+  TypeField(tmux, keys.title, 50);
+  TypeField(tmux, keys.media, 2);
+}
+
+// The same with height and width left blank.
 inline void TypeSlideForm(TmuxSession& tmux, const std::string& date, const std::string& subject,
                           const std::string& keyWords, const std::string& title,
                           const std::string& media) {
-  tmux.SendKeys(date);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, "", 4);
-  TypeField(tmux, subject, 2);
-  TypeField(tmux, keyWords, 50);
-  TypeField(tmux, title, 50);
-  TypeField(tmux, media, 2);
+  TypeSlideFields(tmux, {date, "", "", subject, keyWords, title, media});
+}
+
+// From the main menu, the slide form of a first slide (91-00001-CA) filled
+// in up to its command field: F now files the slide. Call it under
+// ASSERT_NO_FATAL_FAILURE.
+inline void FillFirstSlideForm(TmuxSession& tmux) {
+  tmux.SendKeys("a");
+  ASSERT_TRUE(tmux.WaitForText("Select Option ==>")) << tmux.ScreenText();
+  TypeSlideFields(tmux, {"3 91", "8", "", "3", "barn", "winter", "1"});
+  ASSERT_TRUE(tmux.WaitForText("91-00001-CA")) << tmux.ScreenText();
 }
 
 // One slide on the slide form, filed with F: subject 3 and medium 1, so its
