@@ -45,10 +45,25 @@ const char* const kMainMenu = "A B C D E F G H Q ==>";
   return Step(tmux, "a", "HISTORY ENTRY MENU");
 }
 
-// The form of one history from the place on, up to its command field.
-void TypeHistory(TmuxSession& tmux, const std::string& place, const std::string& date,
-                 const std::string& followUp = "") {
+// From the history entry menu, the form of the history that key chooses
+// (the slide's title shown on it), typed from the place up to its command
+// field.
+::testing::AssertionResult TypeHistory(TmuxSession& tmux, const std::string& key,
+                                       const std::string& title, const std::string& place,
+                                       const std::string& date, const std::string& followUp = "") {
+  auto step = Step(tmux, key, "TITLE:   " + title);
+  if (!step) return step;
   testing::TypeHistoryFromPlace(tmux, place, date, followUp);
+  return ::testing::AssertionSuccess();
+}
+
+// The same, filed with F without a question: back at the history entry menu.
+::testing::AssertionResult FileHistory(TmuxSession& tmux, const std::string& key,
+                                       const std::string& title, const std::string& place,
+                                       const std::string& date, const std::string& followUp = "") {
+  auto typed = TypeHistory(tmux, key, title, place, date, followUp);
+  if (!typed) return typed;
+  return Step(tmux, "f", "HISTORY ENTRY MENU");
 }
 
 std::uintmax_t Histories(const fs::path& dir) {
@@ -69,21 +84,16 @@ TEST(WhereaboutsEndToEnd, TheClashQuestionThenWhereAndShowOnWhatWasFiled) {
   // A slide without histories: its submission files key for key as ever,
   // no question, no bell.
   ASSERT_TRUE(NewSlideToHistories(tmux, "old mill", "89-00001-BA"));
-  ASSERT_TRUE(Step(tmux, "a", "TITLE:   OLD MILL"));
-  TypeHistory(tmux, "NORTH JURY", "020189");
-  ASSERT_TRUE(Step(tmux, "f", "HISTORY ENTRY MENU"));
+  ASSERT_TRUE(FileHistory(tmux, "a", "OLD MILL", "NORTH JURY", "020189"));
   EXPECT_EQ(tmux.ScreenText().find("File anyway"), std::string::npos);
   EXPECT_EQ(tmux.Bells(), 0);
   ASSERT_TRUE(Step(tmux, "\x1b", kMainMenu));
 
   // Sold, then sent to a competition afterwards: the question.
   ASSERT_TRUE(NewSlideToHistories(tmux, "red barn", "89-00002-BA"));
-  ASSERT_TRUE(Step(tmux, "c", "TITLE:   RED BARN"));
-  TypeHistory(tmux, "JANE DOE", "031290");
-  ASSERT_TRUE(Step(tmux, "f", "HISTORY ENTRY MENU"));
+  ASSERT_TRUE(FileHistory(tmux, "c", "RED BARN", "JANE DOE", "031290"));
   ASSERT_EQ(Histories(dir), 2u);
-  ASSERT_TRUE(Step(tmux, "a", "TITLE:   RED BARN"));
-  TypeHistory(tmux, "ART FAIR JURY", "040190");
+  ASSERT_TRUE(TypeHistory(tmux, "a", "RED BARN", "ART FAIR JURY", "040190"));
   ASSERT_TRUE(
       Step(tmux, "f", "Slide 89-00002-BA was sold 03/12/90 to JANE DOE. File anyway? (Y/N)"));
   EXPECT_TRUE(tmux.WaitForBells(1)) << "no bell with the question";
@@ -101,13 +111,9 @@ TEST(WhereaboutsEndToEnd, TheClashQuestionThenWhereAndShowOnWhatWasFiled) {
 
   // Shown from 04/15/89 with no closing date, sold at the show: no question.
   ASSERT_TRUE(NewSlideToHistories(tmux, "winter light", "89-00003-BA"));
-  ASSERT_TRUE(Step(tmux, "b", "TITLE:   WINTER LIGHT"));
-  TypeHistory(tmux, "CITY GALLERY", "041589");
-  ASSERT_TRUE(Step(tmux, "f", "HISTORY ENTRY MENU"));
+  ASSERT_TRUE(FileHistory(tmux, "b", "WINTER LIGHT", "CITY GALLERY", "041589"));
   const int bells = tmux.Bells();
-  ASSERT_TRUE(Step(tmux, "c", "TITLE:   WINTER LIGHT"));
-  TypeHistory(tmux, "JOHN ROE", "050189");
-  ASSERT_TRUE(Step(tmux, "f", "HISTORY ENTRY MENU"));
+  ASSERT_TRUE(FileHistory(tmux, "c", "WINTER LIGHT", "JOHN ROE", "050189"));
   EXPECT_EQ(tmux.ScreenText().find("File anyway"), std::string::npos);
   EXPECT_EQ(tmux.Bells(), bells);
   EXPECT_EQ(Histories(dir), 5u);
@@ -157,12 +163,9 @@ TEST(WhereaboutsEndToEnd, AShowIntoNextYearKeepsTheWorkOutOnChristmas2026) {
   ASSERT_TRUE(tmux.WaitForText(kMainMenu)) << tmux.ScreenText();
 
   ASSERT_TRUE(NewSlideToHistories(tmux, "harbor", "89-00001-BA"));
-  ASSERT_TRUE(Step(tmux, "b", "TITLE:   HARBOR"));
-  TypeHistory(tmux, "WINTER SALON", "120126", "011527");
-  ASSERT_TRUE(Step(tmux, "f", "HISTORY ENTRY MENU"));
+  ASSERT_TRUE(FileHistory(tmux, "b", "HARBOR", "WINTER SALON", "120126", "011527"));
   ASSERT_EQ(Histories(dir), 1u);
-  ASSERT_TRUE(Step(tmux, "b", "TITLE:   HARBOR"));
-  TypeHistory(tmux, "HARBOR HALL", "122026");
+  ASSERT_TRUE(TypeHistory(tmux, "b", "HARBOR", "HARBOR HALL", "122026"));
   ASSERT_TRUE(
       Step(tmux, "f", "Slide 89-00001-BA is out at WINTER SALON since 12/01/26 until 01/15/27."));
   EXPECT_TRUE(tmux.WaitForText("File anyway? (Y/N)")) << tmux.ScreenText();

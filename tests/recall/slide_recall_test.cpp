@@ -238,6 +238,18 @@ struct WindowCase {
 
 class RecallCenturyWindow : public ::testing::TestWithParam<WindowCase> {};
 
+// The slides shown by A and then B (by year, newest and oldest first), each
+// paged through all count slides, the recall then left for the main menu.
+std::vector<std::string> BothYearOrders(RecallFixture& f, int count) {
+  f.keyboard.Type("A");
+  Next(f, count);
+  f.keyboard.Type("B");
+  Next(f, count);
+  f.keyboard.Press(keys::kEsc);
+  f.RunMainMenuItem(4);
+  return f.SlidesShown();
+}
+
 TEST_P(RecallCenturyWindow, AllYearsComeInCalendarOrderBothWays) {
   const WindowCase& c = GetParam();
   RecallFixture f;
@@ -247,14 +259,7 @@ TEST_P(RecallCenturyWindow, AllYearsComeInCalendarOrderBothWays) {
   f.FileSlide({"01/85", 1, 1, "C", "K"});  // 4
   f.FileSlide({"01/05", 1, 1, "D", "K"});  // 5
   f.FileSlide({"06/26", 1, 1, "E", "K"});  // 6: the same year as record 3
-  f.keyboard.Type("A");
-  Next(f, 5);
-  f.keyboard.Type("B");
-  Next(f, 5);
-  f.keyboard.Press(keys::kEsc);
-
-  f.RunMainMenuItem(4);
-  const std::vector<std::string> shown = f.SlidesShown();
+  const std::vector<std::string> shown = BothYearOrders(f, 5);
   ASSERT_EQ(shown.size(), 10u);
   const std::vector<std::string> newest = f.NumbersOf(c.newestFirst);
   EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 5), newest);
@@ -288,15 +293,8 @@ TEST(RecallCenturyWindow, BothEndsOfTheWindowOnChristmas2026) {
   f.FileSlide({"01/36", 1, 1, "B", "K"});  // 3
   f.FileSlide({"01/99", 1, 1, "C", "K"});  // 4
   f.FileSlide({"01/37", 1, 1, "D", "K"});  // 5
-  f.keyboard.Type("A");
-  Next(f, 4);
-  f.keyboard.Type("B");
-  Next(f, 4);
-  f.keyboard.Press(keys::kEsc);
-
-  f.RunMainMenuItem(4);
   // 2036, 2026, 1999, 1937, then the other way.
-  EXPECT_EQ(f.SlidesShown(), f.NumbersOf({3, 2, 4, 5, 5, 4, 2, 3}));
+  EXPECT_EQ(BothYearOrders(f, 4), f.NumbersOf({3, 2, 4, 5, 5, 4, 2, 3}));
 }
 
 TEST(RecallSlidesPrintOut, PrintsEverySlideInYearOrderWithoutWaitingAndFeedsAfter60Lines) {

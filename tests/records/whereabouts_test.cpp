@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,20 @@ HistoryRecord History(std::int32_t record, std::int16_t kind, std::string place,
   h.EventDate = eventDate;
   h.FollowUpDate = followUp.empty() ? std::string(8, ' ') : followUp;
   return h;
+}
+
+// A date (mm/dd/yyyy) and where the work is on it.
+struct StateOn {
+  const char* date;
+  WhereState state;
+};
+
+void ExpectStatesOn(const std::vector<HistoryRecord>& life, const CenturyWindow& window,
+                    std::initializer_list<StateOn> cases) {
+  for (const StateOn& c : cases) {
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(WhereaboutsOn(life, *DayNumberOfFullDate(c.date), window).state, c.state);
+  }
 }
 
 // One work's life: sent to a competition and returned, then in a show that
@@ -68,35 +83,23 @@ TEST(Whereabouts, CenturyWindowAcrossTheTurnOfTheCentury) {
   // Lent out 12/20/99, back 01/05/00: with the window that is two weeks, not
   // a follow-up 99 years before the event.
   const std::vector<HistoryRecord> life = {History(2, 2, "HARBOR HALL", "12/20/99", "01/05/00")};
-  const CenturyWindow window("06-01-2026");
-  struct Case {
-    const char* date;
-    WhereState state;
-  };
-  for (const Case& c :
-       {Case{"12/19/1999", WhereState::kInStudio}, Case{"12/31/1999", WhereState::kOut},
-        Case{"01/01/2000", WhereState::kOut}, Case{"01/05/2000", WhereState::kOut},
-        Case{"01/06/2000", WhereState::kInStudio}}) {
-    SCOPED_TRACE(c.date);
-    EXPECT_EQ(WhereaboutsOn(life, *DayNumberOfFullDate(c.date), window).state, c.state);
-  }
+  ExpectStatesOn(life, CenturyWindow("06-01-2026"),
+                 {{"12/19/1999", WhereState::kInStudio},
+                  {"12/31/1999", WhereState::kOut},
+                  {"01/01/2000", WhereState::kOut},
+                  {"01/05/2000", WhereState::kOut},
+                  {"01/06/2000", WhereState::kInStudio}});
 }
 
 TEST(Whereabouts, AShowIntoNextYearKeepsTheWorkOutUntilItCloses) {
   // On Christmas 2026, a show from 12/01/26 to 01/15/27 ends in 2027.
   const std::vector<HistoryRecord> life = {History(2, 2, "WINTER SALON", "12/01/26", "01/15/27")};
   const CenturyWindow window("12-25-2026");
-  struct Case {
-    const char* date;
-    WhereState state;
-  };
-  for (const Case& c :
-       {Case{"11/30/2026", WhereState::kInStudio}, Case{"12/25/2026", WhereState::kOut},
-        Case{"01/15/2027", WhereState::kOut}, Case{"01/16/2027", WhereState::kInStudio}}) {
-    SCOPED_TRACE(c.date);
-    const Whereabouts w = WhereaboutsOn(life, *DayNumberOfFullDate(c.date), window);
-    EXPECT_EQ(w.state, c.state);
-  }
+  ExpectStatesOn(life, window,
+                 {{"11/30/2026", WhereState::kInStudio},
+                  {"12/25/2026", WhereState::kOut},
+                  {"01/15/2027", WhereState::kOut},
+                  {"01/16/2027", WhereState::kInStudio}});
   // A second show elsewhere during it is a clash.
   HistoryRecord second = History(3, 2, "HARBOR HALL", "01/05/27", "02/01/27");
   const std::optional<Whereabouts> clash = FilingClash(life, second, window);
