@@ -13,23 +13,35 @@ void ReadPhotoFacts(Session& session, std::int32_t n) {
   session.photo = session.photos.Read(n);
 }
 
+std::optional<std::int32_t> NewPhotoRecordNumber(std::int32_t nextPhotoRecord,
+                                                 std::int64_t recordsInFile) {
+  const std::int64_t n = std::max<std::int64_t>(nextPhotoRecord, recordsInFile + 1);
+  if (n > kLastPhotoRecord) return std::nullopt;
+  return static_cast<std::int32_t>(n);
+}
+
+void FillNewPhotoRecord(PhotoFactsRecord& photo, std::int32_t record, std::int32_t slideRecord,
+                        const std::string& slideNumber, const PhotoFacts& facts) {
+  photo.RecordNumber = record;
+  photo.SlideRecordNumber = slideRecord;
+  photo.SlideNumber = slideNumber;
+  photo.Facts = facts;
+}
+
 PhotoFiling FileNewPhotoFacts(Session& session, std::int32_t slideRecord,
                               const std::string& slideNumber, const PhotoFacts& facts) {
-  const std::int64_t afterFile = session.photos.RecordCount() + 1;
-  const std::int64_t n = std::max<std::int64_t>(session.NextPhotoRecord, afterFile);
-  if (n > kLastPhotoRecord) return PhotoFiling::kFileFull;
+  const std::optional<std::int32_t> number =
+      NewPhotoRecordNumber(session.NextPhotoRecord, session.photos.RecordCount());
+  if (!number) return PhotoFiling::kFileFull;
   if (!session.index.HasRoomFor(1)) return PhotoFiling::kIndexFull;
-  const auto record = static_cast<std::int32_t>(n);
+  const std::int32_t record = *number;
 
   // Read first: a slide record that is not in the file stops everything
   // before a byte is written.
   SlideRecord slide = session.slides.Read(slideRecord);
 
   PhotoFactsRecord& photo = session.photo;
-  photo.RecordNumber = record;
-  photo.SlideRecordNumber = slideRecord;
-  photo.SlideNumber = slideNumber;
-  photo.Facts = facts;
+  FillNewPhotoRecord(photo, record, slideRecord, slideNumber, facts);
   session.photos.Write(record, photo);
 
   slide.PhotoRecordNumber = record;

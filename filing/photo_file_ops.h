@@ -22,6 +22,17 @@ enum class PhotoFiling {
   kIndexFull,  // the index file has no room for the key; nothing written
 };
 
+// The record number new photo facts go to (see FileNewPhotoFacts), given
+// NextPhotoRecord and the whole records the file holds; nullopt when it would
+// pass kLastPhotoRecord.
+std::optional<std::int32_t> NewPhotoRecordNumber(std::int32_t nextPhotoRecord,
+                                                 std::int64_t recordsInFile);
+
+// Makes photo the record of new photo facts at record, for the slide in
+// record slideRecord whose slide number is slideNumber.
+void FillNewPhotoRecord(PhotoFactsRecord& photo, std::int32_t record, std::int32_t slideRecord,
+                        const std::string& slideNumber, const PhotoFacts& facts);
+
 // Loads record n into the photo buffer (a number outside the file is a
 // FatalError).
 void ReadPhotoFacts(Session& session, std::int32_t n);

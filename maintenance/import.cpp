@@ -1061,16 +1061,13 @@ class Importer {
   // (it comes with the index built at the end).
   bool FilePhotoFacts(std::int32_t slideRecord, const std::string& slideNumber,
                       const PhotoFacts& facts) {
-    const std::int64_t afterFile = data_.photos.wholeRecords + 1;
-    const std::int64_t n = std::max<std::int64_t>(session_.NextPhotoRecord, afterFile);
-    if (n > kLastPhotoRecord) return false;
-    const auto record = static_cast<std::int32_t>(n);
+    const std::optional<std::int32_t> number =
+        NewPhotoRecordNumber(session_.NextPhotoRecord, data_.photos.wholeRecords);
+    if (!number) return false;
+    const std::int32_t record = *number;
     SlideRecord slide = data_.slides.At(slideRecord);
     PhotoFactsRecord& photo = session_.photo;
-    photo.RecordNumber = record;
-    photo.SlideRecordNumber = slideRecord;
-    photo.SlideNumber = slideNumber;
-    photo.Facts = facts;
+    FillNewPhotoRecord(photo, record, slideRecord, slideNumber, facts);
     Put(data_.photos, record, photo);
     slide.PhotoRecordNumber = record;
     data_.slides.Set(slideRecord, slide);
