@@ -25,7 +25,6 @@ namespace {
 
 using testing::DataSetBuilder;
 using testing::DirectoryBytes;
-using testing::ReadBytes;
 using testing::ReadText;
 using testing::TempDir;
 using testing::WriteText;
