@@ -16,24 +16,19 @@ bool IsDigit(char c) {
   return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-int TwoDigits(std::string_view text, std::size_t at) {
-  if (at + 2 > text.size() || !IsDigit(text[at]) || !IsDigit(text[at + 1])) return -1;
-  return (text[at] - '0') * 10 + (text[at + 1] - '0');
-}
-
 }  // namespace
 
 bool IsEventDate(std::string_view text) {
   if (text.size() != 8 || text[2] != '/' || text[5] != '/') return false;
-  const int month = TwoDigits(text, 0);
-  const int day = TwoDigits(text, 3);
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && TwoDigits(text, 6) >= 0;
+  const int month = DigitsAt(text, 0, 2);
+  const int day = DigitsAt(text, 3, 2);
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && DigitsAt(text, 6, 2) >= 0;
 }
 
 bool IsMonthYear(std::string_view text) {
   if (text.size() != 5 || text[2] != '/') return false;
-  const int month = TwoDigits(text, 0);
-  return month >= 1 && month <= 12 && TwoDigits(text, 3) >= 0;
+  const int month = DigitsAt(text, 0, 2);
+  return month >= 1 && month <= 12 && DigitsAt(text, 3, 2) >= 0;
 }
 
 bool IsTypedNumber(std::string_view text) {
