@@ -255,7 +255,7 @@ TEST(ToolEndToEnd, ABrokenIndexEndingIsRepairedAtTheNextStart) {
 // middle of the last one. Every change seen done must be there afterwards:
 // filed records live and in the index, deleted slides and their histories
 // deleted; and the check must find nothing wrong.
-class Kill : public ::testing::Test {
+class KillEndToEnd : public ::testing::Test {
  protected:
   enum class Action { kFileSlides, kFileHistories, kDeleteSlide };
 
@@ -278,7 +278,7 @@ class Kill : public ::testing::Test {
     std::string sequence;  // of its slide
   };
 
-  Kill() { options_.workingDirectory = dir_.path(); }
+  KillEndToEnd() { options_.workingDirectory = dir_.path(); }
 
   // Starts the program and brings it to the main menu, answering the repair
   // report if one comes; returns the report's text ("" when none).
@@ -504,7 +504,7 @@ class Kill : public ::testing::Test {
   std::vector<SeenHistory> histories_;
 };
 
-TEST_F(Kill, EveryChangeSeenDoneSurvivesAndTheNextStartLeavesNoProblem) {
+TEST_F(KillEndToEnd, EveryChangeSeenDoneSurvivesAndTheNextStartLeavesNoProblem) {
   // VARNOLIX_KILL_SEED repeats a run whose seed a failure printed.
   const char* given = std::getenv("VARNOLIX_KILL_SEED");
   const unsigned seed = given ? static_cast<unsigned>(std::stoul(given))
