@@ -238,6 +238,24 @@ void EditSlide(const fs::path& dir, std::int32_t n, const std::function<void(Sli
   b.WriteSlide(n, s);
 }
 
+void EditPhoto(const fs::path& dir, std::int32_t n,
+               const std::function<void(PhotoFactsRecord&)>& edit) {
+  DataSetBuilder b(dir);
+  PhotoFactsRecord p = b.ReadPhoto(n);
+  edit(p);
+  b.WritePhoto(n, p);
+}
+
+void SetHeaderField(const fs::path& file, std::size_t offset, std::int32_t value) {
+  std::vector<std::uint8_t> all = ReadBytes(file);
+  PutInt32(all, offset, value);
+  WriteBytes(file, all);
+}
+
+// In the sound set, slide record 17 (media 17) owns photo facts record 2 and
+// slide record 4 owns history record 2; history records 15 and 16 belong to
+// the deleted slide record 5.
+
 // Damage to the records: reported by name; a rebuild brings the index in
 // step with whatever the records now derive but leaves the records alone.
 INSTANTIATE_TEST_SUITE_P(
@@ -283,6 +301,147 @@ INSTANTIATE_TEST_SUITE_P(
                },
                ProblemKind::kHeader,
                "VRNXMAIN.DAT record 1: header: NextSlideSequence 3 is not above", false},
+        Damage{"MediaOutOfRange",
+               [](const fs::path& dir) { EditSlide(dir, 8, [](SlideRecord& s) { s.Media = 21; }); },
+               ProblemKind::kField, "VRNXMAIN.DAT record 8: field: Media is 21, not 1 to 20",
+               false},
+        Damage{"SlideDateCreatedBroken",
+               [](const fs::path& dir) {
+                 EditSlide(dir, 8, [](SlideRecord& s) { s.DateCreated = "3/87X"; });
+               },
+               ProblemKind::kField, "DateCreated \"3/87X\" is not of the form mm/yy", false},
+        Damage{"SlideYearNotThatOfDateCreated",
+               [](const fs::path& dir) {
+                 EditSlide(dir, 8, [](SlideRecord& s) { s.DateCreated = "03/70"; });
+               },
+               ProblemKind::kField, "does not carry the year of DateCreated \"03/70\"", false},
+        Damage{"SlideHeightNotANumber",
+               [](const fs::path& dir) { EditSlide(dir, 8, [](SlideRecord& s) { s.Height = "X"; }); },
+               ProblemKind::kField, "VRNXMAIN.DAT record 8: field: Height \"X", false},
+        Damage{"SlideWidthNotANumber",
+               [](const fs::path& dir) { EditSlide(dir, 8, [](SlideRecord& s) { s.Width = "X"; }); },
+               ProblemKind::kField, "VRNXMAIN.DAT record 8: field: Width \"X", false},
+        Damage{"SlideKeyWordsLowerCase",
+               [](const fs::path& dir) {
+                 EditSlide(dir, 8, [](SlideRecord& s) { s.KeyWords = "barn"; });
+               },
+               ProblemKind::kField, "record 8: field: KeyWords hold lower-case letters", false},
+        Damage{"SlideTitleLowerCase",
+               [](const fs::path& dir) {
+                 EditSlide(dir, 8, [](SlideRecord& s) { s.Title = "study"; });
+               },
+               ProblemKind::kField, "record 8: field: Title holds lower-case letters", false},
+        Damage{"SlideSequenceTwice",
+               [](const fs::path& dir) {
+                 const SlideRecord eight = DataSetBuilder(dir).ReadSlide(8);
+                 EditSlide(dir, 9, [&](SlideRecord& s) {
+                   s.SlideNumber = eight.SlideNumber;
+                   s.Subject = eight.Subject;
+                   s.Media = eight.Media;
+                   s.DateCreated = eight.DateCreated;
+                 });
+               },
+               ProblemKind::kField, "record 9: field: the slide sequence", false},
+        Damage{"SlidePhotoLinkToDeletedPhotoFacts",
+               [](const fs::path& dir) {
+                 EditPhoto(dir, 2, [](PhotoFactsRecord& p) { p.RecordNumber = 0; });
+               },
+               ProblemKind::kLink, "record 17: link: PhotoRecordNumber 2 names deleted photo facts",
+               true},
+        Damage{"SlidePhotoLinkToAnotherSlidesPhotoFacts",
+               [](const fs::path& dir) {
+                 EditSlide(dir, 18, [](SlideRecord& s) { s.PhotoRecordNumber = 2; });
+               },
+               ProblemKind::kLink,
+               "record 18: link: PhotoRecordNumber 2 names the photo facts of slide record 17",
+               false},
+        Damage{"PhotoFactsOnANonPhotographicSlide",
+               [](const fs::path& dir) { EditSlide(dir, 17, [](SlideRecord& s) {
+                   s.Media = 3;
+                   s.SlideNumber[10] = 'C';
+                 }); },
+               ProblemKind::kLink,
+               "record 17: link: the slide has photo facts but its Media 3 is not photographic",
+               true},
+        Damage{"SequenceCounterPastTheLast",
+               [](const fs::path& dir) { SetHeaderField(dir / "VRNXMAIN.DAT", 4, 100000); },
+               ProblemKind::kHeader, "NextSlideSequence 100000 is past the last sequence", true},
+        Damage{"RecordCounterBelowTwo",
+               [](const fs::path& dir) { SetHeaderField(dir / "VRNXLOG.DAT", 0, 1); },
+               ProblemKind::kHeader, "VRNXLOG.DAT record 1: header: NextRecordNumber is 1", false},
+        Damage{"RecordPastTheCounter",
+               [](const fs::path& dir) { SetHeaderField(dir / "VRNXCAMR.DAT", 0, 9); },
+               ProblemKind::kPastCounter, "VRNXCAMR.DAT record 9: past counter", true},
+        Damage{"HistorySubjectOutOfRange",
+               [](const fs::path& dir) {
+                 EditHistory(dir, 2, [](HistoryRecord& h) { h.Subject = 13; });
+               },
+               ProblemKind::kField, "VRNXLOG.DAT record 2: field: Subject is 13, not 1 to 12",
+               true},
+        Damage{"HistoryMediaOutOfRange",
+               [](const fs::path& dir) { EditHistory(dir, 2, [](HistoryRecord& h) { h.Media = 21; }); },
+               ProblemKind::kField, "VRNXLOG.DAT record 2: field: Media is 21, not 1 to 20", true},
+        Damage{"HistoryPlaceBlank",
+               [](const fs::path& dir) { EditHistory(dir, 2, [](HistoryRecord& h) { h.Place = ""; }); },
+               ProblemKind::kField, "VRNXLOG.DAT record 2: field: Place is blank", false},
+        Damage{"HistoryZipNotDigits",
+               [](const fs::path& dir) { EditHistory(dir, 2, [](HistoryRecord& h) { h.Zip = "1 2"; }); },
+               ProblemKind::kField, "VRNXLOG.DAT record 2: field: Zip \"1 2", false},
+        Damage{"HistoryFollowUpDateBroken",
+               [](const fs::path& dir) {
+                 EditHistory(dir, 2, [](HistoryRecord& h) { h.FollowUpDate = "13/45/92"; });
+               },
+               ProblemKind::kField, "FollowUpDate \"13/45/92\" is neither blank nor a date",
+               false},
+        Damage{"HistoryAmountNotANumber",
+               [](const fs::path& dir) { EditHistory(dir, 2, [](HistoryRecord& h) { h.Amount = "X"; }); },
+               ProblemKind::kField, "VRNXLOG.DAT record 2: field: Amount \"X", false},
+        Damage{"HistoryRecordNumberWrong",
+               [](const fs::path& dir) {
+                 EditHistory(dir, 2, [](HistoryRecord& h) { h.RecordNumber = 7; });
+               },
+               ProblemKind::kField, "VRNXLOG.DAT record 2: field: RecordNumber is 7", false},
+        Damage{"HistoryNamingNoFiledSlide",
+               [](const fs::path& dir) {
+                 EditHistory(dir, 2, [](HistoryRecord& h) { h.SlideRecordNumber = 1; });
+               },
+               ProblemKind::kLink, "record 2: link: SlideRecordNumber 1 names no filed record",
+               false},
+        Damage{"HistorySlideNumberNotTheSlides",
+               [](const fs::path& dir) {
+                 const SlideRecord other = DataSetBuilder(dir).ReadSlide(8);
+                 EditHistory(dir, 2, [&](HistoryRecord& h) { h.SlideNumber = other.SlideNumber; });
+               },
+               ProblemKind::kLink, "is not that of slide record 4", false},
+        Damage{"LiveHistoryOfADeletedSlide",
+               [](const fs::path& dir) {
+                 EditHistory(dir, 15, [](HistoryRecord& h) { h.RecordNumber = 15; });
+               },
+               ProblemKind::kLink, "VRNXLOG.DAT record 15: link: the record is live but its slide",
+               true},
+        Damage{"HistoryCopyDiffersFromTheSlide",
+               [](const fs::path& dir) {
+                 EditSlide(dir, 4, [](SlideRecord& s) {
+                   s.Subject = 1 + s.Subject % 12;
+                   s.SlideNumber[9] = static_cast<char>('@' + s.Subject);
+                 });
+               },
+               ProblemKind::kLink, "VRNXLOG.DAT record 2: link: the copy of the slide number",
+               true},
+        Damage{"PhotoFactsNotLinkedBack",
+               [](const fs::path& dir) {
+                 EditSlide(dir, 17, [](SlideRecord& s) { s.PhotoRecordNumber = 0; });
+               },
+               ProblemKind::kLink, "VRNXCAMR.DAT record 2: link: slide record 17 does not link back",
+               false},
+        Damage{"PhotoFactsCopyDiffersFromTheSlide",
+               [](const fs::path& dir) {
+                 EditPhoto(dir, 2, [](PhotoFactsRecord& p) {
+                   p.SlideNumber[10] = p.SlideNumber[10] == 'A' ? 'B' : 'A';
+                 });
+               },
+               ProblemKind::kLink, "VRNXCAMR.DAT record 2: link: the copy of the slide number",
+               true},
         Damage{
             "RecordsMissingFromTheEnd",
             [](const fs::path& dir) {
