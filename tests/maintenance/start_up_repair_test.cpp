@@ -381,6 +381,51 @@ TEST_F(StartUpRepair, AHistoryFiledPastItsCounterIsTakenIn) {
   ExpectSound();
 }
 
+TEST_F(StartUpRepair, AnIncompleteHistoryPastItsCounterIsSetAside) {
+  BuildSet();
+  {
+    DataSetBuilder b(dir.path());
+    EXPECT_EQ(b.AddHistory(4, 3, "06/01/92", "A BUYER", "", {1, false}), 7);
+    HistoryRecord torn = b.ReadHistory(7);
+    torn.EventDate = "  /  /  ";  // half of it never reached the disk
+    b.WriteHistory(7, torn);
+  }
+  const RepairOutcome outcome = Start();
+  ASSERT_TRUE(outcome.repaired);
+  EXPECT_TRUE(display.Showed("VRNXLOG.DAT record 7: an incomplete history record past the"))
+      << display.All();
+  EXPECT_EQ(session_->NextHistoryRecord, 8);
+  EXPECT_EQ(session_->histories.Read(7).RecordNumber, 0);
+  EXPECT_EQ(session_->histories.Read(7).Place.substr(0, 7), "A BUYER");  // the bytes are kept
+  EXPECT_EQ(Find(kHistoryKindYearIndex, "392"), 0);
+  ExpectSound();
+}
+
+TEST_F(StartUpRepair, IncompletePhotoFactsPastTheCounterAreSetAsideAndTheSlideUnlinked) {
+  BuildSet();
+  {
+    DataSetBuilder b(dir.path());
+    DataSetBuilder::Slide typed;
+    typed.media = 17;
+    const std::int32_t slide = b.AddSlide(typed);
+    // Killed after the slide was linked, before the counter; the photo
+    // record's slide number never reached the disk.
+    EXPECT_EQ(b.AddPhoto(slide, "LEICA", true, {0, false}), 3);
+    PhotoFactsRecord torn = b.ReadPhoto(3);
+    torn.SlideNumber = std::string(11, ' ');
+    b.WritePhoto(3, torn);
+  }
+  const RepairOutcome outcome = Start();
+  ASSERT_TRUE(outcome.repaired);
+  EXPECT_TRUE(display.Showed("VRNXCAMR.DAT record 3: an incomplete photo facts record past the"))
+      << display.All();
+  EXPECT_EQ(session_->NextPhotoRecord, 4);
+  EXPECT_EQ(session_->photos.Read(3).RecordNumber, 0);
+  EXPECT_EQ(session_->slides.Read(12).PhotoRecordNumber, 0);
+  EXPECT_EQ(Find(kPhotoSlideIndex, "00011"), 0);
+  ExpectSound();
+}
+
 TEST_F(StartUpRepair, PhotoFactsFiledPastTheCounterAreTakenInAndLinked) {
   BuildSet();
   {
