@@ -8,6 +8,8 @@
 
 #include "histories/history_form.h"
 #include "history_test_support.h"
+#include "index/index_engine.h"
+#include "index/index_file.h"
 #include "platform/bytes.h"
 
 namespace varnolix {
@@ -156,6 +158,33 @@ TEST(HistoryFiling, AFullIndexFileRefusesTheHistoryBeforeAnythingIsWritten) {
             "Its node records are used up: varnolix-tool rebuild-index frees room.");
   EXPECT_EQ(f.Bytes("VRNXLOG.DAT"), before);
   EXPECT_EQ(f.session().CurrentHistoryRecord, 2);
+}
+
+// A history's three keys may each need a node per level: the filing needs
+// room for three times the deepest tree, and no more.
+TEST(HistoryFiling, TheRoomCheckAsksForExactlyThreeKeys) {
+  constexpr int kNeeded = 3 * IndexEngine::kMaxLevels;
+  for (const int nodesLeft : {kNeeded - 1, kNeeded}) {
+    SCOPED_TRACE(nodesLeft);
+    FilingFixture f;
+    f.session().ShutDown();
+    auto index = f.Bytes("VRNXMAIN.IDX");
+    PutInt16(index, 18, static_cast<std::int16_t>(IndexFile::kMaxNodeRecord - nodesLeft + 1));
+    testing::WriteBytes(f.dir / "VRNXMAIN.IDX", index);
+    f.Reopen();
+
+    f.session().slide = f.session().slides.Read(3);
+    f.FillForm(1, "04/15/89");
+    const std::optional<std::string> problem = FileHistory(f.session());
+    if (nodesLeft < kNeeded) {
+      ASSERT_TRUE(problem.has_value());
+      EXPECT_EQ(problem->rfind("The index file VRNXMAIN.IDX is full", 0), 0u) << *problem;
+      EXPECT_EQ(f.session().CurrentHistoryRecord, 2);
+    } else {
+      EXPECT_EQ(problem, std::nullopt);
+      EXPECT_EQ(f.session().CurrentHistoryRecord, 3);
+    }
+  }
 }
 
 TEST(HistoryFiling, AHeaderLeftBehindTheFileNeverMakesAHistoryOverwriteAFiledOne) {
