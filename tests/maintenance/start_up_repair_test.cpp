@@ -456,12 +456,15 @@ TEST_F(StartUpRepair, AnInterruptedSlideDeletionIsFinished) {
   ASSERT_TRUE(outcome.repaired);
   EXPECT_TRUE(display.Showed("history of the deleted slide 91-00004-CE: the interrupted deletion"))
       << display.All();
+  int histories = 0;
   for (std::int64_t h = 2; h < session_->NextHistoryRecord; ++h) {
     const HistoryRecord r = session_->histories.Read(h);
     if (r.SlideRecordNumber == 5) {
+      ++histories;
       EXPECT_EQ(r.RecordNumber, 0) << "history " << h;
     }
   }
+  EXPECT_EQ(histories, 3);
   EXPECT_EQ(Find(kHistorySlideIndex, "00004"), 0);
   EXPECT_EQ(Find(kKeyWordIndex, "*D*"), 5);
   ExpectSound();
@@ -483,12 +486,15 @@ TEST_F(StartUpRepair, HistoriesOfAnInterruptedSlideEditGetTheNewSlideNumber) {
   }
   const RepairOutcome outcome = Start();
   ASSERT_TRUE(outcome.repaired);
+  int histories = 0;
   for (std::int64_t h = 2; h < session_->NextHistoryRecord; ++h) {
     const HistoryRecord r = session_->histories.Read(h);
     if (r.SlideRecordNumber == 5) {
+      ++histories;
       EXPECT_EQ(r.SlideNumber, "95-00004-CE") << "history " << h;
     }
   }
+  EXPECT_EQ(histories, 2);
   ExpectSound();
 }
 
