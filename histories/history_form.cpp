@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "screen/form_editor.h"
 #include "screen/screen_kit.h"
 #include "session/session.h"
 
@@ -66,15 +67,8 @@ CommandLine CommandLineFor(HistoryFormUse use, int kind) {
   }
 }
 
-struct FieldLayout {
-  int row, col, width;
-  const char* type;
-  const char* mask;
-  int left, right, up, down;
-};
-
 // Field 0 is not a field.
-constexpr std::array<FieldLayout, history_field::kCount + 1> kFields{{
+constexpr std::array<FormFieldLayout, history_field::kCount + 1> kFields{{
     {0, 0, 0, "", "", 0, 0, 0, 0},
     {2, 54, 11, "U", "", 0, 2, 0, 2},
     {6, 15, 38, "U", "", 1, 3, 1, 3},
@@ -125,22 +119,7 @@ void DrawHistoryForm(Session& session, HistoryFormUse use) {
     PutLabel(ui, 20, 17, "Use arrow keys to make entries/corrections");
   PutLabel(ui, 22, 29, "Select Option ==>");
 
-  FormFieldTable& form = ui.form;
-  form.FieldCount = history_field::kCount;
-  for (int f = 1; f <= history_field::kCount; ++f) {
-    const FieldLayout& layout = kFields[static_cast<std::size_t>(f)];
-    form.FieldRow[f] = layout.row;
-    form.FieldCol[f] = layout.col;
-    form.FieldWidth[f] = layout.width;
-    form.FieldType[f] = layout.type;
-    form.FieldMask[f] = layout.mask;
-    form.FieldLeft[f] = layout.left;
-    form.FieldRight[f] = layout.right;
-    form.FieldUp[f] = layout.up;
-    form.FieldDown[f] = layout.down;
-    form.OptionLetters[f].clear();
-  }
-  form.OptionLetters[history_field::kCommand] = OptionLettersFor(use, kind);
+  LoadFormTable(ui.form, kFields, OptionLettersFor(use, kind));
 }
 
 }  // namespace varnolix

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
 #include "session/session.h"
@@ -38,53 +39,30 @@ constexpr Label kLabels[] = {
     {18, 3, "Comment/Date/etc. "},
 };
 
-struct Field {
-  int row, col, width;
-  const char* type;
-  int left, right, up, down;
-};
-
 // Indexed by field number. The fact fields have the widths of their record
 // fields, so what fits on the form fits in the record.
-constexpr Field kFields[photo_form::kFieldCount + 1] = {
+constexpr FormFieldLayout kFields[photo_form::kFieldCount + 1] = {
     {},
-    {2, 44, 11, "U", 0, 2, 0, 2},       // slide number
-    {6, 10, 21, "U", 1, 3, 1, 5},       // Camera
-    {6, 38, 17, "A", 2, 4, 2, 5},       // Lens
-    {6, 64, 14, "U", 3, 5, 2, 5},       // Filter
-    {8, 8, 27, "U", 4, 6, 2, 8},        // Film
-    {8, 44, 5, "A", 5, 7, 5, 8},        // FStop
-    {8, 62, 12, "A", 6, 8, 5, 8},       // Exposure
-    {10, 14, 27, "U", 7, 9, 5, 10},     // ZoneInfo
-    {10, 50, 28, "U", 8, 10, 8, 10},    // Lights
-    {12, 18, 21, "U", 9, 11, 8, 13},    // FilmDeveloper
-    {12, 47, 5, "A", 10, 12, 10, 13},   // DeveloperTemp
-    {12, 60, 18, "A", 11, 13, 10, 13},  // DeveloperTime
-    {14, 9, 35, "U", 12, 14, 10, 15},   // Paper
-    {14, 57, 21, "U", 13, 15, 13, 15},  // PaperDeveloper
-    {16, 12, 21, "U", 14, 16, 13, 18},  // Enlarger
-    {16, 42, 5, "A", 15, 17, 15, 18},   // EnlargerFStop
-    {16, 55, 23, "A", 16, 18, 15, 18},  // EnlargerTime
-    {18, 25, 53, "U", 17, 19, 15, 19},  // Comment
-    {23, 47, 1, "C", 18, 0, 18, 0},     // command
+    {2, 44, 11, "U", "", 0, 2, 0, 2},       // slide number
+    {6, 10, 21, "U", "", 1, 3, 1, 5},       // Camera
+    {6, 38, 17, "A", "", 2, 4, 2, 5},       // Lens
+    {6, 64, 14, "U", "", 3, 5, 2, 5},       // Filter
+    {8, 8, 27, "U", "", 4, 6, 2, 8},        // Film
+    {8, 44, 5, "A", "", 5, 7, 5, 8},        // FStop
+    {8, 62, 12, "A", "", 6, 8, 5, 8},       // Exposure
+    {10, 14, 27, "U", "", 7, 9, 5, 10},     // ZoneInfo
+    {10, 50, 28, "U", "", 8, 10, 8, 10},    // Lights
+    {12, 18, 21, "U", "", 9, 11, 8, 13},    // FilmDeveloper
+    {12, 47, 5, "A", "", 10, 12, 10, 13},   // DeveloperTemp
+    {12, 60, 18, "A", "", 11, 13, 10, 13},  // DeveloperTime
+    {14, 9, 35, "U", "", 12, 14, 10, 15},   // Paper
+    {14, 57, 21, "U", "", 13, 15, 13, 15},  // PaperDeveloper
+    {16, 12, 21, "U", "", 14, 16, 13, 18},  // Enlarger
+    {16, 42, 5, "A", "", 15, 17, 15, 18},   // EnlargerFStop
+    {16, 55, 23, "A", "", 16, 18, 15, 18},  // EnlargerTime
+    {18, 25, 53, "U", "", 17, 19, 15, 19},  // Comment
+    {23, 47, 1, "C", "", 18, 0, 18, 0},     // command
 };
-
-void LoadTable(FormFieldTable& form) {
-  form.FieldCount = photo_form::kFieldCount;
-  for (int f = 1; f <= photo_form::kFieldCount; ++f) {
-    const Field& field = kFields[f];
-    form.FieldRow[f] = field.row;
-    form.FieldCol[f] = field.col;
-    form.FieldWidth[f] = field.width;
-    form.FieldType[f] = field.type;
-    form.FieldMask[f].clear();
-    form.FieldLeft[f] = field.left;
-    form.FieldRight[f] = field.right;
-    form.FieldUp[f] = field.up;
-    form.FieldDown[f] = field.down;
-  }
-  form.OptionLetters[photo_form::kCommandField] = photo_form::kCommandLetters;
-}
 
 // The record being edited, in its fields and on the screen.
 void ShowRecord(Session& session) {
@@ -121,7 +99,7 @@ void DrawPhotoForm(Session& session, PhotoFormFill fill, bool fromSlideEntry) {
   PutLabel(ui, 21, 18, "Use arrow keys to make entries/corrections");
   PutLabel(ui, 23, 28, "Select Option ==>");
 
-  LoadTable(ui.form);
+  LoadFormTable(ui.form, kFields, photo_form::kCommandLetters);
   if (fill == PhotoFormFill::kStored) {
     ShowRecord(session);
   } else {

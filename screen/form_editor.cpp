@@ -143,6 +143,25 @@ FormResult RunFields(Ui& ui, const FormSetup& setup, int count) {
 
 }  // namespace
 
+void LoadFormTable(FormFieldTable& form, std::span<const FormFieldLayout> fields,
+                   std::string_view commandLetters) {
+  form.FieldCount = static_cast<int>(fields.size()) - 1;
+  for (int f = 1; f <= form.FieldCount; ++f) {
+    const FormFieldLayout& layout = fields[static_cast<std::size_t>(f)];
+    form.FieldRow[f] = layout.row;
+    form.FieldCol[f] = layout.col;
+    form.FieldWidth[f] = layout.width;
+    form.FieldType[f] = layout.type;
+    form.FieldMask[f] = layout.mask;
+    form.OptionLetters[f].clear();
+    form.FieldLeft[f] = layout.left;
+    form.FieldRight[f] = layout.right;
+    form.FieldUp[f] = layout.up;
+    form.FieldDown[f] = layout.down;
+  }
+  form.OptionLetters[form.FieldCount] = std::string(commandLetters);
+}
+
 void ClearFormTable(Ui& ui) {
   FormFieldTable& form = ui.form;
   for (int f = 1; f <= FormFieldTable::kCapacity; ++f) {

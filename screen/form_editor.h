@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "screen/field_editor.h"
 #include "screen/ui.h"
@@ -74,6 +76,22 @@ struct FormSetup {
   std::string title;
   FieldCheck check;  // none: every value is accepted
 };
+
+// Where a form's field sits, what it takes and where the arrow keys lead
+// from it. A form's table of these is indexed by field number (0 is not a
+// field) and its last field is the command field.
+struct FormFieldLayout {
+  int row, col, width;
+  const char* type;
+  const char* mask;
+  int left, right, up, down;
+};
+
+// Loads a form's fields into the form table: FieldCount, the positions, types,
+// masks and navigation of every field, and `commandLetters` as the options of
+// the command field (the other fields take none). Values are kept.
+void LoadFormTable(FormFieldTable& form, std::span<const FormFieldLayout> fields,
+                   std::string_view commandLetters);
 
 // Empties the type, mask and option columns of every field. Values, previous
 // values, the positions, the navigation columns and FieldCount are kept, so a

@@ -3,21 +3,15 @@
 #include <string>
 
 #include "records/lists.h"
+#include "screen/form_editor.h"
 #include "screen/screen_kit.h"
 #include "session/session.h"
 
 namespace varnolix {
 namespace {
 
-struct FieldLayout {
-  int row, col, width;
-  const char* type;
-  const char* mask;
-  int left, right, up, down;
-};
-
 // Indexed by field number; 0 is not a field.
-constexpr FieldLayout kFields[slide_field::kCount + 1] = {
+constexpr FormFieldLayout kFields[slide_field::kCount + 1] = {
     {},
     {4, 24, 5, "P", "  /  ", 0, 2, 0, 4},
     {4, 49, 4, "N", "", 1, 3, 1, 4},
@@ -84,22 +78,7 @@ void DrawSlideForm(Session& session, SlideFormUse use) {
     PutLabel(ui, 21, 17, "Use arrow keys to make entries/corrections");
   PutLabel(ui, 23, 27, "Select Option ==>");
 
-  FormFieldTable& form = ui.form;
-  form.FieldCount = slide_field::kCount;
-  for (int f = 1; f <= slide_field::kCount; ++f) {
-    const FieldLayout& l = kFields[f];
-    form.FieldRow[f] = l.row;
-    form.FieldCol[f] = l.col;
-    form.FieldWidth[f] = l.width;
-    form.FieldType[f] = l.type;
-    form.FieldMask[f] = l.mask;
-    form.OptionLetters[f].clear();
-    form.FieldLeft[f] = l.left;
-    form.FieldRight[f] = l.right;
-    form.FieldUp[f] = l.up;
-    form.FieldDown[f] = l.down;
-  }
-  form.OptionLetters[slide_field::kCommand] = options;
+  LoadFormTable(ui.form, kFields, options);
 }
 
 }  // namespace varnolix
