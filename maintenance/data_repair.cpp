@@ -5,6 +5,10 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "maintenance/record_rules.h"
 #include "platform/fatal_error.h"
@@ -35,111 +39,102 @@ bool IsLiveSlideOf(const DataSet& data, std::int64_t slideRecord, std::string_vi
   return s.RecordNumber() == slideRecord && SameSequence(s.SlideNumber(), slideNumber);
 }
 
-void TakeInSlides(DataSet& data, DataRepair& repair) {
-  auto& f = data.slides;
+// Takes in, one by one, the records past the header's counter of a file
+// that an interrupted run left there: a whole one (`whole`) is taken in,
+// `takeIn` doing what else it needs and naming it; any other is set aside,
+// marked deleted in place, `setAside` undoing what pointed at it. The counter
+// moves past each, and `counted` sees each record once the counter has.
+template <typename File, typename Whole, typename TakeIn, typename SetAside, typename Counted>
+void TakeInPastCounter(File& f, std::string_view kind, std::set<std::int64_t>& writes,
+                       bool& headerChanged, DataRepair& repair, Whole whole, TakeIn takeIn,
+                       SetAside setAside, Counted counted) {
   if (!f.HasHeader() || f.header.NextRecordNumber < 2) return;
   while (f.header.NextRecordNumber <= f.wholeRecords) {
     const std::int64_t n = f.header.NextRecordNumber;
-    SlideRecord s = f.At(n);
-    const int sequence = SlideNumber::SequenceValue(s.SlideNumber);
-    const bool whole = s.RecordNumber == n && n <= kMaxIndexedRecord &&
-                       sequence == f.header.NextSlideSequence && s.Subject >= 1 &&
-                       s.Subject <= kSubjectCount && s.Media >= 1 && s.Media <= kMediaCount &&
-                       SlideNumberProblem(s.SlideNumber, s.Subject, s.Media).empty();
-    if (whole) {
-      repair.affected.push_back({f.name, n,
-                                 "slide " + TrimRight(s.SlideNumber) +
-                                     ": filed when the program was interrupted; taken in"});
-    } else {
-      if (s.RecordNumber != 0) {
-        s.RecordNumber = 0;
-        f.Set(n, s);
-        repair.slideWrites.insert(n);
-      }
+    auto record = f.At(n);
+    if (record.RecordNumber == n && n <= kMaxIndexedRecord && whole(record)) {
+      std::string what = takeIn(n, record);
       repair.affected.push_back(
-          {f.name, n,
-           "an incomplete slide record past the header's counter; set aside (kept in the file, "
-           "marked deleted)"});
+          {f.name, n, std::move(what) + ": filed when the program was interrupted; taken in"});
+    } else {
+      if (record.RecordNumber != 0) {
+        record.RecordNumber = 0;
+        f.Set(n, record);
+        writes.insert(n);
+      }
+      setAside(n, record);
+      repair.affected.push_back({f.name, n,
+                                 "an incomplete " + std::string(kind) +
+                                     " record past the header's counter; set aside (kept in the "
+                                     "file, marked deleted)"});
     }
     f.header.NextRecordNumber = static_cast<std::int32_t>(n + 1);
-    if (sequence >= f.header.NextSlideSequence) f.header.NextSlideSequence = sequence + 1;
-    repair.slideHeader = true;
+    counted(record);
+    headerChanged = true;
   }
+}
+
+void TakeInSlides(DataSet& data, DataRepair& repair) {
+  auto& f = data.slides;
+  TakeInPastCounter(
+      f, "slide", repair.slideWrites, repair.slideHeader, repair,
+      [&](const SlideRecord& s) {
+        return SlideNumber::SequenceValue(s.SlideNumber) == f.header.NextSlideSequence &&
+               s.Subject >= 1 && s.Subject <= kSubjectCount && s.Media >= 1 &&
+               s.Media <= kMediaCount &&
+               SlideNumberProblem(s.SlideNumber, s.Subject, s.Media).empty();
+      },
+      [](std::int64_t, const SlideRecord& s) { return "slide " + TrimRight(s.SlideNumber); },
+      [](std::int64_t, const SlideRecord&) {},
+      [&](const SlideRecord& s) {
+        const int sequence = SlideNumber::SequenceValue(s.SlideNumber);
+        if (sequence >= f.header.NextSlideSequence) f.header.NextSlideSequence = sequence + 1;
+      });
 }
 
 void TakeInHistories(DataSet& data, DataRepair& repair) {
-  auto& f = data.histories;
-  if (!f.HasHeader() || f.header.NextRecordNumber < 2) return;
-  while (f.header.NextRecordNumber <= f.wholeRecords) {
-    const std::int64_t n = f.header.NextRecordNumber;
-    HistoryRecord h = f.At(n);
-    const bool whole = h.RecordNumber == n && n <= kMaxIndexedRecord && h.Kind >= 1 &&
-                       h.Kind <= 5 && IsEventDate(h.EventDate) &&
-                       IsLiveSlideOf(data, h.SlideRecordNumber, h.SlideNumber);
-    if (whole) {
-      repair.affected.push_back({f.name, n,
-                                 "history of slide " + TrimRight(h.SlideNumber) +
-                                     ": filed when the program was interrupted; taken in"});
-    } else {
-      if (h.RecordNumber != 0) {
-        h.RecordNumber = 0;
-        f.Set(n, h);
-        repair.historyWrites.insert(n);
-      }
-      repair.affected.push_back(
-          {f.name, n,
-           "an incomplete history record past the header's counter; set aside (kept in the file, "
-           "marked deleted)"});
-    }
-    f.header.NextRecordNumber = static_cast<std::int32_t>(n + 1);
-    repair.historyHeader = true;
-  }
+  TakeInPastCounter(
+      data.histories, "history", repair.historyWrites, repair.historyHeader, repair,
+      [&](const HistoryRecord& h) {
+        return h.Kind >= 1 && h.Kind <= 5 && IsEventDate(h.EventDate) &&
+               IsLiveSlideOf(data, h.SlideRecordNumber, h.SlideNumber);
+      },
+      [](std::int64_t, const HistoryRecord& h) {
+        return "history of slide " + TrimRight(h.SlideNumber);
+      },
+      [](std::int64_t, const HistoryRecord&) {}, [](const HistoryRecord&) {});
 }
 
 void TakeInPhotos(DataSet& data, DataRepair& repair) {
-  auto& f = data.photos;
-  if (!f.HasHeader() || f.header.NextRecordNumber < 2) return;
-  while (f.header.NextRecordNumber <= f.wholeRecords) {
-    const std::int64_t n = f.header.NextRecordNumber;
-    PhotoFactsRecord p = f.At(n);
-    const bool slideLive = IsLiveSlideOf(data, p.SlideRecordNumber, p.SlideNumber);
-    SlideRecord slide = slideLive ? data.slides.At(p.SlideRecordNumber) : SlideRecord();
-    const bool whole = p.RecordNumber == n && n <= kMaxIndexedRecord && slideLive &&
-                       (slide.PhotoRecordNumber == 0 || slide.PhotoRecordNumber == n) &&
-                       IsPhotoMedium(slide.Media);
-    if (whole) {
-      if (slide.PhotoRecordNumber == 0) {
-        slide.PhotoRecordNumber = static_cast<std::int32_t>(n);
-        data.slides.Set(p.SlideRecordNumber, slide);
-        repair.slideWrites.insert(p.SlideRecordNumber);
-      }
-      repair.affected.push_back({f.name, n,
-                                 "photo facts of slide " + TrimRight(p.SlideNumber) +
-                                     ": filed when the program was interrupted; taken in"});
-    } else {
-      if (p.RecordNumber != 0) {
-        p.RecordNumber = 0;
-        f.Set(n, p);
-        repair.photoWrites.insert(n);
-      }
-      // A slide already linked to the set-aside record would point at
-      // nothing filed.
-      if (data.slides.IsFiled(p.SlideRecordNumber)) {
+  TakeInPastCounter(
+      data.photos, "photo facts", repair.photoWrites, repair.photoHeader, repair,
+      [&](const PhotoFactsRecord& p) {
+        if (!IsLiveSlideOf(data, p.SlideRecordNumber, p.SlideNumber)) return false;
+        const SlideRecord slide = data.slides.At(p.SlideRecordNumber);
+        return (slide.PhotoRecordNumber == 0 || slide.PhotoRecordNumber == p.RecordNumber) &&
+               IsPhotoMedium(slide.Media);
+      },
+      [&](std::int64_t n, const PhotoFactsRecord& p) {
+        SlideRecord slide = data.slides.At(p.SlideRecordNumber);
+        if (slide.PhotoRecordNumber == 0) {
+          slide.PhotoRecordNumber = static_cast<std::int32_t>(n);
+          data.slides.Set(p.SlideRecordNumber, slide);
+          repair.slideWrites.insert(p.SlideRecordNumber);
+        }
+        return "photo facts of slide " + TrimRight(p.SlideNumber);
+      },
+      [&](std::int64_t n, const PhotoFactsRecord& p) {
+        // A slide already linked to the set-aside record would point at
+        // nothing filed.
+        if (!data.slides.IsFiled(p.SlideRecordNumber)) return;
         SlideRecord s = data.slides.At(p.SlideRecordNumber);
         if (IsLive(s, p.SlideRecordNumber) && s.PhotoRecordNumber == n) {
           s.PhotoRecordNumber = 0;
           data.slides.Set(p.SlideRecordNumber, s);
           repair.slideWrites.insert(p.SlideRecordNumber);
         }
-      }
-      repair.affected.push_back(
-          {f.name, n,
-           "an incomplete photo facts record past the header's counter; set aside (kept in the "
-           "file, marked deleted)"});
-    }
-    f.header.NextRecordNumber = static_cast<std::int32_t>(n + 1);
-    repair.photoHeader = true;
-  }
+      },
+      [](const PhotoFactsRecord&) {});
 }
 
 // Whether slideRecord is a filed deleted slide of the same sequence as
