@@ -369,15 +369,20 @@ void IndexEngine::Get(IndexRequest& r) {
   ReadCurrentKey(r);
 }
 
-void IndexEngine::Insert(IndexRequest& r) {
+bool IndexEngine::TakeKeyToChange(IndexRequest& r) {
   r.KEY.clear();
   r.LOCATE = 0;
   const std::size_t textLength = r.NKEY.size() - (r.MULTKEY == 1 ? kSuffixLength : 0);
   if (textLength > kMaxKeyText || r.IndexRecNo < 1) {
     r.IndexStatus = kIndexStatusRefused;
-    return;
+    return false;
   }
   r.IKEY = r.NKEY;
+  return true;
+}
+
+void IndexEngine::Insert(IndexRequest& r) {
+  if (!TakeKeyToChange(r)) return;
   const std::string key = r.NKEY;
   const std::int16_t v = r.IndexRecNo;
   if (file_.Root(ain_) == 0 && file_.NodesLeft() < 1) {
@@ -502,14 +507,7 @@ void IndexEngine::SplitAndPropagate(std::string_view key, std::int16_t v) {
 }
 
 void IndexEngine::Delete(IndexRequest& r) {
-  r.KEY.clear();
-  r.LOCATE = 0;
-  const std::size_t textLength = r.NKEY.size() - (r.MULTKEY == 1 ? kSuffixLength : 0);
-  if (textLength > kMaxKeyText || r.IndexRecNo < 1) {
-    r.IndexStatus = kIndexStatusRefused;
-    return;
-  }
-  r.IKEY = r.NKEY;
+  if (!TakeKeyToChange(r)) return;
   const std::string key = r.NKEY;
   if (file_.Root(ain_) == 0 && file_.NodesLeft() < 1) return;  // nothing stored, no room for a root
   if (!Descend(key)) return;

@@ -74,6 +74,10 @@ class IndexEngine {
   void Next(IndexRequest& r);
   void Previous(IndexRequest& r);
   void Get(IndexRequest& r);
+  // What Insert and Delete do first: KEY and LOCATE cleared, NKEY taken as
+  // IKEY; false, with IndexStatus refused, for a key text too long or a
+  // record number below 1.
+  bool TakeKeyToChange(IndexRequest& r);
   void Insert(IndexRequest& r);
   void Delete(IndexRequest& r);
 
