@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/damaged_files.h"
 #include "maintenance/data_set.h"
 #include "maintenance/data_set_builder.h"
 #include "maintenance/import.h"
@@ -28,6 +29,7 @@
 namespace varnolix {
 namespace {
 
+using testing::DamageEveryFile;
 using testing::DataSetBuilder;
 using testing::ReadBytes;
 using testing::RunInChild;
@@ -287,28 +289,6 @@ TEST_F(ImportCommit, ADataFileThatIsASymbolicLinkIsReplacedThroughItsTarget) {
   EXPECT_EQ(ReadBytes(elsewhere / "slides.dat"), after.at("VRNXMAIN.DAT"));
   EXPECT_TRUE(CheckDataDirectory(base.path()).Sound());
   EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.path()), fs::directory_iterator()), 1);
-}
-
-// A start-up repair that writes every file: a slide filed when the program
-// was killed (taken in), a history naming a slide record past the counter
-// (set aside), a slide whose photo link names a record past the end of
-// VRNXCAMR.DAT (relinked), and a partial record at the end of VRNXCAMR.DAT
-// (saved beside it).
-void DamageEveryFile(const fs::path& dir) {
-  {
-    DataSetBuilder b(dir);
-    DataSetBuilder::Slide typed;
-    typed.title = "FILED WHEN KILLED";
-    b.AddSlide(typed, {-1, false});
-    HistoryRecord h = b.ReadHistory(2);
-    h.SlideRecordNumber = 30;
-    b.WriteHistory(2, h);
-    SlideRecord s = b.ReadSlide(4);
-    ASSERT_EQ(s.Media, 18);
-    s.PhotoRecordNumber = 50;
-    b.WriteSlide(4, s);
-  }
-  std::ofstream(dir / "VRNXCAMR.DAT", std::ios::binary | std::ios::app) << "TORN BYTES";
 }
 
 TEST(StartUpRepairCommit, InterruptedAtEachStepLeavesTheOldSetOrTheNewOne) {

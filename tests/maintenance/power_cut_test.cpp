@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/damaged_files.h"
 #include "maintenance/data_set.h"
 #include "maintenance/data_set_builder.h"
 #include "maintenance/import.h"
@@ -43,6 +44,7 @@ namespace varnolix {
 namespace {
 
 using testing::CutStates;
+using testing::DamageEveryFile;
 using testing::DataSetBuilder;
 using testing::FileImages;
 using testing::FileOp;
@@ -355,30 +357,6 @@ FileImages ReadAllFiles(const fs::path& dir) {
     images[name] = testing::ReadBytes(entry.path());
   }
   return images;
-}
-
-// The files of an interrupted run (a slide filed when the run was killed, a
-// history naming a slide record past the slide file's counter, a photo link
-// past the end of VRNXCAMR.DAT, a torn last record there): the start-up
-// repair replaces the three data files and the index as one change, and
-// saves the torn bytes beside them.
-void DamageEveryFile(const fs::path& dir) {
-  {
-    DataSetBuilder b(dir);
-    DataSetBuilder::Slide typed;
-    typed.title = "FILED WHEN CUT";
-    b.AddSlide(typed, {-1, false});
-    HistoryRecord h = b.ReadHistory(2);
-    h.SlideRecordNumber = 30;
-    b.WriteHistory(2, h);
-    SlideRecord s = b.ReadSlide(4);
-    ASSERT_EQ(s.Media, 18);
-    s.PhotoRecordNumber = 50;
-    b.WriteSlide(4, s);
-  }
-  std::vector<std::uint8_t> photos = testing::ReadBytes(dir / "VRNXCAMR.DAT");
-  for (const char c : std::string("TORN BYTES")) photos.push_back(static_cast<std::uint8_t>(c));
-  testing::WriteBytes(dir / "VRNXCAMR.DAT", photos);
 }
 
 // A change of several files that a run makes: on the files of dir, through fs.
