@@ -1,6 +1,8 @@
 #include "session/session.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "index/key_catalogue.h"
 #include "platform/fatal_error.h"
@@ -69,6 +71,15 @@ void Session::ShowMessage(int row, int col, const std::string& text) {
 }
 
 void Session::StartUp() {
+  // Only a start that creates a file (or writes the header into an empty
+  // one) has something to flush before work begins; files that held data are
+  // left as the last run flushed them.
+  bool created = false;
+  for (const char* name : kDataFileNames) {
+    std::error_code error;
+    if (std::filesystem::file_size(dir / name, error) == 0 || error) created = true;
+  }
+
   ir.MULTKEY = 1;
   ir.AIN = 1;
   ir.IndexMode = "O";
@@ -89,7 +100,7 @@ void Session::StartUp() {
 
   // A file created above, and the header written into it, must not vanish
   // with a power cut: first the files' contents, then their entries.
-  if (syncDeferred) return;
+  if (syncDeferred || !created) return;
   SyncAll();
   if (const int error = fs.SyncDirectory(dir); error != 0) {
     throw FatalError("Cannot flush the directory " + dir.string() + ": " + std::strerror(error));
