@@ -27,7 +27,7 @@
 #include "platform/keyboard.h"
 #include "session/session.h"
 #include "shell/main_loop.h"
-#include "tests/maintenance/data_set_builder.h"
+#include "tests/repair/data_set_builder.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/headless_display.h"
 #include "tests/support/recording_printer.h"

@@ -59,20 +59,20 @@
 #include <utility>
 #include <vector>
 
+#include "export/export.h"
 #include "index/key_catalogue.h"
-#include "maintenance/data_set.h"
-#include "maintenance/export.h"
-#include "maintenance/index_entries.h"
-#include "maintenance/index_repair.h"
-#include "maintenance/integrity_check.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "records/lists.h"
+#include "repair/data_set.h"
+#include "repair/index_entries.h"
+#include "repair/index_repair.h"
+#include "repair/integrity_check.h"
 // The same writer the tests prepare their data sets with: records through
 // the codecs, keys through the index engine and the key catalogue.
 #include "platform/text.h"
 #include "support/fixed_clock.h"
-#include "tests/maintenance/data_set_builder.h"
+#include "tests/repair/data_set_builder.h"
 
 #ifndef VARNOLIX_PROGRAM
 #define VARNOLIX_PROGRAM "varnolix"

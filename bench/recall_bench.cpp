@@ -35,7 +35,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/maintenance/data_set_builder.h"
+#include "tests/repair/data_set_builder.h"
 
 namespace {
 

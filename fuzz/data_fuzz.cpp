@@ -31,12 +31,12 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/data_set_builder.h"
-#include "maintenance/export.h"
-#include "maintenance/index_repair.h"
-#include "maintenance/integrity_check.h"
+#include "export/export.h"
 #include "platform/clock.h"
 #include "platform/fatal_error.h"
+#include "repair/data_set_builder.h"
+#include "repair/index_repair.h"
+#include "repair/integrity_check.h"
 #include "support/fixed_clock.h"
 
 namespace {

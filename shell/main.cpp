@@ -10,8 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "maintenance/repair_mark.h"
-#include "maintenance/start_up_repair.h"
 #include "platform/clock.h"
 #include "platform/dir_lock.h"
 #include "platform/fatal_error.h"
@@ -20,8 +18,10 @@
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "records/file_names.h"
+#include "repair/repair_mark.h"
 #include "session/session.h"
 #include "shell/main_loop.h"
+#include "shell/start_up_repair.h"
 
 namespace {
 

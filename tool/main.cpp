@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/tool_cli.h"
 #include "platform/record_file.h"
+#include "tool/tool_cli.h"
 
 int main(int argc, char** argv) {
   varnolix::IgnoreFileSizeLimitSignal();

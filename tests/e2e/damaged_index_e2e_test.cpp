@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/data_set_builder.h"
+#include "repair/data_set_builder.h"
 #include "support/temp_dir.h"
 #include "support/tmux_driver.h"
 

@@ -12,9 +12,9 @@
 #include <iterator>
 #include <string>
 
-#include "maintenance/data_set_builder.h"
 #include "platform/dir_lock.h"
 #include "records/file_names.h"
+#include "repair/data_set_builder.h"
 #include "support/e2e_helpers.h"
 #include "support/temp_dir.h"
 #include "support/tmux_driver.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "maintenance/data_set_builder.h"
+#include "repair/data_set_builder.h"
 #include "support/e2e_helpers.h"
 #include "support/temp_dir.h"
 #include "support/tmux_driver.h"

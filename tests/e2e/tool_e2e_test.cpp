@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "index/key_catalogue.h"
-#include "maintenance/data_set.h"
-#include "maintenance/data_set_builder.h"
-#include "maintenance/index_entries.h"
+#include "repair/data_set.h"
+#include "repair/data_set_builder.h"
+#include "repair/index_entries.h"
 #include "support/e2e_helpers.h"
 #include "support/temp_dir.h"
 #include "support/tmux_driver.h"

@@ -12,8 +12,8 @@
 #include "index/index_engine.h"
 #include "index/index_header.h"
 #include "index_test_support.h"
-#include "maintenance/index_entries.h"
 #include "platform/fatal_error.h"
+#include "repair/index_entries.h"
 
 namespace varnolix {
 namespace {

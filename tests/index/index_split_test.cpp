@@ -6,7 +6,7 @@
 #include "index/index_check.h"
 #include "index/index_engine.h"
 #include "index_test_support.h"
-#include "maintenance/index_entries.h"
+#include "repair/index_entries.h"
 
 namespace varnolix {
 namespace {

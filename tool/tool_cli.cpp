@@ -1,0 +1,656 @@
+#include "tool/tool_cli.h"
+
+#include <filesystem>
+#include <new>
+#include <optional>
+
+#include "export/export.h"
+#include "import/import.h"
+#include "import/import_csv.h"
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/dir_lock.h"
+#include "platform/fatal_error.h"
+#include "records/commit_journal.h"
+#include "records/file_names.h"
+#include "repair/index_repair.h"
+#include "repair/integrity_check.h"
+#include "reports/where_report.h"
+
+namespace varnolix {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: varnolix-tool [--dir DIR] COMMAND [OPTIONS]\n"
+    "\n"
+    "Checks, repairs and exports the VARNOLIX files VRNXMAIN.IDX, VRNXMAIN.DAT,\n"
+    "VRNXLOG.DAT and VRNXCAMR.DAT of the current directory, or of DIR.\n"
+    "\n"
+    "Commands:\n"
+    "  check          report every problem of the files, one per line (changes nothing)\n"
+    "  rebuild-index  write a new index file from the data files\n"
+    "  export         write the records as CSV or JSON Lines files\n"
+    "  where          list where every work is: in the studio, out or gone\n"
+    "  show SLIDE     print one work's record, whereabouts and whole history\n"
+    "  import         file slides, histories and photo facts from CSV files\n"
+    "\n"
+    "  --dir DIR      work on the files in DIR (before or after the command)\n"
+    "  --help         show this text; COMMAND --help shows the options of a command\n"
+    "  --version      show the version\n"
+    "\n"
+    "Two-digit years up to this year + 10 are this century's, the others the last\n"
+    "century's (in 2026: 00 to 36 are 2000 to 2036, 37 to 99 are 1937 to 1999).\n"
+    "\n"
+    "The tool does not run while VARNOLIX works on the directory. Every command\n"
+    "first completes or undoes a change of several files that was interrupted\n"
+    "(the journal VRNXMAIN.JNL).\n"
+    "Exit status: 0 done and no problems, 1 problems found or the command failed,\n"
+    "2 wrong usage, 3 the directory is in use by VARNOLIX.\n";
+
+constexpr const char* kCheckUsage =
+    "Usage: varnolix-tool check [--dir DIR]\n"
+    "\n"
+    "Reads the four files without changing them and reports each problem on one\n"
+    "line: the file, the record, the kind of problem and what is wrong. It checks\n"
+    "the file lengths and headers, every record's fields, the links between\n"
+    "slides, histories and photo facts, the B+-tree structure of all 16 indexes,\n"
+    "and that the index holds exactly the entries the records derive, and names\n"
+    "a scratch copy an interrupted import left in the directory.\n"
+    "\n"
+    "Kinds: file, header, past counter, field, link, index structure, missing\n"
+    "entry, extra entry, entry points nowhere.\n"
+    "\n"
+    "Exit status 0 when the files are sound, 1 when a problem was found.\n";
+
+constexpr const char* kRebuildUsage =
+    "Usage: varnolix-tool rebuild-index [--dir DIR]\n"
+    "\n"
+    "Writes a new VRNXMAIN.IDX from the three data files, with every entry the\n"
+    "records derive; the old index is kept as VRNXMAIN.IDX.bak (replacing an\n"
+    "older backup). It first completes what an interrupted run left half done,\n"
+    "as the program does when it starts: a record filed past its header's counter\n"
+    "is taken in (or, when incomplete, set aside as deleted), an interrupted\n"
+    "deletion is finished, and copies of an edited slide's number are brought in\n"
+    "step, a header counting records past the end of its file is set back, and\n"
+    "histories and photo facts naming slide records that are not filed are set\n"
+    "aside. The repaired data files and the new index replace the old ones as one\n"
+    "change, keeping their owner, group and mode. Each record it touches is named.\n"
+    "Problems no rebuild can mend are listed afterwards.\n"
+    "\n"
+    "Exit status 0 when the files are sound afterwards, 1 otherwise.\n";
+
+constexpr const char* kExportUsage =
+    "Usage: varnolix-tool export [--dir DIR] [--out OUTDIR] [--format csv|jsonl] [--all]\n"
+    "                            [--bom]\n"
+    "\n"
+    "Writes the slides, histories and photo facts into slides.csv, histories.csv\n"
+    "and photo_facts.csv (or .jsonl) in OUTDIR (default: the current directory),\n"
+    "replacing earlier exports of those names.\n"
+    "\n"
+    "  --format csv    RFC 4180 CSV with a header row (the default)\n"
+    "  --format jsonl  JSON Lines: one object per record\n"
+    "  --all           deleted records too, with a column \"deleted\" (true/false)\n"
+    "  --bom           start each CSV file with a UTF-8 byte-order mark, for\n"
+    "                  spreadsheet programs that need one to read UTF-8\n"
+    "\n"
+    "Texts are converted from code page 437 to UTF-8, without the blanks that\n"
+    "fill them out to their width. Besides the stored fields, slides get year\n"
+    "and date_created_iso (yyyy-mm), histories the slide's title, year,\n"
+    "event_date_iso and follow_up_date_iso (yyyy-mm-dd); two-digit years up to\n"
+    "this year + 10 are this century's, the others the last century's (in 2026:\n"
+    "00 to 36 are 2000 to 2036, 37 to 99 are 1937 to 1999).\n";
+
+constexpr const char* kWhereUsage =
+    "Usage: varnolix-tool where [--dir DIR] [--on mm/dd/yyyy] [--format text|csv]\n"
+    "                           [--out | --available]\n"
+    "\n"
+    "Lists every slide with its whereabouts on the day (today unless --on says\n"
+    "otherwise), as its histories tell it: gone from the day of its latest sale\n"
+    "or gift; out from the day a submission or show began up to its return or\n"
+    "closing date (with none, until one is filed); in the studio otherwise.\n"
+    "Awards do not move a work. Columns: slide number, title, state (in studio,\n"
+    "out, gone), place, since, until. Sorted by state, then slide number.\n"
+    "\n"
+    "  --on DATE        the whereabouts on that day instead of today: mm/dd/yyyy,\n"
+    "                   m/d/yyyy or mm/dd/yy\n"
+    "  --out            only the works that are out, the longest out first\n"
+    "  --available      only the works in the studio\n"
+    "  --format text    80-column text, dates mm/dd/yyyy; a title or place too long\n"
+    "                   for its column is cut and ends in an ellipsis (the default)\n"
+    "  --format csv     RFC 4180 CSV in UTF-8 with the whole texts, dates as\n"
+    "                   yyyy-mm-dd\n"
+    "\n"
+    "Two-digit years up to this year + 10 are this century's, the others the last\n"
+    "century's (in 2026: 00 to 36 are 2000 to 2036, 37 to 99 are 1937 to 1999).\n"
+    "A history whose dates cannot be read is left out (check names it).\n";
+
+constexpr const char* kShowUsage =
+    "Usage: varnolix-tool show [--dir DIR] SLIDE\n"
+    "\n"
+    "Prints one work for the record: its slide record, where it is today, and\n"
+    "every history of it in date order with all its facts. SLIDE is the slide\n"
+    "number (91-00001-CA) or its sequence (1 or 00001). Two-digit years up to this\n"
+    "year + 10 are this century's, the others the last century's (in 2026: 00 to\n"
+    "36 are 2000 to 2036, 37 to 99 are 1937 to 1999).\n"
+    "\n"
+    "Exit status 1 when no live slide has that number.\n";
+constexpr const char* kImportUsage =
+    "Usage: varnolix-tool import [--dir DIR] [SLIDES.csv] [--histories HISTORIES.csv]\n"
+    "                            [--photo-facts PHOTO_FACTS.csv] [--apply]\n"
+    "                            [--encoding utf-8|cp1252|latin1|cp437]\n"
+    "                            [--delimiter ,|;|tab] [--allow-duplicates]\n"
+    "                            [--skip-refused] [--verbose]\n"
+    "\n"
+    "Files the rows of CSV files (a header row naming the columns) as the entry\n"
+    "forms would: each value is checked by the form's rules and converted as the\n"
+    "form does (upper case, dates, the slide number made from the date, subject,\n"
+    "media and the next sequence). The files an export writes import as they are.\n"
+    "Column names match without regard to case, blanks, '-' and '_' (\"Key words\");\n"
+    "columns the import does not use are not read, and are listed.\n"
+    "\n"
+    "Slides: date (m/yy, m/yyyy, yyyy or yyyy-mm; or date_created), subject and\n"
+    "media (number or name), key_words, title, and optionally height, width,\n"
+    "slide_number (kept: no slide of the directory may have its sequence; the next\n"
+    "sequence goes on after the highest) and deleted (true: filed as deleted).\n"
+    "Histories: slide (slide number or sequence; or slide_number; or slide_title,\n"
+    "the title of one filed slide), kind (name or 1 to 5), place, street, city,\n"
+    "state, zip, event_date, follow_up_date (m/d/yy, m/d/yyyy or yyyy-mm-dd),\n"
+    "amount ($1,200 will do), occasion, deleted. Photo facts: slide and the fact\n"
+    "columns of the export, for slides of a photographic medium.\n"
+    "\n"
+    "A two-digit year up to this year + 10 is this century's, the others the last\n"
+    "century's (in 2026: 00 to 36 are 2000 to 2036, 37 to 99 are 1937 to 1999); a\n"
+    "four-digit year that two digits would not read back as the same year (in\n"
+    "2026: one before 1937 or after 2036) is refused.\n"
+    "\n"
+    "  --apply             file the rows (without it nothing is written)\n"
+    "  --encoding NAME     the files' encoding: utf-8 (the default; a byte-order\n"
+    "                      mark is skipped), cp1252 (what Excel's \"CSV (Comma\n"
+    "                      delimited)\" writes), latin1 or cp437\n"
+    "  --delimiter C       the field separator: , ; or tab (default: the one the\n"
+    "                      header row uses)\n"
+    "  --allow-duplicates  file a row equal to a slide or history already filed\n"
+    "  --skip-refused      file every good row and write the refused ones, with\n"
+    "                      their reason, to refused-slides.csv,\n"
+    "                      refused-histories.csv and refused-photo-facts.csv\n"
+    "                      beside the input files\n"
+    "  --verbose           list every row filed, not only refusals and warnings\n"
+    "\n"
+    "Without --apply it says what it would file, each refused row with its line,\n"
+    "column and reason, and each warning (a history the history form would ask\n"
+    "about before filing). With --apply the rows are filed all or nothing: one\n"
+    "refused row and nothing is filed, unless --skip-refused.\n"
+    "\n"
+    "Exit status 0 when every row is (or would be) filed, 1 when a row is\n"
+    "refused or the files cannot be read.\n";
+
+struct Arguments {
+  std::string command;
+  std::filesystem::path dir = ".";
+  std::optional<std::filesystem::path> out;
+  // Empty until given: csv for export, text for where.
+  std::string format;
+  bool all = false;
+  bool bom = false;
+  bool help = false;
+  // where: the day (mm/dd/yyyy; today when not given) and which works.
+  std::optional<std::string> on;
+  bool outOnly = false;
+  bool available = false;
+  // What follows the command: the slide of show, the slides file of import.
+  std::vector<std::string> operands;
+  // import (its slides file is the operand)
+  std::optional<std::filesystem::path> histories;
+  std::optional<std::filesystem::path> photoFacts;
+  bool apply = false;
+  std::optional<std::string> encoding;
+  std::optional<std::string> delimiter;
+  bool allowDuplicates = false;
+  bool skipRefused = false;
+  bool verbose = false;
+};
+
+// Takes "--name value" and "--name=value".
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
+               std::string& value, std::string& error) {
+  const std::string& arg = args[i];
+  if (arg == name) {
+    if (i + 1 >= args.size()) {
+      error = name + " needs a value";
+      return true;
+    }
+    value = args[++i];
+    return true;
+  }
+  if (arg.rfind(name + "=", 0) == 0) {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+// The options that take no value: given one ("--all=yes"), they are wrong
+// usage, not an option to ignore. where's --out is one of them; export's
+// takes a folder.
+bool FlagGivenAValue(const std::string& arg, const std::string& command, std::string& error) {
+  const std::size_t equals = arg.find('=');
+  if (arg.rfind("--", 0) != 0 || equals == std::string::npos) return false;
+  const std::string name = arg.substr(0, equals);
+  for (const char* flag : {"--help", "--available", "--all", "--bom", "--apply", "--version",
+                           "--allow-duplicates", "--skip-refused", "--verbose"}) {
+    if (name == flag) {
+      error = name + " takes no value";
+      return true;
+    }
+  }
+  if (name == "--out" && command == "where") {
+    error = "--out of where takes no value (it lists the works that are out)";
+    return true;
+  }
+  return false;
+}
+
+std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string& error) {
+  Arguments a;
+  for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
+    const std::string& arg = args[i];
+    std::string value;
+    if (FlagGivenAValue(arg, a.command, error)) break;
+    if (arg == "--help" || arg == "-h") {
+      a.help = true;
+    } else if (arg == "--out" && a.command == "where") {
+      // where --out lists the works that are out; export --out takes a folder.
+      a.outOnly = true;
+    } else if (arg == "--available") {
+      a.available = true;
+    } else if (TakeValue(args, i, "--on", value, error)) {
+      a.on = value;
+    } else if (TakeValue(args, i, "--dir", value, error)) {
+      a.dir = value;
+    } else if (TakeValue(args, i, "--out", value, error)) {
+      a.out = value;
+    } else if (TakeValue(args, i, "--format", value, error)) {
+      a.format = value;
+    } else if (arg == "--all") {
+      a.all = true;
+    } else if (arg == "--bom") {
+      a.bom = true;
+    } else if (TakeValue(args, i, "--histories", value, error)) {
+      a.histories = value;
+    } else if (TakeValue(args, i, "--photo-facts", value, error)) {
+      a.photoFacts = value;
+    } else if (arg == "--apply") {
+      a.apply = true;
+    } else if (TakeValue(args, i, "--encoding", value, error)) {
+      a.encoding = value;
+    } else if (TakeValue(args, i, "--delimiter", value, error)) {
+      a.delimiter = value;
+    } else if (arg == "--allow-duplicates") {
+      a.allowDuplicates = true;
+    } else if (arg == "--skip-refused") {
+      a.skipRefused = true;
+    } else if (arg == "--verbose") {
+      a.verbose = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      error = "unknown option '" + arg + "'";
+    } else if (a.command.empty()) {
+      a.command = arg;
+    } else {
+      a.operands.push_back(arg);
+    }
+  }
+  if (!error.empty()) return std::nullopt;
+  // An import may bring histories or photo facts alone.
+  const bool slidesOptional = a.command == "import" && (a.histories || a.photoFacts);
+  const std::size_t operands = a.command == "show" || a.command == "import" ? 1 : 0;
+  if (a.operands.size() > operands) {
+    error = "unexpected argument '" + a.operands[operands] + "'";
+    return std::nullopt;
+  }
+  if (a.operands.size() < operands && !a.help && !slidesOptional) {
+    error = a.command == "show" ? "show needs a slide number" : "import needs the slides CSV file";
+    return std::nullopt;
+  }
+  if (a.command != "import" && (a.histories || a.photoFacts || a.apply || a.encoding ||
+                                a.delimiter || a.allowDuplicates || a.skipRefused || a.verbose)) {
+    error =
+        "--histories, --photo-facts, --apply, --encoding, --delimiter, --allow-duplicates, "
+        "--skip-refused and --verbose belong to import";
+    return std::nullopt;
+  }
+  if (a.encoding && !CsvEncodingNamed(*a.encoding)) {
+    error = "--encoding is utf-8, cp1252, latin1 or cp437, not '" + *a.encoding + "'";
+    return std::nullopt;
+  }
+  if (a.delimiter && *a.delimiter != "," && *a.delimiter != ";" && *a.delimiter != "tab" &&
+      *a.delimiter != "\\t" && *a.delimiter != "\t") {
+    error = "--delimiter is , ; or tab, not '" + *a.delimiter + "'";
+    return std::nullopt;
+  }
+  if (a.command != "where" && (a.on || a.outOnly || a.available)) {
+    error = "--on, --available and --out without a folder belong to where";
+    return std::nullopt;
+  }
+  if (a.command == "where") {
+    if (a.format.empty()) a.format = "text";
+    if (a.format != "text" && a.format != "csv") {
+      error = "--format of where is text or csv, not '" + a.format + "'";
+      return std::nullopt;
+    }
+    if (a.outOnly && a.available) {
+      error = "--out and --available exclude each other";
+      return std::nullopt;
+    }
+    if (a.on && !DayNumberOfTypedDate(*a.on, CenturyWindow(SystemClock().Date()))) {
+      error = "--on needs a date mm/dd/yyyy, m/d/yyyy or mm/dd/yy, not '" + *a.on + "'";
+      return std::nullopt;
+    }
+    if (a.all || a.bom) {
+      error = "--all and --bom belong to export";
+      return std::nullopt;
+    }
+    return a;
+  }
+  if (a.format.empty()) a.format = "csv";
+  if (a.command != "export" && (a.out || a.all || a.bom || a.format != "csv")) {
+    error = "--out, --format, --all and --bom belong to export";
+    return std::nullopt;
+  }
+  if (a.bom && a.format != "csv") {
+    error = "--bom is for CSV files only";
+    return std::nullopt;
+  }
+  if (a.format != "csv" && a.format != "jsonl") {
+    error = "--format is csv or jsonl, not '" + a.format + "'";
+    return std::nullopt;
+  }
+  if (a.dir.empty()) {
+    error = "--dir needs a directory";
+    return std::nullopt;
+  }
+  return a;
+}
+
+// Today, mm-dd-yyyy from the clock, as yyyymmdd.
+int TodayDay(std::string today) {
+  for (char& c : today) {
+    if (c == '-') c = '/';
+  }
+  return DayNumberOfFullDate(today).value_or(0);
+}
+
+std::string Counted(std::int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+int ReportCheck(const CheckReport& report, std::ostream& out) {
+  for (const Problem& p : report.problems) out << FormatProblem(p) << "\n";
+  const CheckCounts& c = report.counts;
+  const std::string counts =
+      Counted(c.liveSlides, "live slide", "live slides") + " and " +
+      std::to_string(c.deletedSlides) + " deleted, " +
+      Counted(c.liveHistories, "history", "histories") + ", " +
+      Counted(c.livePhotos, "photo facts record", "photo facts records") + ", " +
+      Counted(static_cast<std::int64_t>(c.indexEntries), "index entry", "index entries");
+  if (report.Sound()) {
+    out << "check: no problems: " << counts << "\n";
+    return kToolOk;
+  }
+  out << "check: " << Counted(static_cast<std::int64_t>(report.total), "problem", "problems")
+      << " found: " << counts << "\n";
+  return kToolProblems;
+}
+
+bool AnyDataFile(const std::filesystem::path& dir) {
+  for (const char* name : {kIndexFileName, kSlideFileName, kHistoryFileName, kPhotoFileName}) {
+    std::error_code error;
+    if (std::filesystem::exists(dir / name, error)) return true;
+  }
+  return false;
+}
+
+int Check(const Arguments& a, std::ostream& out, std::ostream& err) {
+  if (!AnyDataFile(a.dir)) {
+    err << "varnolix-tool: no VARNOLIX files in " << a.dir.string() << "\n";
+    return kToolProblems;
+  }
+  return ReportCheck(CheckDataDirectory(a.dir), out);
+}
+
+int Rebuild(const Arguments& a, std::ostream& out, std::ostream& err) {
+  std::error_code error;
+  if (!std::filesystem::exists(a.dir / kSlideFileName, error)) {
+    err << "varnolix-tool: " << (a.dir / kSlideFileName).string()
+        << " is missing; there is nothing to rebuild the index from\n";
+    return kToolProblems;
+  }
+  SystemClock clock;
+  const RepairOutcome outcome = RepairDataDirectory(a.dir, clock, true);
+  for (const std::string& line : outcome.finished) out << line << "\n";
+  // The lines carry record texts as stored: code page 437 bytes, shown as
+  // the screen shows them so that no control byte reaches the terminal.
+  for (const AffectedRecord& affected : outcome.affected) {
+    out << Cp437ToUtf8(FormatAffected(affected)) << "\n";
+  }
+  out << "rebuild-index: " << outcome.rebuild.entries << " index entries written to "
+      << (a.dir / kIndexFileName).string();
+  if (outcome.rebuild.backupKept) out << "; the old index is kept as VRNXMAIN.IDX.bak";
+  out << "\n";
+  for (const std::string& warning : outcome.rebuild.warnings) {
+    err << "varnolix-tool: warning: " << warning << "\n";
+  }
+  const CheckReport after = CheckDataDirectory(a.dir);
+  if (after.Sound()) return kToolOk;
+  out << "Problems a rebuild cannot mend:\n";
+  ReportCheck(after, out);
+  return kToolProblems;
+}
+
+int Export(const Arguments& a, std::ostream& out, std::ostream& err) {
+  std::error_code error;
+  if (!std::filesystem::exists(a.dir / kSlideFileName, error)) {
+    err << "varnolix-tool: " << (a.dir / kSlideFileName).string() << " is missing\n";
+    return kToolProblems;
+  }
+  ExportOptions options;
+  options.format = a.format == "jsonl" ? ExportFormat::kJsonLines : ExportFormat::kCsv;
+  options.all = a.all;
+  options.bom = a.bom;
+  options.today = SystemClock().Date();
+  options.outDir = a.out.value_or(".");
+  for (const ExportedFile& file : ExportDataSet(LoadDataSet(a.dir), options)) {
+    out << "export: " << file.path.string() << ": "
+        << Counted(static_cast<std::int64_t>(file.records), "record", "records") << "\n";
+  }
+  return kToolOk;
+}
+
+int Where(const Arguments& a, std::ostream& out, std::ostream& err) {
+  std::error_code error;
+  if (!std::filesystem::exists(a.dir / kSlideFileName, error)) {
+    err << "varnolix-tool: " << (a.dir / kSlideFileName).string() << " is missing\n";
+    return kToolProblems;
+  }
+  const std::string today = SystemClock().Date();
+  const CenturyWindow window(today);
+  const int day = a.on ? *DayNumberOfTypedDate(*a.on, window) : TodayDay(today);
+  const WhereFilter filter = a.outOnly     ? WhereFilter::kOut
+                             : a.available ? WhereFilter::kAvailable
+                                           : WhereFilter::kAll;
+  // The photo facts play no part in the whereabouts.
+  const DataSet data = LoadDataSet(a.dir, false);
+  const std::vector<WhereRow> rows = WhereRows(data, day, window, filter);
+  if (a.format == "csv") {
+    WriteWhereCsv(data, rows, window, out);
+  } else {
+    WriteWhereText(data, rows, day, window, out);
+  }
+  return kToolOk;
+}
+
+ImportOptions ImportOptionsOf(const Arguments& a) {
+  ImportOptions options;
+  options.dir = a.dir;
+  if (!a.operands.empty()) options.slides = a.operands.front();
+  options.histories = a.histories;
+  options.photoFacts = a.photoFacts;
+  options.apply = a.apply;
+  if (a.encoding) options.csv.encoding = *CsvEncodingNamed(*a.encoding);
+  if (a.delimiter)
+    options.csv.delimiter = *a.delimiter == "," ? ',' : *a.delimiter == ";" ? ';' : '\t';
+  options.allowDuplicates = a.allowDuplicates;
+  options.skipRefused = a.skipRefused;
+  options.listFiled = a.verbose;
+  return options;
+}
+
+int Import(const Arguments& a, ImportInput input, std::ostream& out, std::ostream& err) {
+  SystemClock clock;
+  const ImportResult result = ImportSpreadsheet(ImportOptionsOf(a), std::move(input), clock);
+  for (const std::string& line : result.finished) err << "varnolix-tool: " << line << "\n";
+  const char* verb = result.applied ? "filed" : "would file";
+  for (const ImportLine& line : result.rows) {
+    if (!line.refused && !line.warning && !a.verbose) continue;
+    out << line.file << " line " << line.line;
+    if (!line.column.empty()) out << ", column \"" << line.column << "\"";
+    out << ": "
+        << (line.refused   ? "refused:"
+            : line.warning ? "warning:"
+                           : verb)
+        << " " << line.text << "\n";
+  }
+  for (const ImportFileSummary& file : result.files) {
+    out << file.file << ": " << (result.applied ? "" : "would file ")
+        << Counted(static_cast<std::int64_t>(file.filed), "row", "rows")
+        << (result.applied ? " filed" : "") << " (" << file.records << ")";
+    if (file.refused > 0) out << ", " << file.refused << " refused";
+    if (file.warnings > 0)
+      out << ", " << Counted(static_cast<std::int64_t>(file.warnings), "warning", "warnings");
+    if (file.replaced > 0)
+      out << "; " << Counted(static_cast<std::int64_t>(file.replaced), "value", "values")
+          << " with typographic quotes, dashes or ellipses typed as ' \" - ...";
+    if (!file.notUsed.empty()) {
+      out << "; not used: ";
+      for (std::size_t i = 0; i < file.notUsed.size(); ++i)
+        out << (i > 0 ? ", " : "") << file.notUsed[i];
+    }
+    if (file.refusedFile) out << "; refused rows written to " << file.refusedFile->string();
+    out << "\n";
+  }
+  const std::string counts =
+      Counted(static_cast<std::int64_t>(result.slides), "slide", "slides") + ", " +
+      Counted(static_cast<std::int64_t>(result.histories), "history", "histories") + ", " +
+      Counted(static_cast<std::int64_t>(result.photoFacts), "photo facts record",
+              "photo facts records");
+  const std::string refused = Counted(static_cast<std::int64_t>(result.refused), "row", "rows");
+  if (result.refused > 0 && !a.skipRefused) {
+    out << "import: " << refused << " refused; nothing is filed\n";
+    return kToolProblems;
+  }
+  if (result.applied) {
+    out << "import: filed " << counts << " in " << a.dir.string();
+    if (result.refused > 0) out << "; " << refused << " refused and left out";
+    out << "\n";
+    for (const std::string& warning : result.warnings) {
+      err << "varnolix-tool: warning: " << warning << "\n";
+    }
+  } else {
+    out << "import: would file " << counts;
+    if (result.refused > 0) out << "; " << refused << " would be refused and left out";
+    out << "; nothing is written without --apply\n";
+  }
+  return result.refused > 0 ? kToolProblems : kToolOk;
+}
+
+int Show(const Arguments& a, std::ostream& out, std::ostream& err) {
+  std::error_code error;
+  if (!std::filesystem::exists(a.dir / kSlideFileName, error)) {
+    err << "varnolix-tool: " << (a.dir / kSlideFileName).string() << " is missing\n";
+    return kToolProblems;
+  }
+  const DataSet data = LoadDataSet(a.dir);
+  const std::optional<std::int64_t> slide = FindLiveSlide(data, a.operands[0]);
+  if (!slide) {
+    err << "varnolix-tool: no slide " << a.operands[0] << " is filed in " << a.dir.string() << "\n";
+    return kToolProblems;
+  }
+  const std::string today = SystemClock().Date();
+  WriteSlideSheet(data, *slide, TodayDay(today), CenturyWindow(today), out);
+  return kToolOk;
+}
+
+}  // namespace
+
+int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && args[0] == "--version") {
+    out << "varnolix-tool " << VARNOLIX_VERSION << "\n";
+    return kToolOk;
+  }
+  std::string error;
+  const std::optional<Arguments> parsed = Parse(args, error);
+  if (!parsed) {
+    err << "varnolix-tool: " << error << "\n\n" << kUsage;
+    return kToolUsage;
+  }
+  const Arguments& a = *parsed;
+  const char* usage = a.command == "check"           ? kCheckUsage
+                      : a.command == "rebuild-index" ? kRebuildUsage
+                      : a.command == "export"        ? kExportUsage
+                      : a.command == "where"         ? kWhereUsage
+                      : a.command == "show"          ? kShowUsage
+                      : a.command == "import"        ? kImportUsage
+                      : a.command.empty()            ? kUsage
+                                                     : nullptr;
+  if (usage == nullptr) {
+    err << "varnolix-tool: unknown command '" << a.command << "'\n\n" << kUsage;
+    return kToolUsage;
+  }
+  if (a.help) {
+    out << usage;
+    return kToolOk;
+  }
+  if (a.command.empty()) {
+    err << kUsage;
+    return kToolUsage;
+  }
+  try {
+    std::error_code fsError;
+    if (!std::filesystem::is_directory(a.dir, fsError)) {
+      err << "varnolix-tool: " << a.dir.string() << " is not a directory\n";
+      return kToolProblems;
+    }
+    // The files an import reads are read before the lock is taken: a file
+    // that cannot be read never holds the directory.
+    std::optional<ImportInput> importInput;
+    if (a.command == "import") importInput = ReadImportInput(ImportOptionsOf(a));
+    DirLock lock;
+    if (!lock.TryLock(a.dir, kDataFileNames)) {
+      err << "varnolix-tool: the files in " << a.dir.string()
+          << " are in use by VARNOLIX; quit the program first\n";
+      return kToolInUse;
+    }
+    // Before anything reads the files: a change of several files that was
+    // interrupted is completed or undone.
+    for (const std::string& line : FinishInterruptedCommit(a.dir).lines) {
+      err << "varnolix-tool: " << line << "\n";
+    }
+    if (a.command == "check") return Check(a, out, err);
+    if (a.command == "rebuild-index") return Rebuild(a, out, err);
+    if (a.command == "where") return Where(a, out, err);
+    if (a.command == "show") return Show(a, out, err);
+    if (a.command == "import") return Import(a, std::move(*importInput), out, err);
+    return Export(a, out, err);
+  } catch (const FatalError& e) {
+    err << "varnolix-tool: " << e.what() << "\n";
+    return kToolProblems;
+  } catch (const std::filesystem::filesystem_error& e) {
+    err << "varnolix-tool: " << e.what() << "\n";
+    return kToolProblems;
+  } catch (const std::bad_alloc&) {
+    err << "varnolix-tool: " << kOutOfMemory << "\n";
+    return kToolProblems;
+  }
+}
+
+}  // namespace varnolix
