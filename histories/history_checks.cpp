@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "filing/slide_lookup.h"
 #include "histories/history_form.h"
 #include "records/whereabouts.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
 #include "session/session.h"
+#include "store/slide_lookup.h"
 
 namespace varnolix {
 namespace {
@@ -32,7 +32,7 @@ FieldVerdict CheckSlideNumber(Session& session, FieldEnd key) {
   const std::string value = ui.form.FieldValue[hf::kSlideNumber];
   if (key != FieldEnd::kNext || !CanNameASlide(value)) return FieldVerdict::Refuse();
 
-  const std::optional<std::int16_t> record = FindSlideRecord(session, value);
+  const std::optional<std::int16_t> record = session.store.FindSlideRecord(value);
   if (!record) return NoSuchSlide(session);
 
   // A record number from the index outside the file stops the program as a

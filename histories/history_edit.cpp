@@ -55,30 +55,32 @@ void Fail(Session& session, const char* line) {
   session.FailBrokenIndex(line);
 }
 
-void SendKey(Session& session, const char* mode, std::int16_t ain, const std::string& key) {
+void SendKey(Session& session, std::int32_t record, const char* mode, std::int16_t ain,
+             const std::string& key) {
   IndexRequest& ir = session.ir;
   ir.IndexMode = mode;
   ir.AIN = ain;
   ir.NKEY = key;
-  ir.IndexRecNo = static_cast<std::int16_t>(session.CurrentHistoryRecord);
+  ir.IndexRecNo = static_cast<std::int16_t>(record);
   session.CallIndex();
 }
 
 // Moves the history's entries in the two year indexes (filed under the keys
 // of `filed`) to the new event date.
-void RekeyYear(Session& session, const HistoryKeyFields& filed, const std::string& newDate) {
+void RekeyYear(Session& session, std::int32_t record, const HistoryKeyFields& filed,
+               const std::string& newDate) {
   const IndexRequest& ir = session.ir;
-  SendKey(session, "D", kHistoryYearKindIndex, YearKindKey(filed));
+  SendKey(session, record, "D", kHistoryYearKindIndex, YearKindKey(filed));
   if (ir.LOCATE != 1) Fail(session, kYearKindDeleteFailed);
-  SendKey(session, "D", kHistoryKindYearIndex, KindYearKey(filed));
+  SendKey(session, record, "D", kHistoryKindYearIndex, KindYearKey(filed));
   if (ir.LOCATE != 1) Fail(session, kKindYearDeleteFailed);
 
   const HistoryKeyFields moved =
       HistoryKeyFieldsOf(session.history.SlideNumber, session.history.Kind, newDate);
   // A refused key would leave the history out of the year searches for good.
-  SendKey(session, "I", kHistoryYearKindIndex, YearKindKey(moved));
+  SendKey(session, record, "I", kHistoryYearKindIndex, YearKindKey(moved));
   if (ir.IndexStatus != kIndexStatusDone) Fail(session, kYearKindAddFailed);
-  SendKey(session, "I", kHistoryKindYearIndex, KindYearKey(moved));
+  SendKey(session, record, "I", kHistoryKindYearIndex, KindYearKey(moved));
   if (ir.IndexStatus != kIndexStatusDone) Fail(session, kKindYearAddFailed);
 }
 
@@ -95,7 +97,7 @@ void EditHistory(Session& session, HistoryEditPurpose purpose) {
   for (int f = 1; f <= form.FieldCount; ++f) form.FieldValue[f].clear();
 
   const HistoryRecord stored = session.history;
-  session.CurrentHistoryRecord = stored.RecordNumber;
+  const std::int32_t filedAt = stored.RecordNumber;
   ui.SlideNumberText = stored.SlideNumber;
   const HistoryKeyFields filed =
       HistoryKeyFieldsOf(stored.SlideNumber, stored.Kind, stored.EventDate);
@@ -131,15 +133,14 @@ void EditHistory(Session& session, HistoryEditPurpose purpose) {
       ui.console.WaitKey();
       return;
     }
-    RekeyYear(session, filed, newDate);
+    RekeyYear(session, filedAt, filed, newDate);
   }
 
-  HistoryRecord record = session.histories.Read(session.CurrentHistoryRecord);
+  HistoryRecord record = session.histories.Read(filedAt);
   for (const EditedText& t : kEditedTexts)
     record.*t.text = PadTo(form.FieldValue[t.field], t.width);
-  session.histories.Write(session.CurrentHistoryRecord, record);
+  session.store.RewriteHistory(filedAt, record);
   session.history = record;
-  session.SyncAll();
 }
 
 }  // namespace varnolix

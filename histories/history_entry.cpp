@@ -154,7 +154,7 @@ bool FileAnyway(Ui& ui, const std::string& sentence) {
 // Whether the completed form may be filed: always, unless the history
 // clashes with where the work is on its date and the user says no.
 bool MayFile(Session& session) {
-  const HistoryRecord candidate = BuildHistoryRecord(session);
+  const HistoryRecord candidate = BuildHistoryRecord(session, session.store.NextHistoryRecord());
   if (candidate.Kind < 1 || candidate.Kind > 4) return true;
   const std::optional<Whereabouts> clash =
       FilingClash(HistoriesOfSlide(session), candidate, CenturyWindow(session.clock.Date()));
@@ -241,10 +241,9 @@ bool EnterHistories(Session& session, bool fromSlideEntry) {
   }
 
   bool repeat = false;
-  session.CurrentHistoryRecord = session.histories.ReadHeader().NextRecordNumber;
   // A file that cannot take another history is said at once, not after a
   // whole form has been typed.
-  if (auto problem = HistoryFilingProblem(session)) {
+  if (auto problem = session.store.HistoryFilingProblem()) {
     ShowProblem(ui, *problem);
     session.CurrentHistoryKind = 0;
     return false;

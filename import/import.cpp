@@ -15,8 +15,6 @@
 #include <unordered_map>
 
 #include "export/export.h"
-#include "filing/photo_file_ops.h"
-#include "filing/slide_lookup.h"
 #include "histories/history_checks.h"
 #include "histories/history_file_ops.h"
 #include "histories/history_form.h"
@@ -47,6 +45,10 @@
 #include "slides/slide_checks.h"
 #include "slides/slide_file_ops.h"
 #include "slides/slide_form.h"
+#include "store/photo_facts_ops.h"
+#include "store/record_counters.h"
+#include "store/record_store.h"
+#include "store/slide_lookup.h"
 
 namespace varnolix {
 
@@ -408,7 +410,12 @@ class Importer {
   // data holds the records of the directory; the new ones are added to it.
   Importer(Session& session, DataSet& data, const ImportOptions& options,
            const CenturyWindow& window, ImportResult& result)
-      : session_(session), data_(data), options_(options), window_(window), result_(result) {
+      : session_(session),
+        data_(data),
+        options_(options),
+        window_(window),
+        result_(result),
+        counters_(data.slides.header, data.histories.header, data.photos.header) {
     const DataSet& before = data_;
     for (std::int64_t n = 2; n <= before.slides.LastFiled(); ++n) {
       const SlideRecord slide = before.slides.At(n);
@@ -445,9 +452,7 @@ class Importer {
       for (const CsvRow& row : table.rows) {
         const int sequence =
             row.count > *column ? KeptSequence(Trim(table.Field(row, *column))) : -1;
-        if (sequence > 0 && sequence >= session_.SlideSequenceCounter &&
-            sequence < kLastSlideSequence)
-          session_.SlideSequenceCounter = sequence + 1;
+        counters_.ReserveSlideSequence(sequence);
       }
     }
     Rows([this](const CsvRow& row, std::string& problem, std::string& filed) {
@@ -760,7 +765,7 @@ class Importer {
       problem = "the slide number " + Quoted(given) + " is not of the form yy-nnnnn-SM";
       return;
     }
-    const std::int32_t sequence = kept > 0 ? kept : session_.SlideSequenceCounter;
+    const std::int32_t sequence = kept > 0 ? kept : counters_.NextSlideSequence();
     const std::string composed =
         SlideNumber{created->substr(3, 2), SlideNumber::SequenceText(sequence),
                     std::string(1, ListLetter(subjectNumber)),
@@ -790,17 +795,12 @@ class Importer {
     ui.SlideNumberText = composed;
     session_.slide = SlideRecord{};
 
-    session_.NextSlideRecord = data_.slides.header.NextRecordNumber;
-    session_.CurrentSlideRecord = data_.slides.header.NextRecordNumber;
-    const std::int32_t counter = session_.SlideSequenceCounter;
-    session_.SlideSequenceCounter = sequence;
-    if (auto refusal = NewSlideRefusal(session_)) {
-      session_.SlideSequenceCounter = counter;
+    if (auto refusal = counters_.NewSlideRefusal(sequence, session_.slides.RecordCount())) {
       RowProblem(problem, *refusal);
       return;
     }
-    const std::int32_t record = session_.CurrentSlideRecord;
-    session_.slide = SlideFromForm(session_);
+    const std::int32_t record = counters_.NextSlideRecord();
+    session_.slide = SlideFromForm(session_, record);
     // A deleted one is marked as the deletion leaves a slide; the index,
     // built from all records at the end, gives it the deleted-slide key.
     if (deleted) session_.slide.RecordNumber = 0;
@@ -809,13 +809,11 @@ class Importer {
       liveOfSequence_[static_cast<std::size_t>(sequence)] = record;
       titles_.emplace(std::hash<std::string>{}(Trim(texts[1])), record);
     }
-    // As AllocateAfterFiling counts on; a kept sequence below the counter
+    // As the filing of a slide counts on; a kept sequence below the counter
     // leaves the counter where it was.
-    ++session_.NextSlideRecord;
-    ++session_.CurrentSlideRecord;
-    session_.SlideSequenceCounter = std::max(sequence + 1, counter);
-    data_.slides.header.NextRecordNumber = session_.CurrentSlideRecord;
-    data_.slides.header.NextSlideSequence = session_.SlideSequenceCounter;
+    counters_.SlideFiled(sequence);
+    data_.slides.header.NextRecordNumber = counters_.NextSlideRecord();
+    data_.slides.header.NextSlideSequence = counters_.NextSlideSequence();
     recordOfSequence_[static_cast<std::size_t>(sequence)] = record;
     slideKeys_.emplace(keyHash, record);
     if (options_.listFiled)
@@ -988,7 +986,7 @@ class Importer {
       v[rule.field] = kept;
     }
     session_.CurrentHistoryKind = kind;
-    const HistoryRecord candidate = BuildHistoryRecord(session_);
+    const HistoryRecord candidate = BuildHistoryRecord(session_, counters_.NextHistoryRecord());
     std::vector<HistoryRecord> histories;
     if (!deleted) histories = HistoriesOfSlide(candidate.SlideRecordNumber);
     if (!deleted && !options_.allowDuplicates) {
@@ -1006,7 +1004,7 @@ class Importer {
         warning_ = Cp437ToUtf8(ClashSentence(Trim(candidate.SlideNumber), *clash)) +
                    " (the history form would ask before filing it)";
     }
-    const std::int32_t record = session_.CurrentHistoryRecord;
+    const std::int32_t record = counters_.NextHistoryRecord();
     if (auto refusal = FileHistoryRecord(deleted)) {
       RowProblem(problem, *refusal);
       return;
@@ -1046,14 +1044,15 @@ class Importer {
   // deleted record; its index entries come with the index built from all
   // records at the end.
   std::optional<std::string> FileHistoryRecord(bool deleted) {
-    if (auto problem = HistoryFilingProblem(session_)) return problem;
-    const std::int32_t record = session_.CurrentHistoryRecord;
-    session_.history = BuildHistoryRecord(session_);
+    if (auto problem =
+            HistoryFilingProblem(counters_, session_.histories.RecordCount(), session_.index))
+      return problem;
+    const std::int32_t record = counters_.NextHistoryRecord();
+    session_.history = BuildHistoryRecord(session_, record);
     if (deleted) session_.history.RecordNumber = 0;
     Put(data_.histories, record, session_.history);
-    ++session_.NextHistoryRecord;
-    ++session_.CurrentHistoryRecord;
-    data_.histories.header.NextRecordNumber = session_.CurrentHistoryRecord;
+    counters_.HistoryFiled();
+    data_.histories.header.NextRecordNumber = counters_.NextHistoryRecord();
     return std::nullopt;
   }
 
@@ -1061,8 +1060,7 @@ class Importer {
   // (it comes with the index built at the end).
   bool FilePhotoFacts(std::int32_t slideRecord, const std::string& slideNumber,
                       const PhotoFacts& facts) {
-    const std::optional<std::int32_t> number =
-        NewPhotoRecordNumber(session_.NextPhotoRecord, data_.photos.wholeRecords);
+    const std::optional<std::int32_t> number = counters_.NewPhotoRecord(data_.photos.wholeRecords);
     if (!number) return false;
     const std::int32_t record = *number;
     SlideRecord slide = data_.slides.At(slideRecord);
@@ -1071,8 +1069,8 @@ class Importer {
     Put(data_.photos, record, photo);
     slide.PhotoRecordNumber = record;
     data_.slides.Set(slideRecord, slide);
-    session_.NextPhotoRecord = record + 1;
-    data_.photos.header.NextRecordNumber = session_.NextPhotoRecord;
+    counters_.PhotoFiled(record);
+    data_.photos.header.NextRecordNumber = counters_.NextPhotoRecord();
     return true;
   }
 
@@ -1121,6 +1119,8 @@ class Importer {
   const ImportOptions& options_;
   const CenturyWindow& window_;
   ImportResult& result_;
+  // The numbers the rows are filed under, in step with the image's headers.
+  RecordCounters counters_;
 
   // The file being read.
   const CsvTable* table_ = nullptr;
@@ -1215,7 +1215,7 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, ImportInput input,
   UnattendedKeyboard keyboard;
   DiscardingPrinter printer;
   Session session(screen, display, keyboard, printer, clock, scratch.Path(), disk);
-  session.syncDeferred = true;
+  const RecordStore::DeferredSync deferred(session.store);
   session.StartUp();
   const CenturyWindow window(clock.Date());
   // The records are filed into this image of the files, which is written

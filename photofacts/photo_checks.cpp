@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "filing/slide_lookup.h"
 #include "photofacts/photo_form.h"
 #include "records/lists.h"
 #include "screen/form_editor.h"
 #include "screen/format.h"
 #include "screen/screen_kit.h"
 #include "session/session.h"
+#include "store/slide_lookup.h"
 
 namespace varnolix {
 namespace {
@@ -22,7 +22,7 @@ FieldVerdict CheckSlideNumber(Session& session, FieldEnd key) {
   // slide number nor starts with a sequence is no slide.
   if (key != FieldEnd::kNext || !CanNameASlide(value)) return FieldVerdict::Refuse();
 
-  const std::optional<std::int16_t> record = FindSlideRecord(session, value);
+  const std::optional<std::int16_t> record = session.store.FindSlideRecord(value);
   if (!record) return FieldVerdict::End(FormResult::kNoSlideForPhoto);
 
   session.slide = session.slides.Read(*record);

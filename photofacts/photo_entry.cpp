@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "filing/photo_file_ops.h"
 #include "photofacts/photo_checks.h"
 #include "photofacts/photo_form.h"
 #include "platform/keyboard.h"
@@ -12,6 +11,7 @@
 #include "screen/prompt_line.h"
 #include "screen/screen_kit.h"
 #include "session/session.h"
+#include "store/photo_facts_ops.h"
 
 namespace varnolix {
 namespace {
@@ -66,8 +66,10 @@ bool ConfirmEmptyRecord(Session& session) {
 }
 
 void FileNew(Session& session) {
-  const PhotoFiling result = FileNewPhotoFacts(
-      session, session.slide.RecordNumber, session.ui.SlideNumberText, FactsFromForm(session.ui));
+  const std::int32_t slideRecord = session.slide.RecordNumber;
+  const PhotoFiling result = session.store.FileNewPhotoFacts(
+      slideRecord, session.ui.SlideNumberText, FactsFromForm(session.ui), session.photo);
+  if (result == PhotoFiling::kFiled) session.slide.PhotoRecordNumber = session.photo.RecordNumber;
   if (result == PhotoFiling::kFileFull) ShowNotFiled(session, kFileFullMessage);
   if (result == PhotoFiling::kIndexFull)
     ShowNotFiled(session, kIndexFullMessage, session.index.RoomHint());
@@ -93,7 +95,6 @@ Pass RunOnePass(Session& session, bool fromSlideEntry) {
   bool dataEntered = false;
   // Set when the slide already has photo facts and the pass edits them.
   bool editing = false;
-  session.NextPhotoRecord = session.photos.ReadHeader().NextRecordNumber;
 
   ClearFormTable(ui);
   DrawPhotoForm(session, PhotoFormFill::kEmpty, fromSlideEntry);
@@ -117,7 +118,7 @@ Pass RunOnePass(Session& session, bool fromSlideEntry) {
   if (result == FormResult::kHasPhotoFacts) {
     editing = true;
     editedRecord = session.slide.PhotoRecordNumber;
-    ReadPhotoFacts(session, editedRecord);
+    session.photo = session.photos.Read(editedRecord);
     ClearFormTable(ui);
     DrawPhotoForm(session, PhotoFormFill::kStored, fromSlideEntry);
     setup.start = FormStart::kOnCommand;
@@ -135,8 +136,9 @@ Pass RunOnePass(Session& session, bool fromSlideEntry) {
     // A fact emptied with Ctrl+D leaves nothing non-blank behind, yet it is a
     // change the user filed.
     const PhotoFacts facts = FactsFromForm(ui);
-    if (dataEntered || PhotoFactsChanged(session, facts)) {
-      RewritePhotoFacts(session, editedRecord, facts);
+    if (dataEntered || PhotoFactsChanged(session.photo, facts)) {
+      session.photo.Facts = facts;
+      session.store.RewritePhoto(editedRecord, session.photo);
     }
   } else if (dataEntered || ConfirmEmptyRecord(session)) {
     FileNew(session);
@@ -148,7 +150,7 @@ Pass RunOnePass(Session& session, bool fromSlideEntry) {
 
 void EnterPhotoFacts(Session& session, bool fromSlideEntry) {
   Ui& ui = session.ui;
-  if (session.NextSlideRecord < 3) {
+  if (session.store.NextSlideRecord() < 3) {
     PromptLine(ui, prompt_kind::kNoRecords, prompt_subject::kSlide);
     return;
   }

@@ -175,7 +175,7 @@ SearchEnd KindWithWord(Session& s, const SearchContext& c) {
 }  // namespace
 
 RecallEnd RecallHistories(Session& s, const RecallMode& mode) {
-  if (s.NextHistoryRecord < 3) {
+  if (s.store.NextHistoryRecord() < 3) {
     Ask(s, prompt_kind::kNoRecords, prompt_subject::kHistory);
     return RecallEnd::kLeft;
   }

@@ -213,7 +213,7 @@ void ByTitle(Session& s, const SearchContext& c) {
 }  // namespace
 
 void RecallSlides(Session& s, const RecallMode& mode) {
-  if (s.NextSlideRecord < 3) {
+  if (s.store.NextSlideRecord() < 3) {
     Ask(s, prompt_kind::kNoRecords, prompt_subject::kSlide);
     return;
   }

@@ -107,7 +107,7 @@ void ComposeSlideNumber(Session& session, const SlideFormState& state) {
   SlideNumber number;
   if (!state.editing) {
     number.year = state.yearPart;
-    number.sequence = SlideNumber::SequenceText(session.SlideSequenceCounter);
+    number.sequence = SlideNumber::SequenceText(session.store.NextSlideSequence());
     number.subjectLetter = state.subjectLetter;
   } else {
     number.year = LastChars(v[kDate], 2);

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "filing/photo_file_ops.h"
 #include "index/index_walk.h"
 #include "index/key_catalogue.h"
 #include "records/lists.h"
@@ -37,7 +36,7 @@ SlideKeyFields KeyFieldsOf(const SlideRecord& slide) {
                           slide.KeyWords);
 }
 
-// The key fields the form will file: what WriteSlideFromForm makes of the
+// The key fields the form will file: what SlideFromForm makes of the
 // field values.
 SlideKeyFields KeyFieldsOfForm(const Session& session) {
   const auto& v = session.ui.form.FieldValue;
@@ -50,52 +49,52 @@ SlideKeyFields KeyFieldsOfForm(const Session& session) {
 // checks compose it as the fields are left; composing it once more here
 // makes sure the number filed matches the final fields whatever way the form
 // took to its end.
-SlideNumber EditedSlideNumber(const Session& session) {
+SlideNumber EditedSlideNumber(const Session& session, const std::string& sequence) {
   const auto& v = session.ui.form.FieldValue;
-  return {LastChars(v[kDate], 2), session.CurrentSlideSequence,
-          std::string(1, ListLetter(WholeValue(v[kSubject]))),
+  return {LastChars(v[kDate], 2), sequence, std::string(1, ListLetter(WholeValue(v[kSubject]))),
           std::string(1, ListLetter(WholeValue(v[kMedia])))};
 }
 
-bool RemoveKey(Session& session, std::int16_t ain, const std::string& key) {
+bool RemoveKey(Session& session, std::int32_t record, std::int16_t ain, const std::string& key) {
   IndexRequest& ir = session.ir;
   ir.IndexMode = "D";
   ir.AIN = ain;
   ir.NKEY = key;
-  ir.IndexRecNo = static_cast<std::int16_t>(session.CurrentSlideRecord);
+  ir.IndexRecNo = static_cast<std::int16_t>(record);
   session.CallIndex();
   return ir.LOCATE == 1;
 }
 
 // A key the engine refuses would leave the slide out of a search for good,
 // so a refusal ends the program like a missing key.
-void AddKey(Session& session, std::int16_t ain, const std::string& key) {
+void AddKey(Session& session, std::int32_t record, std::int16_t ain, const std::string& key) {
   IndexRequest& ir = session.ir;
   ir.IndexMode = "I";
   ir.AIN = ain;
   ir.NKEY = key;
-  ir.IndexRecNo = static_cast<std::int16_t>(session.CurrentSlideRecord);
+  ir.IndexRecNo = static_cast<std::int16_t>(record);
   session.CallIndex();
   if (ir.IndexStatus != kIndexStatusDone) session.FailBrokenIndex(AddFailLine(ain));
 }
 
 // Moves the slide's entry in one index when its key text changed.
-void MoveKey(Session& session, std::int16_t ain, const std::string& oldKey,
+void MoveKey(Session& session, std::int32_t record, std::int16_t ain, const std::string& oldKey,
              const std::string& newKey, const char* failLine) {
   if (oldKey == newKey) return;
-  if (!RemoveKey(session, ain, oldKey)) session.FailBrokenIndex(failLine);
-  AddKey(session, ain, newKey);
+  if (!RemoveKey(session, record, ain, oldKey)) session.FailBrokenIndex(failLine);
+  AddKey(session, record, ain, newKey);
 }
 
-void RekeyKeyWords(Session& session, const std::string& oldList, const std::string& newList) {
-  session.UpdateKeyWords(KeyUpdate::kRemove, oldList);
-  session.UpdateKeyWords(KeyUpdate::kAdd, Trim(newList));
+void RekeyKeyWords(Session& session, std::int32_t record, const std::string& oldList,
+                   const std::string& newList) {
+  session.store.UpdateKeyWords(KeyUpdate::kRemove, session.slide, record, oldList);
+  session.store.UpdateKeyWords(KeyUpdate::kAdd, session.slide, record, Trim(newList));
 }
 
 // Carries the new slide number, subject and media into every live history
 // of the slide.
-void RenameHistories(Session& session, std::int16_t subject, std::int16_t media) {
-  const std::string& sequence = session.CurrentSlideSequence;
+void RenameHistories(Session& session, const std::string& sequence, std::int16_t subject,
+                     std::int16_t media) {
   IndexWalk walk(session.index, session.ir, kHistorySlideIndex);
   for (auto e = walk.Seek(sequence); e && e->key == sequence; e = walk.After(*e)) {
     HistoryRecord history = session.histories.Read(e->record);
@@ -103,7 +102,7 @@ void RenameHistories(Session& session, std::int16_t subject, std::int16_t media)
     history.SlideNumber = SlideNumber::Field(session.ui.SlideNumberText);
     history.Subject = subject;
     history.Media = media;
-    session.histories.Write(e->record, history);
+    session.store.WriteHistory(e->record, history);
   }
 }
 
@@ -135,20 +134,13 @@ void LoadForm(Session& session, const SlideRecord& slide) {
   for (int f = kDate; f <= kMedia; ++f) form.FieldPrevious[f] = form.FieldValue[f];
 }
 
-}  // namespace
-
-SlideEdited EditSlide(Session& session, SlideEditPurpose purpose) {
+// Shows the stored slide in the form, its fields highlighted.
+void ShowStoredSlide(Session& session, const SlideRecord& stored, SlideFormUse use) {
   Ui& ui = session.ui;
   FormFieldTable& form = ui.form;
-  const bool deleting = purpose == SlideEditPurpose::kShowForDeletion;
-
   ClearFormTable(ui);
-  DrawSlideForm(session, deleting ? SlideFormUse::kDeletion : SlideFormUse::kEdit);
-
-  const SlideRecord stored = session.slide;
-  session.CurrentSlideRecord = stored.RecordNumber;
+  DrawSlideForm(session, use);
   ui.SlideNumberText = stored.SlideNumber;
-  session.CurrentSlideSequence = SlideNumber::Stored(stored.SlideNumber).sequence;
   LoadForm(session, stored);
 
   Screen& screen = ui.screen();
@@ -159,91 +151,137 @@ SlideEdited EditSlide(Session& session, SlideEditPurpose purpose) {
     form.CurField = f;
     ShowFieldHighlighted(ui);
   }
-  if (deleting) return SlideEdited::kDrawnOnly;
+}
 
+// Runs the form from its command field; true when it ended with its command.
+bool RunEditForm(Session& session, const std::string& sequence) {
   FormSetup setup;
   setup.start = FormStart::kOnCommand;
   SlideFormState state;
   state.editing = true;
-  state.keptSequence = session.CurrentSlideSequence;
+  state.keptSequence = sequence;
   setup.check = [&session, &state](int field, FieldEnd key) {
     return CheckSlideField(session, state, field, key);
   };
-  if (RunForm(ui, setup) != FormResult::kDone) {
-    // Esc, or any other way the form ended without its command: nothing is filed.
-    return SlideEdited::kBackToMenu;
-  }
+  return RunForm(session.ui, setup) == FormResult::kDone;
+}
 
-  ui.SlideNumberText = EditedSlideNumber(session).Text();
+// Says on rows 24 and 25 that the index has no room for the edit's entries
+// and waits for a key.
+void RefuseIndexFull(Session& session) {
+  session.ShowMessage(24, 1, std::string(kIndexFullLine));
+  session.ShowMessage(25, 1, session.index.RoomHint());
+  session.ui.console.WaitKey();
+}
+
+// Moves the key-word and title entries whose texts the edit changed.
+void RekeyWordsAndTitle(Session& session, std::int32_t record, const SlideKeyFields& before,
+                        const SlideKeyFields& after, bool keyWordsChanged) {
+  const FormFieldTable& form = session.ui.form;
+  if (keyWordsChanged) {
+    RekeyKeyWords(session, record, UpperCase(form.FieldPrevious[kKeyWords]),
+                  UpperCase(form.FieldValue[kKeyWords]));
+  }
+  if (TitleKey(before) != TitleKey(after)) {
+    if (!RemoveKey(session, record, kTitleIndex, TitleKey(before))) {
+      Screen& screen = session.ui.screen();
+      screen.Normal();
+      screen.Clear();
+      session.FailBrokenIndex(kTitleDeleteFailed);
+    }
+    AddKey(session, record, kTitleIndex, TitleKey(after));
+  }
+}
+
+// Moves the year, subject and media entries of a renumbered slide.
+void RekeyNumberParts(Session& session, std::int32_t record, const SlideKeyFields& before,
+                      const SlideKeyFields& after) {
+  MoveKey(session, record, kSlideYearIndex, SlideYearKey(before), SlideYearKey(after),
+          kYearDeleteFailed);
+  MoveKey(session, record, kSubjectYearIndex, SubjectYearKey(before), SubjectYearKey(after),
+          kSubjectDeleteFailed);
+  MoveKey(session, record, kMediaYearIndex, MediaYearKey(before), MediaYearKey(after),
+          kMediaDeleteFailed);
+}
+
+// The photo facts of a renumbered slide: deleted when its medium changed,
+// given the new number otherwise.
+void RenumberPhotoFacts(Session& session, const SlideRecord& stored, const SlideRecord& renamed,
+                        const std::string& sequence) {
+  if (stored.Media < FirstPhotoMedium || stored.PhotoRecordNumber == 0) return;
+  RecordStore& store = session.store;
+  const std::int32_t record = stored.RecordNumber;
+  if (renamed.Media != stored.Media) {
+    // Photo facts belong to the medium they were taken for: a new medium
+    // leaves the slide without them. The slide with its new media reaches
+    // the disk first: the start-up repair finishes the change from it,
+    // where the old slide beside deleted photo facts would be neither the
+    // slide before the edit nor after it.
+    store.SyncBarrier(DataKind::kSlides);
+    session.photo = store.MarkPhotoFactsDeleted(stored.PhotoRecordNumber, sequence,
+                                                std::string(kPhotoDeleteFailed));
+    // And the mark before the link goes: a slide that no longer links to
+    // live photo facts naming it would leave them to no one.
+    store.SyncBarrier(DataKind::kPhotos);
+    session.slide = session.slides.Read(record);
+    session.slide.PhotoRecordNumber = 0;
+    store.WriteSlide(record, session.slide);
+  } else {
+    session.photo = store.SetPhotoSlideNumber(stored.PhotoRecordNumber,
+                                              SlideNumber::Field(session.ui.SlideNumberText));
+  }
+}
+
+}  // namespace
+
+SlideEdited EditSlide(Session& session, SlideEditPurpose purpose) {
+  Ui& ui = session.ui;
+  FormFieldTable& form = ui.form;
+  const SlideRecord stored = session.slide;
+  const std::int32_t record = stored.RecordNumber;
+  const std::string sequence = SlideNumber::Stored(stored.SlideNumber).sequence;
+
+  if (purpose == SlideEditPurpose::kShowForDeletion) {
+    ShowStoredSlide(session, stored, SlideFormUse::kDeletion);
+    return SlideEdited::kDrawnOnly;
+  }
+  ShowStoredSlide(session, stored, SlideFormUse::kEdit);
+  // Esc, or any other way the form ended without its command: nothing is filed.
+  if (!RunEditForm(session, sequence)) return SlideEdited::kBackToMenu;
+
+  ui.SlideNumberText = EditedSlideNumber(session, sequence).Text();
   const SlideKeyFields before = KeyFieldsOf(stored);
   const SlideKeyFields after = KeyFieldsOfForm(session);
-  const auto& v = form.FieldValue;
   const bool keyWordsChanged = DistinctKeyWords(UpperCase(form.FieldPrevious[kKeyWords])) !=
-                               DistinctKeyWords(UpperCase(v[kKeyWords]));
+                               DistinctKeyWords(UpperCase(form.FieldValue[kKeyWords]));
 
   // Deleted entries free no node records, so the room for what the edit adds
   // is tested before anything is changed.
   if (!session.index.HasRoomFor(KeysToAdd(before, after, keyWordsChanged))) {
-    session.ShowMessage(24, 1, std::string(kIndexFullLine));
-    session.ShowMessage(25, 1, session.index.RoomHint());
-    ui.console.WaitKey();
+    RefuseIndexFull(session);
     return SlideEdited::kBackToMenu;
   }
 
   // The lines of a broken index are printed where the cursor stands: below
   // the form, so that they can be read.
-  screen.Normal();
-  screen.Locate(24, 1);
-  if (keyWordsChanged) {
-    RekeyKeyWords(session, UpperCase(form.FieldPrevious[kKeyWords]), UpperCase(v[kKeyWords]));
-  }
-  if (TitleKey(before) != TitleKey(after)) {
-    if (!RemoveKey(session, kTitleIndex, TitleKey(before))) {
-      screen.Normal();
-      screen.Clear();
-      session.FailBrokenIndex(kTitleDeleteFailed);
-    }
-    AddKey(session, kTitleIndex, TitleKey(after));
-  }
+  ui.screen().Normal();
+  ui.screen().Locate(24, 1);
+  RekeyWordsAndTitle(session, record, before, after, keyWordsChanged);
 
   session.slide.PhotoRecordNumber = stored.PhotoRecordNumber;
+  session.slide = SlideFromForm(session, record);
   if (Trim(ui.SlideNumberText) == Trim(stored.SlideNumber)) {
-    WriteSlideFromForm(session);
-    session.SyncAll();
+    session.store.WriteSlide(record, session.slide);
+    session.store.SyncAll();
     return SlideEdited::kGoOn;
   }
 
-  MoveKey(session, kSlideYearIndex, SlideYearKey(before), SlideYearKey(after), kYearDeleteFailed);
-  MoveKey(session, kSubjectYearIndex, SubjectYearKey(before), SubjectYearKey(after),
-          kSubjectDeleteFailed);
-  MoveKey(session, kMediaYearIndex, MediaYearKey(before), MediaYearKey(after), kMediaDeleteFailed);
-
-  WriteSlideFromForm(session);
+  RekeyNumberParts(session, record, before, after);
+  session.store.WriteSlide(record, session.slide);
   const SlideRecord renamed = session.slide;
-  RenameHistories(session, renamed.Subject, renamed.Media);
-
-  if (stored.Media >= FirstPhotoMedium && stored.PhotoRecordNumber != 0) {
-    if (renamed.Media != stored.Media) {
-      // Photo facts belong to the medium they were taken for: a new medium
-      // leaves the slide without them. The slide with its new media reaches
-      // the disk first: the start-up repair finishes the change from it,
-      // where the old slide beside deleted photo facts would be neither the
-      // slide before the edit nor after it.
-      session.SyncBarrier(session.slides);
-      MarkPhotoFactsDeleted(session, stored.PhotoRecordNumber, session.CurrentSlideSequence,
-                            std::string(kPhotoDeleteFailed));
-      // And the mark before the link goes: a slide that no longer links to
-      // live photo facts naming it would leave them to no one.
-      session.SyncBarrier(session.photos);
-      session.slide = session.slides.Read(session.CurrentSlideRecord);
-      session.slide.PhotoRecordNumber = 0;
-      session.slides.Write(session.CurrentSlideRecord, session.slide);
-    } else {
-      SetPhotoSlideNumber(session, stored.PhotoRecordNumber,
-                          SlideNumber::Field(ui.SlideNumberText));
-    }
-  }
-  session.SyncAll();
+  RenameHistories(session, sequence, renamed.Subject, renamed.Media);
+  RenumberPhotoFacts(session, stored, renamed, sequence);
+  session.store.SyncAll();
   return SlideEdited::kBackToMenu;
 }
 

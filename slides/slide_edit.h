@@ -18,8 +18,7 @@ enum class SlideEditPurpose { kEdit, kShowForDeletion };
 // (same record number and sequence), its index entries, and, when the year,
 // subject or media changed its slide number, the copies in its histories and
 // photo facts (deleted when the media changed).
-// With kShowForDeletion it only draws the slide in the form and sets
-// CurrentSlideRecord and CurrentSlideSequence.
+// With kShowForDeletion it only draws the slide in the form.
 SlideEdited EditSlide(Session& session, SlideEditPurpose purpose);
 
 }  // namespace varnolix

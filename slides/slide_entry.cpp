@@ -77,10 +77,8 @@ void PrintAndAskNextOrHistory(Session& session, const SlideCompanions& companion
 
 // Writes the slide, its keys and the new counters; the slide stays in the buffer.
 void FileSlide(Session& session) {
-  WriteSlideFromForm(session);
-  session.UpdateSlideKeys(KeyUpdate::kAdd);
-  AllocateAfterFiling(session);
-  session.SyncAll();
+  session.slide = SlideFromForm(session, session.store.NextSlideRecord());
+  session.store.FileSlide(session.slide);
 }
 
 }  // namespace
@@ -93,10 +91,7 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
   bool dittoAllowed = false;
   for (;;) {
     ResetForNewSlide(session);
-    const DataFileHeader header = session.slides.ReadHeader();
-    session.NextSlideRecord = header.NextRecordNumber;
-    session.CurrentSlideRecord = header.NextRecordNumber;
-    if (auto refusal = NewSlideRefusal(session)) {
+    if (auto refusal = session.store.NewSlideRefusal()) {
       RefuseOnPromptLine(ui, *refusal);
       return;
     }

@@ -52,11 +52,10 @@ void ShowLastChance(Ui& ui) {
 // interruption leaves a history every reader skips.
 void Delete(Session& session, std::int16_t record) {
   session.history = session.histories.Read(record);
-  session.CurrentHistoryRecord = record;
   const std::vector<IndexKey> keys = HistoryKeys(HistoryKeyFieldsOf(
       session.history.SlideNumber, session.history.Kind, session.history.EventDate));
   session.history.RecordNumber = 0;
-  session.histories.Write(record, session.history);
+  session.store.WriteHistory(record, session.history);
 
   if (!RemoveIndexEntry(session, kHistorySlideIndex, keys[0].key, record)) {
     session.FailBrokenIndex("Delete of history failed AIN.% = 6");
@@ -67,7 +66,7 @@ void Delete(Session& session, std::int16_t record) {
   if (!RemoveIndexEntry(session, kHistoryKindYearIndex, keys[2].key, record)) {
     FailAfterClearing(session, "Delete failed in hist delete AIN.% = 9; Hit key");
   }
-  session.SyncAll();
+  session.store.SyncAll();
 }
 
 }  // namespace

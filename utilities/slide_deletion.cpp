@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "filing/photo_file_ops.h"
 #include "index/key_catalogue.h"
 #include "platform/keyboard.h"
 #include "records/slide_number.h"
@@ -170,7 +169,6 @@ void RemoveHistories(Session& session, const SlideDeletionPlan& plan) {
   for (std::size_t i = 0; i < plan.historyRecords.size(); ++i) {
     const std::int16_t record = plan.historyRecords[i];
     session.history = plan.histories[i];
-    session.CurrentHistoryRecord = record;
     // A history already marked is what an interrupted history deletion leaves
     // (it marks first, then removes its entries): its year entries may be
     // gone already, and it is not marked again.
@@ -190,7 +188,7 @@ void RemoveHistories(Session& session, const SlideDeletionPlan& plan) {
     }
     if (live) {
       session.history.RecordNumber = 0;
-      session.histories.Write(record, session.history);
+      session.store.WriteHistory(record, session.history);
     }
   }
 }
@@ -199,8 +197,7 @@ void Delete(Session& session, const SlideDeletionPlan& plan) {
   // The slide's own entries first, "*D*" after them: a slide whose key words
   // include *D* would otherwise lose the mark with its key words.
   session.slide = plan.slide;
-  session.CurrentSlideRecord = plan.slideRecord;
-  session.UpdateSlideKeys(KeyUpdate::kRemove);
+  session.store.UpdateSlideKeys(KeyUpdate::kRemove, session.slide, plan.slideRecord);
 
   IndexRequest& ir = session.ir;
   ir.IndexMode = "I";
@@ -211,11 +208,11 @@ void Delete(Session& session, const SlideDeletionPlan& plan) {
   if (ir.IndexStatus != kIndexStatusDone) session.FailBrokenIndex(kMarkFailLine);
 
   session.slide.RecordNumber = 0;
-  session.slides.Write(plan.slideRecord, session.slide);
+  session.store.WriteSlide(plan.slideRecord, session.slide);
   // The slide's mark is on the disk before any mark of its histories and
   // photo facts: the start-up repair finishes a deletion from the slide's
   // mark, and a live slide must never be left with its histories marked.
-  session.SyncBarrier(session.slides);
+  session.store.SyncBarrier(DataKind::kSlides);
 
   RemoveHistories(session, plan);
 
@@ -224,9 +221,9 @@ void Delete(Session& session, const SlideDeletionPlan& plan) {
   if (plan.photoRecord != 0) {
     std::optional<std::string> failLine;
     if (plan.photoLive) failLine = kPhotoFailLine;
-    MarkPhotoFactsDeleted(session, plan.photoRecord, plan.sequence, failLine);
+    session.photo = session.store.MarkPhotoFactsDeleted(plan.photoRecord, plan.sequence, failLine);
   }
-  session.SyncAll();
+  session.store.SyncAll();
 }
 
 }  // namespace
@@ -245,8 +242,6 @@ void DeleteSlide(Session& session) {
   // What the questions show is taken from the slide as read, not from what
   // the form leaves behind.
   const SlideRecord chosen = session.slide;
-  session.CurrentSlideRecord = *slideRecord;
-  session.CurrentSlideSequence = SlideNumber::Stored(chosen.SlideNumber).sequence;
   ui.SlideNumberText = chosen.SlideNumber;
   EditSlide(session, SlideEditPurpose::kShowForDeletion);
 

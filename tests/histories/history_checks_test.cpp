@@ -160,7 +160,7 @@ TEST(HistoryChecks, ASlideMarkedDeletedIsNoSlideEvenWhileTheIndexStillNamesIt) {
   CheckFixture f;
   SlideRecord deleted = f.session().slides.Read(3);
   deleted.RecordNumber = 0;
-  f.session().slides.Write(3, deleted);
+  f.session().store.SlideFileForTest().Write(3, deleted);
   EXPECT_EQ(f.Check(1, "12", kNext), kNoSlide);
   EXPECT_EQ(f.ui().SlideNumberText, "");
 }

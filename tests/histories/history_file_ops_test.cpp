@@ -88,8 +88,8 @@ TEST(HistoryFiling, ThreeHistoriesInANewFileUseRecordsTwoToFourAndLeaveFiveInThe
   for (std::size_t r = 2; r <= 4; ++r)
     EXPECT_EQ(GetInt32(f.HistoryBytes(r), 0), static_cast<int>(r));
   EXPECT_EQ(f.Header(), 5);
-  EXPECT_EQ(s.NextHistoryRecord, 5);
-  EXPECT_EQ(s.CurrentHistoryRecord, 5);
+  EXPECT_EQ(s.store.NextHistoryRecord(), 5);
+  EXPECT_EQ(s.store.NextHistoryRecord(), 5);
   // The index entries survive a new run.
   f.Reopen();
   EXPECT_EQ(f.IndexEntries(kHistorySlideIndex, "00012"), (std::vector<int>{2, 3, 4}));
@@ -122,7 +122,7 @@ TEST(HistoryFiling, EachHistoryGetsItsSlideYearKindAndKindYearEntries) {
 TEST(HistoryFiling, RecordThirtyTwoSevenSixtySevenIsTheLastOneFiled) {
   FilingFixture f;
   Session& s = f.session();
-  s.CurrentHistoryRecord = 32767;
+  s.store.WriteHistoryHeader({32767, 0});
   f.FillForm(2, "04/15/89");
   ASSERT_EQ(FileHistory(s), std::nullopt);
   EXPECT_EQ(f.IndexEntries(kHistorySlideIndex, "00012"), std::vector<int>{32767});
@@ -136,7 +136,7 @@ TEST(HistoryFiling, RecordThirtyTwoSevenSixtySevenIsTheLastOneFiled) {
   EXPECT_NE(problem->find("32767"), std::string::npos) << *problem;
   EXPECT_EQ(f.Bytes("VRNXLOG.DAT"), before);
   EXPECT_EQ(f.Bytes("VRNXMAIN.IDX"), indexBefore);
-  EXPECT_EQ(s.CurrentHistoryRecord, 32768);
+  EXPECT_EQ(s.store.NextHistoryRecord(), 32768);
 }
 
 TEST(HistoryFiling, AFullIndexFileRefusesTheHistoryBeforeAnythingIsWritten) {
@@ -157,7 +157,7 @@ TEST(HistoryFiling, AFullIndexFileRefusesTheHistoryBeforeAnythingIsWritten) {
             "The index file VRNXMAIN.IDX is full: no history can be filed.\n"
             "Its node records are used up: varnolix-tool rebuild-index frees room.");
   EXPECT_EQ(f.Bytes("VRNXLOG.DAT"), before);
-  EXPECT_EQ(f.session().CurrentHistoryRecord, 2);
+  EXPECT_EQ(f.session().store.NextHistoryRecord(), 2);
 }
 
 // A history's three keys may each need a node per level: the filing needs
@@ -179,10 +179,10 @@ TEST(HistoryFiling, TheRoomCheckAsksForExactlyThreeKeys) {
     if (nodesLeft < kNeeded) {
       ASSERT_TRUE(problem.has_value());
       EXPECT_EQ(problem->rfind("The index file VRNXMAIN.IDX is full", 0), 0u) << *problem;
-      EXPECT_EQ(f.session().CurrentHistoryRecord, 2);
+      EXPECT_EQ(f.session().store.NextHistoryRecord(), 2);
     } else {
       EXPECT_EQ(problem, std::nullopt);
-      EXPECT_EQ(f.session().CurrentHistoryRecord, 3);
+      EXPECT_EQ(f.session().store.NextHistoryRecord(), 3);
     }
   }
 }
@@ -203,7 +203,7 @@ TEST(HistoryFiling, AHeaderLeftBehindTheFileNeverMakesAHistoryOverwriteAFiledOne
   const auto record4 = f.HistoryBytes(4);
 
   f.session().slide = f.session().slides.Read(2);
-  f.session().CurrentHistoryRecord = 3;
+  f.session().store.WriteHistoryHeader({3, 0});
   f.FillForm(3, "08/01/89");
   ASSERT_EQ(FileHistory(f.session()), std::nullopt);
   EXPECT_EQ(f.HistoryBytes(3), record3);

@@ -63,26 +63,21 @@ class HistoryFixture {
     return RecordBytes(dir / "VRNXLOG.DAT", 188, record);
   }
 
-  // Files a slide the way new-slide entry does: the record at
-  // CurrentSlideRecord, its index keys, the counters and the header.
+  // Files a slide the way new-slide entry does: the record at the next slide
+  // record, its index keys, the counters and the header.
   SlideRecord AddSlide(const std::string& slideNumber, int subject, int media,
                        const std::string& title, const std::string& keyWords = "BARN") {
     Session& s = session();
     SlideRecord slide;
-    slide.RecordNumber = s.CurrentSlideRecord;
+    slide.RecordNumber = s.store.NextSlideRecord();
     slide.SlideNumber = slideNumber;
     slide.DateCreated = "05/" + slideNumber.substr(0, 2);
     slide.Subject = static_cast<std::int16_t>(subject);
     slide.Media = static_cast<std::int16_t>(media);
     slide.Title = title;
     slide.KeyWords = keyWords;
-    s.slides.Write(s.CurrentSlideRecord, slide);
     s.slide = SlideRecord::DecodeFrom(slide.Encode());
-    s.UpdateSlideKeys(KeyUpdate::kAdd);
-    ++s.NextSlideRecord;
-    ++s.CurrentSlideRecord;
-    ++s.SlideSequenceCounter;
-    s.slides.WriteHeader({s.CurrentSlideRecord, s.SlideSequenceCounter});
+    s.store.FileSlide(s.slide);
     return s.slide;
   }
 

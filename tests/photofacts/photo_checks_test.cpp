@@ -68,7 +68,7 @@ TEST(PhotoChecks, EachFieldAgainstItsRule) {
   f.AddSlide(16);                     // 00002
   f.AddSlide(18, "WINTER LIGHT", 5);  // 00003, has photo facts
   f.AddSlide(20);                     // 00004
-  s.SlideSequenceCounter = 12;
+  s.store.WriteSlideHeader({s.store.NextSlideRecord(), 12});
   f.AddSlide(18, "WINTER LIGHT");  // 00012
 
   for (const Case& c : cases) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "filing/photo_file_ops.h"
 #include "photo_fixture.h"
 #include "platform/bytes.h"
+#include "store/record_store.h"
 #include "support/screen_compare.h"
 
 namespace varnolix {
@@ -147,7 +147,7 @@ TEST(PhotoEntry, NewPhotoFactsAreFiledAndLinkedBothWays) {
 
     // What the next run finds on the disk.
     f.Reopen();
-    EXPECT_EQ(f.session().NextPhotoRecord, 3);
+    EXPECT_EQ(f.session().store.NextPhotoRecord(), 3);
     EXPECT_EQ(f.PhotoIndexEntry("00002"), 2);
     EXPECT_EQ(f.PhotoIndexEntry("00001"), 0);
   }
@@ -211,7 +211,8 @@ class PhotoEditing : public ::testing::Test {
     facts[0] = "NIKON F";
     facts[1] = "50mm";
     facts[16] = "FIRST PRINT";
-    ASSERT_EQ(FileNewPhotoFacts(f.session(), 2, "89-00001-CR", facts), PhotoFiling::kFiled);
+    ASSERT_EQ(f.session().store.FileNewPhotoFacts(2, "89-00001-CR", facts, f.session().photo),
+              PhotoFiling::kFiled);
     f.session().slide = SlideRecord{};
   }
   PhotoFixture f;
@@ -255,7 +256,8 @@ TEST_F(PhotoEditing, ChangedFactsAreRewrittenInPlace) {
     facts[0] = "NIKON F";
     facts[1] = "50mm";
     facts[16] = "FIRST PRINT";
-    ASSERT_EQ(FileNewPhotoFacts(g.session(), 2, "89-00001-CR", facts), PhotoFiling::kFiled);
+    ASSERT_EQ(g.session().store.FileNewPhotoFacts(2, "89-00001-CR", facts, g.session().photo),
+              PhotoFiling::kFiled);
     const auto slides = g.Bytes("VRNXMAIN.DAT");
     const auto header = g.PhotoRecord(1);
 
@@ -343,7 +345,7 @@ TEST(PhotoEntry, PhotoFactsThatCannotBeIndexedAreRefusedWithNothingFiled) {
        [](PhotoFixture& f) {
          DataFileHeader header;
          header.NextRecordNumber = 32768;
-         f.session().photos.WriteHeader(header);
+         f.session().store.WritePhotoHeader(header);
        },
        "VRNXCAMR.DAT is full (32767 records): photo facts not filed.  Hit any key", ""},
       {"index file full",
@@ -381,10 +383,11 @@ TEST(PhotoEntry, ALaggingHeaderNeverMakesANewRecordOverwriteAnOldOne) {
   f.AddSlide(18);
   PhotoFacts facts;
   facts[0] = "FIRST";
-  ASSERT_EQ(FileNewPhotoFacts(f.session(), 2, "89-00001-CR", facts), PhotoFiling::kFiled);
+  ASSERT_EQ(f.session().store.FileNewPhotoFacts(2, "89-00001-CR", facts, f.session().photo),
+            PhotoFiling::kFiled);
   DataFileHeader header;
   header.NextRecordNumber = 2;
-  f.session().photos.WriteHeader(header);
+  f.session().store.WritePhotoHeader(header);
   const auto first = f.PhotoRecord(2);
 
   f.Run({"2", kEnter, "second", kEnter, kEnd, "F", kEsc});
@@ -405,7 +408,8 @@ TEST(PhotoEntry, FormScreens) {
     PhotoFixture f;
     f.AddSlide(18, "HARBOUR AT DUSK");
     PhotoFacts facts = SampleFacts();
-    ASSERT_EQ(FileNewPhotoFacts(f.session(), 2, "89-00001-CR", facts), PhotoFiling::kFiled);
+    ASSERT_EQ(f.session().store.FileNewPhotoFacts(2, "89-00001-CR", facts, f.session().photo),
+              PhotoFiling::kFiled);
     f.Run({"1", kEnter, kEsc});
     EXPECT_EQ(CompareWithSavedScreen(f.Before(2), "photo_form_edit"), "");
   }

@@ -56,9 +56,9 @@ class PhotoFixture {
                         std::int32_t photoRecord = 0) {
     Session& s = *session_;
     SlideRecord slide;
-    slide.RecordNumber = s.NextSlideRecord;
+    slide.RecordNumber = s.store.NextSlideRecord();
     slide.SlideNumber =
-        "89-" + PadSequence(s.SlideSequenceCounter) + "-C" + std::string(1, ListLetter(media));
+        "89-" + PadSequence(s.store.NextSlideSequence()) + "-C" + std::string(1, ListLetter(media));
     slide.PhotoRecordNumber = photoRecord;
     slide.DateCreated = "03/89";
     slide.Height = "8";
@@ -67,17 +67,8 @@ class PhotoFixture {
     slide.KeyWords = "BARN, SNOW";
     slide.Title = title;
     slide.Media = static_cast<std::int16_t>(media);
-    s.slides.Write(slide.RecordNumber, slide);
+    s.store.FileSlide(slide);
     s.slide = s.slides.Read(slide.RecordNumber);
-    s.CurrentSlideRecord = slide.RecordNumber;
-    s.UpdateSlideKeys(KeyUpdate::kAdd);
-    ++s.NextSlideRecord;
-    ++s.SlideSequenceCounter;
-    DataFileHeader header;
-    header.NextRecordNumber = s.NextSlideRecord;
-    header.NextSlideSequence = s.SlideSequenceCounter;
-    s.slides.WriteHeader(header);
-    s.CurrentSlideRecord = s.NextSlideRecord;
     return slide.RecordNumber;
   }
 

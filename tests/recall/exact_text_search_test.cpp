@@ -61,7 +61,7 @@ class LargeSlideFile : public ::testing::Test {
     for (int r = 2; r <= kLastRecord; ++r) {
       SlideRecord slide;
       slide.RecordNumber = r;
-      std::string sequence = std::to_string(s.SlideSequenceCounter);
+      std::string sequence = std::to_string(s.store.NextSlideSequence());
       sequence.insert(0, 5 - sequence.size(), '0');
       slide.SlideNumber = "90-" + sequence + "-AA";
       slide.DateCreated = PadTo("05/90", 5);
@@ -81,9 +81,8 @@ class LargeSlideFile : public ::testing::Test {
         Insert(s, kTitleIndex, title, r);
         if (r % 2 == 0) Insert(s, kKeyWordIndex, "*D*LIST", r);
       }
-      s.slides.Write(r, slide);
-      s.CurrentSlideRecord = r;
-      AllocateAfterFiling(s);
+      s.store.SlideFileForTest().Write(r, slide);
+      s.store.WriteSlideHeader({r + 1, s.store.NextSlideSequence() + 1});
     }
     s.ShutDown();
   }

@@ -35,7 +35,7 @@ void FilePreparedSet(RecallFixture& f) {
   for (const HistorySpec& h : histories) f.FileHistory(h);
   HistoryRecord deleted = f.History(9);
   deleted.RecordNumber = 0;
-  f.session().histories.Write(9, deleted);
+  f.session().store.HistoryFileForTest().Write(9, deleted);
 }
 
 struct SearchCase {

@@ -1,6 +1,5 @@
 #include "recall/recall_fixture.h"
 
-#include "filing/photo_file_ops.h"
 #include "index/key_catalogue.h"
 #include "recall/recall.h"
 #include "records/lists.h"
@@ -43,10 +42,10 @@ void RecallFixture::Reopen() {
 
 int RecallFixture::FileSlide(const SlideSpec& typed) {
   Session& s = session();
-  const int r = s.NextSlideRecord;
+  const int r = s.store.NextSlideRecord();
   SlideRecord slide;
   slide.RecordNumber = r;
-  std::string sequence = std::to_string(s.SlideSequenceCounter);
+  std::string sequence = std::to_string(s.store.NextSlideSequence());
   sequence.insert(0, 5 - sequence.size(), '0');
   slide.SlideNumber = typed.date.substr(3, 2) + "-" + sequence + "-" + ListLetter(typed.subject) +
                       ListLetter(typed.media);
@@ -57,18 +56,15 @@ int RecallFixture::FileSlide(const SlideSpec& typed) {
   slide.KeyWords = PadTo(typed.keyWords, 50);
   slide.Title = PadTo(typed.title, 50);
   slide.Media = static_cast<std::int16_t>(typed.media);
-  s.slides.Write(r, slide);
   s.slide = slide;
-  s.CurrentSlideRecord = r;
-  s.UpdateSlideKeys(KeyUpdate::kAdd);
-  AllocateAfterFiling(s);
+  s.store.FileSlide(slide);
   return r;
 }
 
 int RecallFixture::FileHistory(const HistorySpec& typed) {
   Session& s = session();
   const SlideRecord slide = s.slides.Read(typed.slideRecord);
-  const int r = s.NextHistoryRecord;
+  const int r = s.store.NextHistoryRecord();
   HistoryRecord h;
   h.RecordNumber = r;
   h.SlideRecordNumber = typed.slideRecord;
@@ -85,19 +81,7 @@ int RecallFixture::FileHistory(const HistorySpec& typed) {
   h.FollowUpDate = PadTo("", 8);
   h.Amount = PadTo("25", 8);
   h.Occasion = PadTo(typed.occasion, 38);
-  s.histories.Write(r, h);
-  for (const IndexKey& k : HistoryKeys(HistoryKeyFieldsOf(h.SlideNumber, h.Kind, h.EventDate))) {
-    s.ir.IndexMode = "I";
-    s.ir.AIN = k.AIN;
-    s.ir.NKEY = k.key;
-    s.ir.IndexRecNo = static_cast<std::int16_t>(r);
-    s.CallIndex();
-  }
-  ++s.NextHistoryRecord;
-  s.CurrentHistoryRecord = s.NextHistoryRecord;
-  DataFileHeader header = s.histories.ReadHeader();
-  header.NextRecordNumber = s.NextHistoryRecord;
-  s.histories.WriteHeader(header);
+  s.store.FileHistory(h);
   return r;
 }
 
@@ -107,8 +91,9 @@ int RecallFixture::FilePhotoFacts(int slideRecord, const std::string& camera) {
   PhotoFacts facts;
   facts[0] = camera;
   facts[3] = "TRI-X";
-  const int r = s.NextPhotoRecord;
-  if (FileNewPhotoFacts(s, slideRecord, slide.SlideNumber, facts) != PhotoFiling::kFiled) {
+  const int r = s.store.NextPhotoRecord();
+  if (s.store.FileNewPhotoFacts(slideRecord, slide.SlideNumber, facts, s.photo) !=
+      PhotoFiling::kFiled) {
     throw std::runtime_error("photo facts not filed");
   }
   return r;
@@ -117,15 +102,14 @@ int RecallFixture::FilePhotoFacts(int slideRecord, const std::string& camera) {
 void RecallFixture::DeleteSlide(int slideRecord) {
   Session& s = session();
   s.slide = s.slides.Read(slideRecord);
-  s.CurrentSlideRecord = slideRecord;
   s.ir.IndexMode = "I";
   s.ir.AIN = kKeyWordIndex;
   s.ir.NKEY = std::string(kDeletedSlideKey);
   s.ir.IndexRecNo = static_cast<std::int16_t>(slideRecord);
   s.CallIndex();
-  s.UpdateSlideKeys(KeyUpdate::kRemove);
+  s.store.UpdateSlideKeys(KeyUpdate::kRemove, s.slide, slideRecord);
   s.slide.RecordNumber = 0;
-  s.slides.Write(slideRecord, s.slide);
+  s.store.SlideFileForTest().Write(slideRecord, s.slide);
 }
 
 void RecallFixture::RunMainMenuItem(int item) {

@@ -337,8 +337,8 @@ TEST_F(StartUpRepair, ASlideFiledPastItsCounterIsTakenIn) {
       display.Showed("VRNXMAIN.DAT record 12: slide 91-00011-CR: filed when the program was "
                      "interrupted; taken in"))
       << display.All();
-  EXPECT_EQ(session_->NextSlideRecord, 13);
-  EXPECT_EQ(session_->SlideSequenceCounter, 12);
+  EXPECT_EQ(session_->store.NextSlideRecord(), 13);
+  EXPECT_EQ(session_->store.NextSlideSequence(), 12);
   EXPECT_EQ(Find(kTitleIndex, "LATE ARRIVAL"), 12);
   EXPECT_EQ(Find(kKeyWordIndex, "SNOW"), 2);
   ExpectSound();
@@ -359,7 +359,7 @@ TEST_F(StartUpRepair, AnIncompleteSlidePastItsCounterIsSetAsideAndItsNumberNotGi
   ASSERT_TRUE(outcome.repaired);
   EXPECT_TRUE(display.Showed("VRNXMAIN.DAT record 12: an incomplete slide record past the"))
       << display.All();
-  EXPECT_EQ(session_->NextSlideRecord, 13);
+  EXPECT_EQ(session_->store.NextSlideRecord(), 13);
   EXPECT_EQ(Find(kSlideSequenceIndex, "00011"), 0);  // its one key is gone
   EXPECT_EQ(session_->slides.Read(12).RecordNumber, 0);
   EXPECT_EQ(session_->slides.Read(12).Title.substr(0, 4), "TORN");  // the bytes are kept
@@ -376,7 +376,7 @@ TEST_F(StartUpRepair, AHistoryFiledPastItsCounterIsTakenIn) {
   ASSERT_TRUE(outcome.repaired);
   EXPECT_TRUE(display.Showed("VRNXLOG.DAT record 7: history of slide 91-00003-CR: filed when"))
       << display.All();
-  EXPECT_EQ(session_->NextHistoryRecord, 8);
+  EXPECT_EQ(session_->store.NextHistoryRecord(), 8);
   EXPECT_EQ(Find(kHistoryKindYearIndex, "392"), 7);
   ExpectSound();
 }
@@ -394,7 +394,7 @@ TEST_F(StartUpRepair, AnIncompleteHistoryPastItsCounterIsSetAside) {
   ASSERT_TRUE(outcome.repaired);
   EXPECT_TRUE(display.Showed("VRNXLOG.DAT record 7: an incomplete history record past the"))
       << display.All();
-  EXPECT_EQ(session_->NextHistoryRecord, 8);
+  EXPECT_EQ(session_->store.NextHistoryRecord(), 8);
   EXPECT_EQ(session_->histories.Read(7).RecordNumber, 0);
   EXPECT_EQ(session_->histories.Read(7).Place.substr(0, 7), "A BUYER");  // the bytes are kept
   EXPECT_EQ(Find(kHistoryKindYearIndex, "392"), 0);
@@ -419,7 +419,7 @@ TEST_F(StartUpRepair, IncompletePhotoFactsPastTheCounterAreSetAsideAndTheSlideUn
   ASSERT_TRUE(outcome.repaired);
   EXPECT_TRUE(display.Showed("VRNXCAMR.DAT record 3: an incomplete photo facts record past the"))
       << display.All();
-  EXPECT_EQ(session_->NextPhotoRecord, 4);
+  EXPECT_EQ(session_->store.NextPhotoRecord(), 4);
   EXPECT_EQ(session_->photos.Read(3).RecordNumber, 0);
   EXPECT_EQ(session_->slides.Read(12).PhotoRecordNumber, 0);
   EXPECT_EQ(Find(kPhotoSlideIndex, "00011"), 0);
@@ -439,7 +439,7 @@ TEST_F(StartUpRepair, PhotoFactsFiledPastTheCounterAreTakenInAndLinked) {
   const RepairOutcome outcome = Start();
   ASSERT_TRUE(outcome.repaired);
   EXPECT_EQ(session_->slides.Read(12).PhotoRecordNumber, 3);
-  EXPECT_EQ(session_->NextPhotoRecord, 4);
+  EXPECT_EQ(session_->store.NextPhotoRecord(), 4);
   EXPECT_EQ(Find(kPhotoSlideIndex, "00011"), 3);
   ExpectSound();
 }
@@ -457,7 +457,7 @@ TEST_F(StartUpRepair, AnInterruptedSlideDeletionIsFinished) {
   EXPECT_TRUE(display.Showed("history of the deleted slide 91-00004-CE: the interrupted deletion"))
       << display.All();
   int histories = 0;
-  for (std::int64_t h = 2; h < session_->NextHistoryRecord; ++h) {
+  for (std::int64_t h = 2; h < session_->store.NextHistoryRecord(); ++h) {
     const HistoryRecord r = session_->histories.Read(h);
     if (r.SlideRecordNumber == 5) {
       ++histories;
@@ -487,7 +487,7 @@ TEST_F(StartUpRepair, HistoriesOfAnInterruptedSlideEditGetTheNewSlideNumber) {
   const RepairOutcome outcome = Start();
   ASSERT_TRUE(outcome.repaired);
   int histories = 0;
-  for (std::int64_t h = 2; h < session_->NextHistoryRecord; ++h) {
+  for (std::int64_t h = 2; h < session_->store.NextHistoryRecord(); ++h) {
     const HistoryRecord r = session_->histories.Read(h);
     if (r.SlideRecordNumber == 5) {
       ++histories;

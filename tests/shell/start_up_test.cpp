@@ -41,11 +41,11 @@ TEST(StartUp, FirstRunCreatesTheFourFilesWithTheirHeaders) {
   ASSERT_EQ(photos.size(), 372u);
   EXPECT_EQ(GetInt32(photos, 0), 2);
 
-  EXPECT_EQ(s.NextSlideRecord, 2);
-  EXPECT_EQ(s.CurrentSlideRecord, 2);
-  EXPECT_EQ(s.SlideSequenceCounter, 1);
-  EXPECT_EQ(s.NextHistoryRecord, 2);
-  EXPECT_EQ(s.NextPhotoRecord, 2);
+  EXPECT_EQ(s.store.NextSlideRecord(), 2);
+  EXPECT_EQ(s.store.NextSlideRecord(), 2);
+  EXPECT_EQ(s.store.NextSlideSequence(), 1);
+  EXPECT_EQ(s.store.NextHistoryRecord(), 2);
+  EXPECT_EQ(s.store.NextPhotoRecord(), 2);
 }
 
 TEST(StartUp, ALaterRunKeepsTheCountersAndChangesOnlyTheOpenDateAndTime) {
@@ -65,11 +65,11 @@ TEST(StartUp, ALaterRunKeepsTheCountersAndChangesOnlyTheOpenDateAndTime) {
   f.clock.Set("01-02-2027", "08:00:01");
   f.Reopen();
   Session& s = f.session();
-  EXPECT_EQ(s.NextSlideRecord, 41);
-  EXPECT_EQ(s.CurrentSlideRecord, 41);
-  EXPECT_EQ(s.SlideSequenceCounter, 40);
-  EXPECT_EQ(s.NextHistoryRecord, 9);
-  EXPECT_EQ(s.NextPhotoRecord, 2);
+  EXPECT_EQ(s.store.NextSlideRecord(), 41);
+  EXPECT_EQ(s.store.NextSlideRecord(), 41);
+  EXPECT_EQ(s.store.NextSlideSequence(), 40);
+  EXPECT_EQ(s.store.NextHistoryRecord(), 9);
+  EXPECT_EQ(s.store.NextPhotoRecord(), 2);
   s.ShutDown();
 
   EXPECT_EQ(f.Bytes("VRNXMAIN.DAT"), slides);

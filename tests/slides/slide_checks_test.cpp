@@ -276,7 +276,7 @@ TEST_F(SlideChecks, AFieldTheFormDoesNotHaveIsRefused) {
 }
 
 TEST_F(SlideChecks, TheSlideNumberIsComposedAndShownInReverseAtRowTwoColumn55) {
-  s.SlideSequenceCounter = 12;
+  s.store.WriteSlideHeader({s.store.NextSlideRecord(), 12});
   Check(sf::kDate, "5 /91", kNext);
   Check(sf::kSubject, "3", kNext, {{sf::kDate, "05/91"}});
   EXPECT_EQ(s.ui.SlideNumberText, "") << "no media yet";
@@ -297,7 +297,7 @@ TEST_F(SlideChecks, TheSlideNumberIsComposedAndShownInReverseAtRowTwoColumn55) {
 TEST_F(SlideChecks, AnEditedSlideKeepsItsSequenceAndTakesYearAndSubjectFromTheFields) {
   state.editing = true;
   state.keptSequence = "00042";
-  s.SlideSequenceCounter = 7;
+  s.store.WriteSlideHeader({s.store.NextSlideRecord(), 7});
   state.yearPart = "77";
   state.subjectLetter = "K";
   Check(sf::kMedia, "18", kNext, {{sf::kDate, "05/89"}, {sf::kSubject, "03"}, {sf::kTitle, "T"}});

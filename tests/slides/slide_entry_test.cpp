@@ -93,9 +93,9 @@ TEST(SlideEntry, FirstSlideOfAnEmptyFileIsRecordTwoWithItsKeysAndTheHeaderRaised
   s.CallIndex();
   EXPECT_EQ(s.ir.LOCATE, 0) << "one entry only";
 
-  EXPECT_EQ(s.NextSlideRecord, 3);
-  EXPECT_EQ(s.CurrentSlideRecord, 3);
-  EXPECT_EQ(s.SlideSequenceCounter, 2);
+  EXPECT_EQ(s.store.NextSlideRecord(), 3);
+  EXPECT_EQ(s.store.NextSlideRecord(), 3);
+  EXPECT_EQ(s.store.NextSlideSequence(), 2);
 }
 
 TEST(SlideEntry, SlidesOfOneRunGetTheNextSequencesAndTheCountersSurviveARestart) {
@@ -430,7 +430,7 @@ TEST(SlideEntry, AFullIndexFileRefusesTheSlideBeforeAnythingIsWritten) {
   EXPECT_EQ(f.Row(23), "No slide was filed. Hit any key for the menu");
   EXPECT_EQ(f.Bytes("VRNXMAIN.DAT"), slidesBefore);
   EXPECT_EQ(f.Bytes("VRNXMAIN.IDX"), indexBefore);
-  EXPECT_EQ(f.session().SlideSequenceCounter, 1);
+  EXPECT_EQ(f.session().store.NextSlideSequence(), 1);
 }
 
 }  // namespace

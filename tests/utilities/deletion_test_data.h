@@ -34,7 +34,7 @@ inline void Send(Session& s, const char* mode, std::int16_t ain, const std::stri
 // number, its keys, both header counters raised past it.
 inline std::int16_t PutSlide(Session& s, const std::string& slideNumber, int subject, int media,
                              const std::string& title, const std::string& keyWords) {
-  const auto record = static_cast<std::int16_t>(s.NextSlideRecord);
+  const auto record = static_cast<std::int16_t>(s.store.NextSlideRecord());
   SlideRecord slide;
   slide.RecordNumber = record;
   slide.SlideNumber = slideNumber;
@@ -45,23 +45,20 @@ inline std::int16_t PutSlide(Session& s, const std::string& slideNumber, int sub
   slide.KeyWords = keyWords;
   slide.Title = title;
   slide.Media = static_cast<std::int16_t>(media);
-  s.slides.Write(record, slide);
+  s.store.SlideFileForTest().Write(record, slide);
   s.slide = s.slides.Read(record);
-  s.CurrentSlideRecord = record;
-  s.UpdateSlideKeys(KeyUpdate::kAdd);
+  s.store.UpdateSlideKeys(KeyUpdate::kAdd, s.slide, record);
 
+  // The slide number may carry a sequence of its own: the counter goes past it.
   const int sequence = std::stoi(SlideNumber::Stored(slideNumber).sequence);
-  s.NextSlideRecord = record + 1;
-  s.CurrentSlideRecord = record + 1;
-  s.SlideSequenceCounter = std::max(s.SlideSequenceCounter, sequence + 1);
-  s.slides.WriteHeader({s.NextSlideRecord, s.SlideSequenceCounter});
+  s.store.WriteSlideHeader({record + 1, std::max(s.store.NextSlideSequence(), sequence + 1)});
   return record;
 }
 
 // Files a history of the slide in record slideRecord, with its three keys.
 inline std::int16_t PutHistory(Session& s, std::int16_t slideRecord, int kind,
                                const std::string& eventDate, const std::string& place) {
-  const auto record = static_cast<std::int16_t>(s.NextHistoryRecord);
+  const auto record = static_cast<std::int16_t>(s.store.NextHistoryRecord());
   const SlideRecord slide = s.slides.Read(slideRecord);
   HistoryRecord h;
   h.RecordNumber = record;
@@ -79,32 +76,29 @@ inline std::int16_t PutHistory(Session& s, std::int16_t slideRecord, int kind,
   h.FollowUpDate = "";
   h.Amount = "15";
   h.Occasion = "SPRING SALON";
-  s.histories.Write(record, h);
+  s.store.HistoryFileForTest().Write(record, h);
   for (const IndexKey& k : HistoryKeys(HistoryKeyFieldsOf(h.SlideNumber, h.Kind, h.EventDate))) {
     Send(s, "I", k.AIN, k.key, record);
   }
-  s.NextHistoryRecord = record + 1;
-  s.CurrentHistoryRecord = record + 1;
-  s.histories.WriteHeader({s.NextHistoryRecord, 0});
+  s.store.WriteHistoryHeader({record + 1, 0});
   return record;
 }
 
 // Files photo facts for the slide in record slideRecord and links the slide
 // to them.
 inline std::int16_t PutPhotoFacts(Session& s, std::int16_t slideRecord) {
-  const auto record = static_cast<std::int16_t>(s.NextPhotoRecord);
+  const auto record = static_cast<std::int16_t>(s.store.NextPhotoRecord());
   SlideRecord slide = s.slides.Read(slideRecord);
   PhotoFactsRecord p;
   p.RecordNumber = record;
   p.SlideRecordNumber = slideRecord;
   p.SlideNumber = slide.SlideNumber;
   for (int i = 0; i < PhotoFactsRecord::kFactCount; ++i) p.Facts[i] = "FACT " + std::to_string(i);
-  s.photos.Write(record, p);
+  s.store.PhotoFileForTest().Write(record, p);
   slide.PhotoRecordNumber = record;
-  s.slides.Write(slideRecord, slide);
+  s.store.SlideFileForTest().Write(slideRecord, slide);
   Send(s, "I", kPhotoSlideIndex, PhotoSlideKey(PhotoKeyFieldsOf(p.SlideNumber)), record);
-  s.NextPhotoRecord = record + 1;
-  s.photos.WriteHeader({s.NextPhotoRecord, 0});
+  s.store.WritePhotoHeader({record + 1, 0});
   return record;
 }
 

@@ -38,7 +38,7 @@ SlideTwelve PutSlideTwelve(Session& s) {
   PutHistory(s, t.other, 4, "02/02/90", "PLACE 6");
   PutHistory(s, t.slide, 1, "04/15/89", "PLACE 7");
   PutHistory(s, t.slide, 1, "04/15/89", "PLACE 8");
-  s.SyncAll();
+  s.store.SyncAll();
   return t;
 }
 

@@ -41,7 +41,7 @@ TwoSlides PutTwoSlides(Session& s) {
   t.xHistories.push_back(PutHistory(s, t.x, 3, "01/02/93", "MR SMITH"));
   t.yPhoto = PutPhotoFacts(s, t.y);
   t.xPhoto = PutPhotoFacts(s, t.x);
-  s.SyncAll();
+  s.store.SyncAll();
   return t;
 }
 
@@ -95,7 +95,7 @@ TEST(SlideDeletion, EscapeWhereNoHistoryOrNoSlideWasFiledChangesNoByte) {
     SCOPED_TRACE(c.question);
     SessionFixture f;
     if (c.slideFiled) PutSlide(f.session(), "91-00001-CR", 3, 18, "WINTER LIGHT", "BARN");
-    f.session().SyncAll();
+    f.session().store.SyncAll();
     const FileBytes before = Snapshot(f);
     f.keyboard.Type("A");
     for (const std::string& key : c.keys) f.keyboard.Press(key);
@@ -141,7 +141,7 @@ TEST(SlideDeletion, TheSlideIsFoundByItsSequenceInAnyForm) {
     f.keyboard.Type("D");
     EXPECT_THROW(RunUtilities(f.session(), RecallHistoryForDeletion), ScriptExhausted);
     EXPECT_EQ(f.Text(24, 1, 29), "HISTORIES FOR THIS SLIDE = 3 ");
-    EXPECT_EQ(f.session().CurrentSlideRecord, 2);
+    EXPECT_EQ(f.session().slide.RecordNumber, 2);
   }
 }
 
@@ -330,7 +330,7 @@ TEST(SlideDeletion, LeftoversOfAnInterruptedHistoryDeletionAreClearedToo) {
   const std::int16_t h = t.xHistories[1];
   HistoryRecord marked = s.histories.Read(h);
   marked.RecordNumber = 0;
-  s.histories.Write(h, marked);
+  s.store.HistoryFileForTest().Write(h, marked);
   Send(s, "D", 8, "922", h);
   ASSERT_EQ(s.ir.LOCATE, 1);
 

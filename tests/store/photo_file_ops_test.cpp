@@ -1,8 +1,6 @@
 // The operations later flows use on a filed photo-facts record: a new slide
 // number, and deletion with its index 14 entry.
 
-#include "filing/photo_file_ops.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +8,7 @@
 #include "photofacts/photo_fixture.h"
 #include "platform/bytes.h"
 #include "platform/fatal_error.h"
+#include "store/record_store.h"
 
 namespace varnolix {
 namespace {
@@ -23,9 +22,11 @@ struct PhotoFileOps : ::testing::Test {
     f.AddSlide(19);
     PhotoFacts facts;
     facts[0] = "NIKON F";
-    ASSERT_EQ(FileNewPhotoFacts(f.session(), 2, "89-00001-CR", facts), PhotoFiling::kFiled);
+    ASSERT_EQ(f.session().store.FileNewPhotoFacts(2, "89-00001-CR", facts, f.session().photo),
+              PhotoFiling::kFiled);
     facts[0] = "LEICA M3";
-    ASSERT_EQ(FileNewPhotoFacts(f.session(), 3, "89-00002-CS", facts), PhotoFiling::kFiled);
+    ASSERT_EQ(f.session().store.FileNewPhotoFacts(3, "89-00002-CS", facts, f.session().photo),
+              PhotoFiling::kFiled);
   }
   PhotoFixture f;
 };
@@ -33,7 +34,7 @@ struct PhotoFileOps : ::testing::Test {
 TEST_F(PhotoFileOps, NewSlideNumberChangesOnlyThatField) {
   auto expected = f.PhotoRecord(2);
   const auto other = f.PhotoRecord(3);
-  SetPhotoSlideNumber(f.session(), 2, "91-00001-DR");
+  f.session().store.SetPhotoSlideNumber(2, "91-00001-DR");
   const std::string number = "91-00001-DR";
   std::copy(number.begin(), number.end(), expected.begin() + 8);
   EXPECT_EQ(f.PhotoRecord(2), expected);
@@ -43,7 +44,7 @@ TEST_F(PhotoFileOps, NewSlideNumberChangesOnlyThatField) {
 TEST_F(PhotoFileOps, MarkDeletedRemovesTheIndexEntryAndZeroesTheRecordNumber) {
   auto expected = f.PhotoRecord(2);
   const auto slides = f.Bytes("VRNXMAIN.DAT");
-  MarkPhotoFactsDeleted(f.session(), 2, "00001", std::string("DELETE FAILED FOR PHOTOREC"));
+  f.session().store.MarkPhotoFactsDeleted(2, "00001", std::string("DELETE FAILED FOR PHOTOREC"));
   PutInt32(expected, 0, 0);
   EXPECT_EQ(f.PhotoRecord(2), expected);
   EXPECT_EQ(f.PhotoIndexEntry("00001"), 0);
@@ -55,22 +56,25 @@ TEST_F(PhotoFileOps, MarkDeletedWithoutAnIndexEntry) {
   // With a failure line: a broken index, the record left as it was.
   const auto before = f.AllFiles();
   f.keyboard.Type("x");
-  EXPECT_THROW(MarkPhotoFactsDeleted(f.session(), 2, "00002", std::string("PHOTO DELETE FAIL")),
-               BrokenIndexError);
+  EXPECT_THROW(
+      f.session().store.MarkPhotoFactsDeleted(2, "00002", std::string("PHOTO DELETE FAIL")),
+      BrokenIndexError);
   EXPECT_EQ(f.AllFiles(), before);
   EXPECT_NE(f.screen.RowText(f.screen.CursorRow()).find("PHOTO DELETE FAIL"), std::string::npos);
 
   // Without one the record is marked all the same.
-  MarkPhotoFactsDeleted(f.session(), 2, "00002", std::nullopt);
+  f.session().store.MarkPhotoFactsDeleted(2, "00002", std::nullopt);
   EXPECT_EQ(GetInt32(f.PhotoRecord(2), 0), 0);
   EXPECT_EQ(f.PhotoIndexEntry("00001"), 2) << "a different key was not touched";
 }
 
 TEST_F(PhotoFileOps, ALinkOutsideTheFileChangesNothing) {
   const auto before = f.AllFiles();
-  EXPECT_THROW(MarkPhotoFactsDeleted(f.session(), 9, "00001", std::nullopt), FatalError);
-  EXPECT_THROW(SetPhotoSlideNumber(f.session(), 0, "91-00001-DR"), FatalError);
-  EXPECT_THROW(FileNewPhotoFacts(f.session(), 40, "89-00039-CR", PhotoFacts{}), FatalError);
+  EXPECT_THROW(f.session().store.MarkPhotoFactsDeleted(9, "00001", std::nullopt), FatalError);
+  EXPECT_THROW(f.session().store.SetPhotoSlideNumber(0, "91-00001-DR"), FatalError);
+  EXPECT_THROW(
+      f.session().store.FileNewPhotoFacts(40, "89-00039-CR", PhotoFacts{}, f.session().photo),
+      FatalError);
   EXPECT_EQ(f.AllFiles(), before);
 }
 
