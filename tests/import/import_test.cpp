@@ -360,6 +360,75 @@ TEST(ImportCsv, ReadsTheEncodingAndDelimiterOfTheFileIntoUtf8Fields) {
             std::string::npos);
 }
 
+TEST(ImportCsv, QuotesLineEndsAndEmptyFieldsSplitIntoTheRowsASpreadsheetMeant) {
+  struct Row {
+    std::size_t line;
+    std::vector<std::string> fields;
+    std::string problem;
+    bool operator==(const Row&) const = default;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> header;
+    std::vector<Row> rows;
+  };
+  const std::string open = "a quoted field is not closed";
+  const Case cases[] = {
+      {"doubled quotes, also as a whole field",
+       "a,b\n\"say \"\"hi\"\"\",\"\"\"\"\"\"\n",
+       {"a", "b"},
+       {{2, {"say \"hi\"", "\"\""}, ""}}},
+      {"CRLF, CR alone and LF line ends",
+       "a,b\r\n1,2\r3,4\n5,6\r\n",
+       {"a", "b"},
+       {{2, {"1", "2"}, ""}, {3, {"3", "4"}, ""}, {4, {"5", "6"}, ""}}},
+      {"line breaks inside quotes stay in the field and count as lines",
+       "a,b\n\"one\ntwo\r\nthree\",x\nnext,y\n",
+       {"a", "b"},
+       {{2, {"one\ntwo\r\nthree", "x"}, ""}, {5, {"next", "y"}, ""}}},
+      {"a quote inside an unquoted field and text after a closing quote are kept",
+       "a,b,c\nab\"c,\"q\"tail\"x,\"\"z\n",
+       {"a", "b", "c"},
+       {{2, {"ab\"c", "qtail\"x", "z"}, ""}}},
+      {"empty fields, the last one too, and a short row",
+       "a,b,c\n,,\n1,,\n2\n,x,\n",
+       {"a", "b", "c"},
+       {{3, {"1", "", ""}, ""}, {4, {"2"}, ""}, {5, {"", "x", ""}, ""}}},
+      {"no line end at the end, after a delimiter", "a,b\n1,", {"a", "b"}, {{2, {"1", ""}, ""}}},
+      {"blank rows, of blanks and of delimiters, are skipped",
+       "a\n\n   \n\r\nz\n",
+       {"a"},
+       {{5, {"z"}, ""}}},
+      {"a quote left open takes the rest of the file",
+       "a,b\n1,\"open\n2,3\n",
+       {"a", "b"},
+       {{2, {"1", "open\n2,3\n"}, open}}},
+      {"a doubled quote at the very end does not close the field",
+       "a\n\"x\"\"",
+       {"a"},
+       {{2, {"x\""}, open}}},
+      {"a lone quote at the very end", "a,b\n1,\"", {"a", "b"}, {{2, {"1", ""}, open}}},
+      {"a row of blanks and empty quotes is skipped, a row with a word is not",
+       "a,b\n  ,\"\"\nend,\"  \"\n",
+       {"a", "b"},
+       {{3, {"end", "  "}, ""}}},
+      {"header fields quoted and trimmed",
+       "\" a,1 \", b \n1,2",
+       {"a,1", "b"},
+       {{2, {"1", "2"}, ""}}},
+      {"only a header, without a line end", "a,b", {"a", "b"}, {}},
+      {"nothing at all", "", {}, {}},
+  };
+  for (const Case& c : cases) {
+    const CsvTable table = ParseCsv(c.bytes);
+    EXPECT_EQ(table.header, c.header) << c.name;
+    std::vector<Row> rows;
+    for (const CsvRow& row : table.rows) rows.push_back({row.line, table.Fields(row), row.problem});
+    EXPECT_EQ(rows, c.rows) << c.name;
+  }
+}
+
 TEST(ImportCsv, AFileThatIsNotUtf8IsRefusedAtItsFirstBadByte) {
   try {
     ParseCsv("title,x\nok,1\n\"a\nb\",2\nab\xE9 c,3\n");
