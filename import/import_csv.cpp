@@ -109,6 +109,142 @@ char HeaderDelimiter(std::string_view text) {
   return ',';
 }
 
+// Splits the text into the header and the rows of a table, one field at a
+// time, each read by a small state machine: at the start of a field, in an
+// unquoted field, in a quoted one, or just past a quote in a quoted one
+// (which a second quote makes a quote of the text, and anything else closes).
+class CsvReader {
+ public:
+  CsvReader(std::string_view bytes, CsvTable& table)
+      : bytes_(bytes), table_(table), delimiter_(table.delimiter) {
+    table_.text.reserve(bytes.size());
+  }
+
+  void Read() {
+    while (at_ < bytes_.size()) ReadRow();
+    table_.text.shrink_to_fit();
+  }
+
+ private:
+  enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted };
+  // What ended a field.
+  enum class End { kDelimiter, kLine, kText };
+
+  bool EndsField(char c) const { return c == delimiter_ || c == '\n' || c == '\r'; }
+
+  void ReadRow() {
+    CsvRow row;
+    row.line = line_;
+    row.first = static_cast<std::uint32_t>(table_.ends.size());
+    bool empty = true;
+    End end = End::kDelimiter;
+    while (end == End::kDelimiter) {
+      // The field goes straight onto the end of the table's text.
+      const std::size_t fieldStart = table_.text.size();
+      bool closed = true;
+      end = ReadField(closed);
+      if (!closed && row.problem.empty()) row.problem = "a quoted field is not closed";
+      const std::string_view field = std::string_view(table_.text).substr(fieldStart);
+      if (header_) {
+        table_.header.push_back(Trim(field));
+        table_.keys.push_back(ColumnKey(field));
+        table_.text.resize(fieldStart);
+        continue;
+      }
+      empty = empty && field.find_first_not_of(' ') == std::string_view::npos;
+      table_.ends.push_back(static_cast<std::uint32_t>(table_.text.size()));
+      ++row.count;
+    }
+    if (header_) {
+      header_ = false;
+    } else if (!empty || !row.problem.empty()) {
+      table_.rows.push_back(std::move(row));
+    } else {
+      // Rows of empty fields only (the blank lines a spreadsheet leaves)
+      // take no room.
+      table_.text.resize(row.first == 0 ? 0 : table_.ends[row.first - 1]);
+      table_.ends.resize(row.first);
+    }
+  }
+
+  // Reads one field onto the end of the table's text, and past the
+  // delimiter or line end after it. closed: false when the text ends inside
+  // quotes.
+  End ReadField(bool& closed) {
+    State state = State::kFieldStart;
+    while (at_ < bytes_.size()) {
+      const char c = bytes_[at_];
+      switch (state) {
+        case State::kFieldStart:
+          if (c == '"') ++at_;
+          state = c == '"' ? State::kQuoted : State::kUnquoted;
+          break;
+        case State::kUnquoted:
+          if (EndsField(c)) return PassEnd();
+          AppendUnquoted();
+          break;
+        case State::kQuoted:
+          if (c == '"') {
+            ++at_;
+            state = State::kQuoteInQuoted;
+          } else {
+            AppendQuoted();
+          }
+          break;
+        case State::kQuoteInQuoted:
+          if (c == '"') {
+            table_.text += '"';
+            ++at_;
+            state = State::kQuoted;
+          } else {
+            // Anything between the closing quote and the next delimiter is
+            // kept, as unquoted text.
+            state = State::kUnquoted;
+          }
+          break;
+      }
+    }
+    closed = state != State::kQuoted;
+    return End::kText;
+  }
+
+  // Appends the text up to the next delimiter or line end.
+  void AppendUnquoted() {
+    const std::size_t start = at_;
+    while (at_ < bytes_.size() && !EndsField(bytes_[at_])) ++at_;
+    table_.text += bytes_.substr(start, at_ - start);
+  }
+
+  // Appends the text up to the next quote, line breaks and all.
+  void AppendQuoted() {
+    const std::size_t quote = bytes_.find('"', at_);
+    const std::size_t end = quote == std::string_view::npos ? bytes_.size() : quote;
+    const std::string_view part = bytes_.substr(at_, end - at_);
+    line_ += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
+    table_.text += part;
+    at_ = end;
+  }
+
+  // Steps past the delimiter or the line end (CRLF, LF or CR alone) at at_.
+  End PassEnd() {
+    if (bytes_[at_] == delimiter_) {
+      ++at_;
+      return End::kDelimiter;
+    }
+    if (bytes_[at_] == '\r') ++at_;
+    if (at_ < bytes_.size() && bytes_[at_] == '\n') ++at_;
+    ++line_;
+    return End::kLine;
+  }
+
+  std::string_view bytes_;
+  CsvTable& table_;
+  const char delimiter_;
+  std::size_t at_ = 0;
+  std::size_t line_ = 1;  // the line at_ is on
+  bool header_ = true;    // the first row, the column names, is being read
+};
+
 // The typed form of a typographic character, or nothing.
 const char* PlainForm(char32_t ch) {
   switch (ch) {
@@ -224,87 +360,8 @@ CsvTable ParseCsv(std::string_view bytes, const CsvReadOptions& options) {
     bytes = converted;
   }
   CsvTable table;
-  const char delimiter = options.delimiter.value_or(HeaderDelimiter(bytes));
-  table.delimiter = delimiter;
-  const auto endsField = [delimiter](char c) { return c == delimiter || c == '\n' || c == '\r'; };
-
-  std::size_t line = 1;
-  std::size_t at = 0;
-  bool first = true;
-  table.text.reserve(bytes.size());
-  std::string& text = table.text;
-  while (at < bytes.size()) {
-    CsvRow row;
-    row.line = line;
-    row.first = static_cast<std::uint32_t>(table.ends.size());
-    bool endOfRow = false;
-    bool empty = true;
-    while (!endOfRow) {
-      // The field goes straight onto the end of the table's text.
-      const std::size_t fieldStart = text.size();
-      if (at < bytes.size() && bytes[at] == '"') {
-        ++at;
-        bool closed = false;
-        while (at < bytes.size()) {
-          const std::size_t quote = bytes.find('"', at);
-          const std::size_t end = quote == std::string_view::npos ? bytes.size() : quote;
-          const std::string_view part = bytes.substr(at, end - at);
-          line += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
-          text += part;
-          at = end;
-          if (at >= bytes.size()) break;
-          ++at;  // the quote
-          if (at < bytes.size() && bytes[at] == '"') {
-            text += '"';
-            ++at;
-          } else {
-            closed = true;
-            break;
-          }
-        }
-        if (!closed && row.problem.empty()) row.problem = "a quoted field is not closed";
-        // Anything between the closing quote and the next delimiter is kept.
-        while (at < bytes.size() && !endsField(bytes[at])) text += bytes[at++];
-      } else {
-        const std::size_t start = at;
-        while (at < bytes.size() && !endsField(bytes[at])) ++at;
-        text += bytes.substr(start, at - start);
-      }
-      const std::string_view field = std::string_view(text).substr(fieldStart);
-      if (at >= bytes.size()) {
-        endOfRow = true;
-      } else if (bytes[at] == delimiter) {
-        ++at;
-      } else {
-        if (bytes[at] == '\r') ++at;
-        if (at < bytes.size() && bytes[at] == '\n') ++at;
-        ++line;
-        endOfRow = true;
-      }
-      if (first) {
-        table.header.push_back(Trim(field));
-        table.keys.push_back(ColumnKey(field));
-        text.resize(fieldStart);
-        continue;
-      }
-      empty = empty && field.find_first_not_of(' ') == std::string_view::npos;
-      table.ends.push_back(static_cast<std::uint32_t>(text.size()));
-      ++row.count;
-    }
-    if (first) {
-      first = false;
-      continue;
-    }
-    if (!empty || !row.problem.empty()) {
-      table.rows.push_back(std::move(row));
-    } else {
-      // Rows of empty fields only (the blank lines a spreadsheet leaves)
-      // take no room.
-      table.text.resize(row.first == 0 ? 0 : table.ends[row.first - 1]);
-      table.ends.resize(row.first);
-    }
-  }
-  table.text.shrink_to_fit();
+  table.delimiter = options.delimiter.value_or(HeaderDelimiter(bytes));
+  CsvReader(bytes, table).Read();
   return table;
 }
 
