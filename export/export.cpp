@@ -337,61 +337,85 @@ const std::vector<std::string>& PhotoFactColumns() {
   return kColumns;
 }
 
-std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions& options) {
-  std::filesystem::create_directories(options.outDir);
-  const Utf8Table utf8;
-  const Calendar calendar(options.today);
-  const int today = TodayNumber(options.today);
-  HistoriesBySlide histories(data);
-  std::vector<std::string> subjects(kSubjectCount + 1), media(kMediaCount + 1);
-  for (int i = 1; i <= kSubjectCount; ++i)
-    subjects[i] = ExportedListName(SubjectList()[static_cast<std::size_t>(i)]);
-  for (int i = 1; i <= kMediaCount; ++i)
-    media[i] = ExportedListName(MediaList()[static_cast<std::size_t>(i)]);
-  auto subjectName = [&](int n) -> std::string_view {
-    // A view of the stored name itself: with "" the branches would meet in a
-    // temporary std::string, and the view would outlive it.
-    return n >= 1 && n <= kSubjectCount ? std::string_view(subjects[static_cast<std::size_t>(n)])
+namespace {
+
+// The names the export writes beside the subject and media numbers: the
+// list texts without their "n) " prefix.
+class ListNames {
+ public:
+  ListNames() : subjects_(kSubjectCount + 1), media_(kMediaCount + 1) {
+    for (int i = 1; i <= kSubjectCount; ++i)
+      subjects_[i] = ExportedListName(SubjectList()[static_cast<std::size_t>(i)]);
+    for (int i = 1; i <= kMediaCount; ++i)
+      media_[i] = ExportedListName(MediaList()[static_cast<std::size_t>(i)]);
+  }
+
+  // A view of the stored name itself: with "" the branches would meet in a
+  // temporary std::string, and the view would outlive it.
+  std::string_view Subject(int n) const {
+    return n >= 1 && n <= kSubjectCount ? std::string_view(subjects_[static_cast<std::size_t>(n)])
                                         : std::string_view();
-  };
-  auto mediaName = [&](int n) -> std::string_view {
-    return n >= 1 && n <= kMediaCount ? std::string_view(media[static_cast<std::size_t>(n)])
+  }
+  std::string_view Media(int n) const {
+    return n >= 1 && n <= kMediaCount ? std::string_view(media_[static_cast<std::size_t>(n)])
                                       : std::string_view();
-  };
-  auto kindName = [](int kind) -> std::string_view {
-    static constexpr std::string_view kNames[] = {"submission", "show", "sale", "gift", "award"};
-    return kind >= 1 && kind <= 5 ? kNames[kind - 1] : "";
-  };
+  }
 
-  std::vector<ExportedFile> files;
-  files.push_back(
-      ExportFile(data.slides, options, utf8, "slides",
-                 {"record", "slide_number", "date_created", "height", "width", "subject",
-                  "subject_name", "media", "media_name", "key_words", "title", "photo_record",
-                  "year", "date_created_iso", "state", "place", "since"},
-                 [&](Writer& w, const SlideRecord& s, std::int64_t n) {
-                   w.Number(n);
-                   w.Text(s.SlideNumber);
-                   w.Text(s.DateCreated);
-                   w.Text(s.Height);
-                   w.Text(s.Width);
-                   w.Number(s.Subject);
-                   w.Plain(subjectName(s.Subject));
-                   w.Number(s.Media);
-                   w.Plain(mediaName(s.Media));
-                   w.Text(s.KeyWords);
-                   w.Text(s.Title);
-                   w.Number(s.PhotoRecordNumber);
-                   w.OptionalNumber(calendar.YearOf(s.DateCreated));
-                   w.Plain(calendar.MonthIso(s.DateCreated));
-                   const Whereabouts where = histories.On(n, today, calendar.Window());
-                   w.Plain(WhereStateName(where.state));
-                   w.Text(where.place);
-                   w.Plain(where.sinceDay > 0 ? Calendar::DayNumberIso(where.sinceDay) : "");
-                 }));
+ private:
+  std::vector<std::string> subjects_;
+  std::vector<std::string> media_;
+};
 
-  files.push_back(ExportFile(
-      data.histories, options, utf8, "histories",
+std::string_view KindName(int kind) {
+  static constexpr std::string_view kNames[] = {"submission", "show", "sale", "gift", "award"};
+  return kind >= 1 && kind <= 5 ? kNames[kind - 1] : "";
+}
+
+// What the three files are written with.
+struct ExportContext {
+  ExportContext(const DataSet& d, const ExportOptions& o)
+      : data(d), options(o), calendar(o.today), today(TodayNumber(o.today)), histories(d) {}
+
+  const DataSet& data;
+  const ExportOptions& options;
+  const Utf8Table utf8;
+  const Calendar calendar;
+  const int today;
+  HistoriesBySlide histories;  // for each slide's whereabouts today
+  const ListNames names;
+};
+
+ExportedFile ExportSlides(ExportContext& c) {
+  return ExportFile(c.data.slides, c.options, c.utf8, "slides",
+                    {"record", "slide_number", "date_created", "height", "width", "subject",
+                     "subject_name", "media", "media_name", "key_words", "title", "photo_record",
+                     "year", "date_created_iso", "state", "place", "since"},
+                    [&c](Writer& w, const SlideRecord& s, std::int64_t n) {
+                      w.Number(n);
+                      w.Text(s.SlideNumber);
+                      w.Text(s.DateCreated);
+                      w.Text(s.Height);
+                      w.Text(s.Width);
+                      w.Number(s.Subject);
+                      w.Plain(c.names.Subject(s.Subject));
+                      w.Number(s.Media);
+                      w.Plain(c.names.Media(s.Media));
+                      w.Text(s.KeyWords);
+                      w.Text(s.Title);
+                      w.Number(s.PhotoRecordNumber);
+                      w.OptionalNumber(c.calendar.YearOf(s.DateCreated));
+                      w.Plain(c.calendar.MonthIso(s.DateCreated));
+                      const Whereabouts where = c.histories.On(n, c.today, c.calendar.Window());
+                      w.Plain(WhereStateName(where.state));
+                      w.Text(where.place);
+                      w.Plain(where.sinceDay > 0 ? Calendar::DayNumberIso(where.sinceDay) : "");
+                    });
+}
+
+ExportedFile ExportHistories(const ExportContext& c) {
+  const DataFileImage<SlideRecord>& slides = c.data.slides;
+  return ExportFile(
+      c.data.histories, c.options, c.utf8, "histories",
       {"record",   "slide_record", "slide_number", "kind",           "kind_name",
        "subject",  "media",        "place",        "street",         "city",
        "state",    "zip",          "event_date",   "follow_up_date", "amount",
@@ -401,7 +425,7 @@ std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions
         w.Number(h.SlideRecordNumber);
         w.Text(h.SlideNumber);
         w.Number(h.Kind);
-        w.Plain(kindName(h.Kind));
+        w.Plain(KindName(h.Kind));
         w.Number(h.Subject);
         w.Number(h.Media);
         w.Text(h.Place);
@@ -413,27 +437,35 @@ std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions
         w.Text(h.FollowUpDate);
         w.Text(h.Amount);
         w.Text(h.Occasion);
-        w.Text(data.slides.Holds(h.SlideRecordNumber)
-                   ? data.slides.FieldsAt(h.SlideRecordNumber).Title()
-                   : std::string_view());
-        w.OptionalNumber(calendar.YearOf(h.EventDate));
-        w.Plain(calendar.DayIso(h.EventDate));
-        w.Plain(calendar.DayIso(h.FollowUpDate));
-      }));
+        w.Text(slides.Holds(h.SlideRecordNumber) ? slides.FieldsAt(h.SlideRecordNumber).Title()
+                                                 : std::string_view());
+        w.OptionalNumber(c.calendar.YearOf(h.EventDate));
+        w.Plain(c.calendar.DayIso(h.EventDate));
+        w.Plain(c.calendar.DayIso(h.FollowUpDate));
+      });
+}
 
-  files.push_back(ExportFile(
-      data.photos, options, utf8, "photo_facts",
-      [] {
-        std::vector<std::string> columns = {"record", "slide_record", "slide_number"};
-        for (const std::string& c : PhotoFactColumns()) columns.push_back(c);
-        return columns;
-      }(),
-      [&](Writer& w, const PhotoFactsRecord& p, std::int64_t n) {
-        w.Number(n);
-        w.Number(p.SlideRecordNumber);
-        w.Text(p.SlideNumber);
-        for (const std::string& fact : p.Facts) w.Text(fact);
-      }));
+ExportedFile ExportPhotoFacts(const ExportContext& c) {
+  std::vector<std::string> columns = {"record", "slide_record", "slide_number"};
+  for (const std::string& column : PhotoFactColumns()) columns.push_back(column);
+  return ExportFile(c.data.photos, c.options, c.utf8, "photo_facts", std::move(columns),
+                    [](Writer& w, const PhotoFactsRecord& p, std::int64_t n) {
+                      w.Number(n);
+                      w.Number(p.SlideRecordNumber);
+                      w.Text(p.SlideNumber);
+                      for (const std::string& fact : p.Facts) w.Text(fact);
+                    });
+}
+
+}  // namespace
+
+std::vector<ExportedFile> ExportDataSet(const DataSet& data, const ExportOptions& options) {
+  std::filesystem::create_directories(options.outDir);
+  ExportContext context(data, options);
+  std::vector<ExportedFile> files;
+  files.push_back(ExportSlides(context));
+  files.push_back(ExportHistories(context));
+  files.push_back(ExportPhotoFacts(context));
   return files;
 }
 
