@@ -251,48 +251,70 @@ bool FlagGivenAValue(const std::string& arg, const std::string& command, std::st
   return false;
 }
 
-std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string& error) {
+// The options that take no value, one argument each; false when arg is not
+// one of them.
+bool TakeFlag(const std::string& arg, Arguments& a) {
+  if (arg == "--help" || arg == "-h") {
+    a.help = true;
+  } else if (arg == "--out" && a.command == "where") {
+    // where --out lists the works that are out; export --out takes a folder.
+    a.outOnly = true;
+  } else if (arg == "--available") {
+    a.available = true;
+  } else if (arg == "--all") {
+    a.all = true;
+  } else if (arg == "--bom") {
+    a.bom = true;
+  } else if (arg == "--apply") {
+    a.apply = true;
+  } else if (arg == "--allow-duplicates") {
+    a.allowDuplicates = true;
+  } else if (arg == "--skip-refused") {
+    a.skipRefused = true;
+  } else if (arg == "--verbose") {
+    a.verbose = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The options that take a value, with it (TakeValue); false when args[i]
+// is not one of them.
+bool TakeValued(const std::vector<std::string>& args, std::size_t& i, Arguments& a,
+                std::string& error) {
+  std::string value;
+  if (TakeValue(args, i, "--on", value, error)) {
+    a.on = value;
+  } else if (TakeValue(args, i, "--dir", value, error)) {
+    a.dir = value;
+  } else if (TakeValue(args, i, "--out", value, error)) {
+    a.out = value;
+  } else if (TakeValue(args, i, "--format", value, error)) {
+    a.format = value;
+  } else if (TakeValue(args, i, "--histories", value, error)) {
+    a.histories = value;
+  } else if (TakeValue(args, i, "--photo-facts", value, error)) {
+    a.photoFacts = value;
+  } else if (TakeValue(args, i, "--encoding", value, error)) {
+    a.encoding = value;
+  } else if (TakeValue(args, i, "--delimiter", value, error)) {
+    a.delimiter = value;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The command, its operands and its options as given, up to the first
+// wrong one (error says which).
+Arguments ReadArguments(const std::vector<std::string>& args, std::string& error) {
   Arguments a;
   for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
     const std::string& arg = args[i];
-    std::string value;
     if (FlagGivenAValue(arg, a.command, error)) break;
-    if (arg == "--help" || arg == "-h") {
-      a.help = true;
-    } else if (arg == "--out" && a.command == "where") {
-      // where --out lists the works that are out; export --out takes a folder.
-      a.outOnly = true;
-    } else if (arg == "--available") {
-      a.available = true;
-    } else if (TakeValue(args, i, "--on", value, error)) {
-      a.on = value;
-    } else if (TakeValue(args, i, "--dir", value, error)) {
-      a.dir = value;
-    } else if (TakeValue(args, i, "--out", value, error)) {
-      a.out = value;
-    } else if (TakeValue(args, i, "--format", value, error)) {
-      a.format = value;
-    } else if (arg == "--all") {
-      a.all = true;
-    } else if (arg == "--bom") {
-      a.bom = true;
-    } else if (TakeValue(args, i, "--histories", value, error)) {
-      a.histories = value;
-    } else if (TakeValue(args, i, "--photo-facts", value, error)) {
-      a.photoFacts = value;
-    } else if (arg == "--apply") {
-      a.apply = true;
-    } else if (TakeValue(args, i, "--encoding", value, error)) {
-      a.encoding = value;
-    } else if (TakeValue(args, i, "--delimiter", value, error)) {
-      a.delimiter = value;
-    } else if (arg == "--allow-duplicates") {
-      a.allowDuplicates = true;
-    } else if (arg == "--skip-refused") {
-      a.skipRefused = true;
-    } else if (arg == "--verbose") {
-      a.verbose = true;
-    } else if (!arg.empty() && arg[0] == '-') {
+    if (TakeFlag(arg, a) || TakeValued(args, i, a, error)) continue;
+    if (!arg.empty() && arg[0] == '-') {
       error = "unknown option '" + arg + "'";
     } else if (a.command.empty()) {
       a.command = arg;
@@ -300,75 +322,75 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
       a.operands.push_back(arg);
     }
   }
-  if (!error.empty()) return std::nullopt;
-  // An import may bring histories or photo facts alone.
+  return a;
+}
+
+// show takes a slide number, import its slides file (unless it brings
+// histories or photo facts alone), the others nothing.
+std::string CheckOperands(const Arguments& a) {
   const bool slidesOptional = a.command == "import" && (a.histories || a.photoFacts);
   const std::size_t operands = a.command == "show" || a.command == "import" ? 1 : 0;
-  if (a.operands.size() > operands) {
-    error = "unexpected argument '" + a.operands[operands] + "'";
-    return std::nullopt;
-  }
+  if (a.operands.size() > operands) return "unexpected argument '" + a.operands[operands] + "'";
   if (a.operands.size() < operands && !a.help && !slidesOptional) {
-    error = a.command == "show" ? "show needs a slide number" : "import needs the slides CSV file";
-    return std::nullopt;
+    return a.command == "show" ? "show needs a slide number" : "import needs the slides CSV file";
   }
+  return "";
+}
+
+std::string CheckImportOptions(const Arguments& a) {
   if (a.command != "import" && (a.histories || a.photoFacts || a.apply || a.encoding ||
                                 a.delimiter || a.allowDuplicates || a.skipRefused || a.verbose)) {
-    error =
-        "--histories, --photo-facts, --apply, --encoding, --delimiter, --allow-duplicates, "
-        "--skip-refused and --verbose belong to import";
-    return std::nullopt;
+    return "--histories, --photo-facts, --apply, --encoding, --delimiter, --allow-duplicates, "
+           "--skip-refused and --verbose belong to import";
   }
   if (a.encoding && !CsvEncodingNamed(*a.encoding)) {
-    error = "--encoding is utf-8, cp1252, latin1 or cp437, not '" + *a.encoding + "'";
-    return std::nullopt;
+    return "--encoding is utf-8, cp1252, latin1 or cp437, not '" + *a.encoding + "'";
   }
   if (a.delimiter && *a.delimiter != "," && *a.delimiter != ";" && *a.delimiter != "tab" &&
       *a.delimiter != "\\t" && *a.delimiter != "\t") {
-    error = "--delimiter is , ; or tab, not '" + *a.delimiter + "'";
-    return std::nullopt;
+    return "--delimiter is , ; or tab, not '" + *a.delimiter + "'";
   }
-  if (a.command != "where" && (a.on || a.outOnly || a.available)) {
-    error = "--on, --available and --out without a folder belong to where";
-    return std::nullopt;
+  return "";
+}
+
+// where's options; its --format is text unless given.
+std::string CheckWhereOptions(Arguments& a) {
+  if (a.format.empty()) a.format = "text";
+  if (a.format != "text" && a.format != "csv") {
+    return "--format of where is text or csv, not '" + a.format + "'";
   }
-  if (a.command == "where") {
-    if (a.format.empty()) a.format = "text";
-    if (a.format != "text" && a.format != "csv") {
-      error = "--format of where is text or csv, not '" + a.format + "'";
-      return std::nullopt;
-    }
-    if (a.outOnly && a.available) {
-      error = "--out and --available exclude each other";
-      return std::nullopt;
-    }
-    if (a.on && !DayNumberOfTypedDate(*a.on, CenturyWindow(SystemClock().Date()))) {
-      error = "--on needs a date mm/dd/yyyy, m/d/yyyy or mm/dd/yy, not '" + *a.on + "'";
-      return std::nullopt;
-    }
-    if (a.all || a.bom) {
-      error = "--all and --bom belong to export";
-      return std::nullopt;
-    }
-    return a;
+  if (a.outOnly && a.available) return "--out and --available exclude each other";
+  if (a.on && !DayNumberOfTypedDate(*a.on, CenturyWindow(SystemClock().Date()))) {
+    return "--on needs a date mm/dd/yyyy, m/d/yyyy or mm/dd/yy, not '" + *a.on + "'";
+  }
+  if (a.all || a.bom) return "--all and --bom belong to export";
+  return "";
+}
+
+// The options of the other commands: where's are theirs no more, and
+// export's --format is csv unless given.
+std::string CheckExportOptions(Arguments& a) {
+  if (a.on || a.outOnly || a.available) {
+    return "--on, --available and --out without a folder belong to where";
   }
   if (a.format.empty()) a.format = "csv";
   if (a.command != "export" && (a.out || a.all || a.bom || a.format != "csv")) {
-    error = "--out, --format, --all and --bom belong to export";
-    return std::nullopt;
+    return "--out, --format, --all and --bom belong to export";
   }
-  if (a.bom && a.format != "csv") {
-    error = "--bom is for CSV files only";
-    return std::nullopt;
-  }
+  if (a.bom && a.format != "csv") return "--bom is for CSV files only";
   if (a.format != "csv" && a.format != "jsonl") {
-    error = "--format is csv or jsonl, not '" + a.format + "'";
-    return std::nullopt;
+    return "--format is csv or jsonl, not '" + a.format + "'";
   }
-  if (a.dir.empty()) {
-    error = "--dir needs a directory";
-    return std::nullopt;
-  }
+  if (a.dir.empty()) return "--dir needs a directory";
+  return "";
+}
+
+std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string& error) {
+  Arguments a = ReadArguments(args, error);
+  if (error.empty()) error = CheckOperands(a);
+  if (error.empty()) error = CheckImportOptions(a);
+  if (error.empty()) error = a.command == "where" ? CheckWhereOptions(a) : CheckExportOptions(a);
+  if (!error.empty()) return std::nullopt;
   return a;
 }
 
