@@ -12,6 +12,8 @@
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
 #include "platform/text.h"
+#include "records/century_window.h"
+#include "records/day_number.h"
 #include "records/lists.h"
 #include "records/whereabouts.h"
 #include "repair/record_rules.h"

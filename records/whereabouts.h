@@ -19,22 +19,6 @@ namespace varnolix {
 // studio. Awards never move a work. The dates of the histories are mm/dd/yy,
 // their years read with the century window.
 
-// mm/dd/yyyy (as a user types a date for a report) as yyyymmdd, or nothing
-// when it is no day of the calendar.
-std::optional<int> DayNumberOfFullDate(std::string_view mmddyyyy);
-
-// A date as a user types it for a report (mm/dd/yyyy, m/d/yyyy, or mm/dd/yy
-// with the two-digit year read with the window) as yyyymmdd, or nothing when
-// it is no day of the calendar.
-std::optional<int> DayNumberOfTypedDate(std::string_view text, const CenturyWindow& window);
-
-// Whether yyyymmdd is a day of the calendar (a stored 02/31/91 is not, though
-// it reads as a date and sorts between 02/28/91 and 03/01/91).
-bool IsCalendarDay(int dayNumber);
-
-// yyyymmdd written mm/dd/yyyy.
-std::string FullDateText(int dayNumber);
-
 enum class WhereState { kInStudio, kOut, kGone };
 
 // "in studio", "out", "gone".

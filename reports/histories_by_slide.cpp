@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "records/century_window.h"
+
 namespace varnolix {
 
 HistoriesBySlide::HistoriesBySlide(const DataSet& data) : data_(data) {

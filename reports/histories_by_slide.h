@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "records/century_window.h"
 #include "records/whereabouts.h"
 #include "repair/data_set.h"
 

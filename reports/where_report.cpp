@@ -6,6 +6,8 @@
 
 #include "platform/cp437.h"
 #include "platform/text.h"
+#include "records/century_window.h"
+#include "records/day_number.h"
 #include "records/lists.h"
 #include "records/slide_number.h"
 #include "reports/histories_by_slide.h"

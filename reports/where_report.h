@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "records/century_window.h"
 #include "records/whereabouts.h"
 #include "repair/data_set.h"
 

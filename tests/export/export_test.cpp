@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "records/century_window.h"
 #include "repair/data_set.h"
 #include "repair/data_set_builder.h"
 #include "support/temp_dir.h"

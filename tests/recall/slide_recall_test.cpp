@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "recall/recall_fixture.h"
+#include "records/century_window.h"
 #include "session/session.h"
 #include "support/index_agreement.h"
 
