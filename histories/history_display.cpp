@@ -187,16 +187,13 @@ void PrintHistory(Session& session, bool printOut) {
     screen.Normal();
     screen.PrintLine("Printer has history for Slide # " +
                      Shown(session.history.SlideNumber, kSlideNumberWidth));
-    if (session.PrinterLineCount > 55) {
-      printed = printer.FormFeed() && printed;
-      session.PrinterLineCount = 0;
-    }
+    printed = session.page.FeedWhenPast(printer, 55) && printed;
   }
   std::vector<std::string> lines = HistoryLines(session);
   lines.push_back(std::string(78, '-'));
   // A printer that fails is still given every line: it may recover.
   for (const std::string& line : lines) printed = printer.PrintLine(line) && printed;
-  if (pageControl) session.PrinterLineCount += 10;
+  if (pageControl) session.page.Count(10);
   if (!printed) ReportPrinterFailure(session, printOut);
 }
 

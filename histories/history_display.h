@@ -36,7 +36,7 @@ HistoryShown ShowHistory(Session& session, const HistoryView& view);
 
 // Prints the history as a ten-line block. In the print-out menu (printOut)
 // it also notes the slide on the screen and keeps the page: a form feed first
-// when more than 55 lines stand on the page (PrinterLineCount), then ten
+// when more than 55 lines stand on the page (the session's PrintPage), then ten
 // lines counted. A printer that fails is reported on the screen and nothing
 // else stops.
 void PrintHistory(Session& session, bool printOut);

@@ -86,10 +86,7 @@ void PrintPhotoFacts(Session& session, bool printOut) {
   if (printOut) {
     session.ui.screen().PrintLine("Printer has Photo-Facts for Slide # " +
                                   session.slide.SlideNumber);
-    if (session.PrinterLineCount > kPageLimit) {
-      printed = session.printer.FormFeed();
-      session.PrinterLineCount = 0;
-    }
+    printed = session.page.FeedWhenPast(session.printer, kPageLimit);
   }
   std::vector<std::string> lines{HeadingLine(session.photo)};
   for (std::string& line : FactLines(session.photo)) lines.push_back(std::move(line));
@@ -99,7 +96,7 @@ void PrintPhotoFacts(Session& session, bool printOut) {
     printed = session.printer.PrintLine(line);
   }
   if (!printed) ReportPrinterFailure(session);
-  if (printOut) session.PrinterLineCount += kBlockLines;
+  if (printOut) session.page.Count(kBlockLines);
 }
 
 }  // namespace varnolix

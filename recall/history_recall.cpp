@@ -182,7 +182,7 @@ RecallEnd RecallHistories(Session& s, const RecallMode& mode) {
   for (;;) {
     const SearchContext c{mode, MenuScreen(s.ui, HistoryRecallMenu(),
                                            RecallMenuTitle(RecallHalf::kHistories, mode.printOut))};
-    s.PrinterLineCount = 0;
+    s.page.StartAfresh();
     SearchEnd end = SearchEnd::kDone;
     switch (c.item) {
       case kItemOneSlide: end = OneSlide(s, c); break;

@@ -220,7 +220,7 @@ void RecallSlides(Session& s, const RecallMode& mode) {
   for (;;) {
     const SearchContext c{mode, MenuScreen(s.ui, SlideRecallMenu(),
                                            RecallMenuTitle(RecallHalf::kSlides, mode.printOut))};
-    s.PrinterLineCount = 0;
+    s.page.StartAfresh();
     switch (c.item) {
       case kItemNewestFirst: AllByYear(s, c, true); break;
       case kItemOldestFirst: AllByYear(s, c, false); break;

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/print_page.h"
 #include "platform/printer.h"
 #include "records/history_record.h"
 #include "records/photo_facts_record.h"
@@ -41,6 +42,8 @@ class Session {
   Console console;
   Ui ui;
   Printer& printer;
+  // The page all print-outs of the run fill, beside the printer.
+  PrintPage page;
   const Clock& clock;
   const std::filesystem::path dir;
   FileSystem& fs;
@@ -62,8 +65,6 @@ class Session {
   std::string SlideCommand;
   // The history kind being entered, 1..5 (6 = back to the main menu).
   int CurrentHistoryKind = 0;
-  // Lines on the current printer page, shared by all print-outs.
-  int PrinterLineCount = 0;
 };
 
 }  // namespace varnolix

@@ -53,10 +53,7 @@ bool PrintSlide(Session& session, const SlideCompanions& companions, bool printO
   bool ok = true;
   if (printOut) {
     session.ui.screen().PrintLine("Printer has Slide # " + t.number);
-    if (session.PrinterLineCount > kPageLines) {
-      ok = printer.FormFeed() && ok;
-      session.PrinterLineCount = 0;
-    }
+    ok = session.page.FeedWhenPast(printer, kPageLines) && ok;
   }
 
   const std::string lines[kSlideBlockLines] = {
@@ -80,7 +77,7 @@ bool PrintSlide(Session& session, const SlideCompanions& companions, bool printO
   for (const std::string& line : lines) ok = printer.PrintLine(line) && ok;
 
   if (printOut) {
-    session.PrinterLineCount += kSlideBlockLines;
+    session.page.Count(kSlideBlockLines);
     if (!ok) session.ui.screen().PrintLine(kPrinterFailed);
     if (s.PhotoRecordNumber != 0 && companions.printPhotoFacts) {
       companions.printPhotoFacts(session, printOut);

@@ -28,7 +28,7 @@ SlideShown ShowSlide(Session& session, const SlideCompanions& companions, const 
 
 // Prints the slide in the slide buffer as five lines. In the print-out mode
 // it also reports the slide on the screen, starts a new page when more than
-// 60 lines are on the current one, counts its lines in PrinterLineCount and
+// 60 lines are on the current one, counts its lines in the session's PrintPage and
 // prints the photo facts. Returns false when the printer did not take every
 // line; the caller says so and goes on.
 bool PrintSlide(Session& session, const SlideCompanions& companions, bool printOut);

@@ -188,14 +188,15 @@ TEST(HistoryDisplay, KeysDecideWhatComesNext) {
     SessionFixture f;
     Session& s = f.session();
     LoadSubmission(s);
-    s.PrinterLineCount = 40;
+    s.page.StartAfresh();
+    s.page.Count(40);
     f.keyboard.Press(c.key);
     const bool edits = c.key == "e" && !c.deleteMode;
     if (edits) f.keyboard.Press(keys::kEsc);
     EXPECT_EQ(ShowHistory(s, HistoryView{.deletion = c.deleteMode}), c.shown);
     EXPECT_EQ(f.printer.Lines().size(), c.prints ? 10u : 0u);
     EXPECT_EQ(f.printer.FormFeeds(), 0);
-    EXPECT_EQ(s.PrinterLineCount, 40);
+    EXPECT_EQ(s.page.Lines(), 40);
     if (!edits) {
       EXPECT_TRUE(f.keyboard.Empty());
     }
@@ -223,14 +224,14 @@ TEST(HistoryDisplay, PrintedAsTenLinesWithoutEmptyLines) {
       std::string(78, '-'),
   };
   EXPECT_EQ(f.printer.Lines(), expected);
-  EXPECT_EQ(f.session().PrinterLineCount, 0);
+  EXPECT_EQ(f.session().page.Lines(), 0);
 }
 
 TEST(HistoryDisplay, ThePrintOutPutsSixHistoriesOnAPage) {
   SessionFixture f;
   Session& s = f.session();
   LoadSubmission(s);
-  s.PrinterLineCount = 0;
+  s.page.StartAfresh();
   const HistoryView printOut{.printOut = true};
   for (int i = 0; i < 13; ++i) {
     // Reads no key (the script is empty) and lets the print-out go on.
@@ -248,7 +249,7 @@ TEST(HistoryDisplay, ThePrintOutPutsSixHistoriesOnAPage) {
   EXPECT_EQ(pages, (std::vector<int>{6, 6, 1}));
   EXPECT_EQ(f.printer.Lines().size(), 13u * 10 + 2);
   EXPECT_EQ(f.printer.Lines()[60], "\f");
-  EXPECT_EQ(s.PrinterLineCount, 10);
+  EXPECT_EQ(s.page.Lines(), 10);
   EXPECT_EQ(f.Row(1), "Printer has history for Slide # 89-00012-CA");
 }
 
@@ -267,7 +268,8 @@ TEST(HistoryDisplay, AFailingPrinterIsReportedAndNothingStops) {
     SessionFixture f;
     Session& s = f.session();
     LoadSubmission(s);
-    s.PrinterLineCount = 56;
+    s.page.StartAfresh();
+    s.page.Count(56);
     f.printer.SetFailing(true);
     ShowHistory(s, HistoryView{.printOut = true});
     ShowHistory(s, HistoryView{.printOut = true});
@@ -275,7 +277,7 @@ TEST(HistoryDisplay, AFailingPrinterIsReportedAndNothingStops) {
     EXPECT_EQ(f.Row(2), "The printer failed: this history was not printed.");
     EXPECT_EQ(f.Row(3), "Printer has history for Slide # 89-00012-CA");
     // The page is counted as if printed, so the print-out goes on in step.
-    EXPECT_EQ(s.PrinterLineCount, 20);
+    EXPECT_EQ(s.page.Lines(), 20);
     EXPECT_EQ(f.keyboard.Pauses(), 0);
   }
 }

@@ -106,13 +106,14 @@ TEST(PhotoDisplay, PrintedFromTheDisplayWithoutPageControl) {
   PhotoFixture f;
   Session& s = f.session();
   s.photo = FullRecord();
-  s.PrinterLineCount = 57;
+  s.page.StartAfresh();
+  s.page.Count(57);
   f.screen.Clear();
   PrintPhotoFacts(s, false);
   EXPECT_EQ(Trimmed(f.printer.Lines()), PrintedBlock());
   EXPECT_EQ(f.printer.Lines()[1].size(), 63u) << "Lens at its full 17 cells, from column 47";
   EXPECT_EQ(f.printer.FormFeeds(), 0);
-  EXPECT_EQ(s.PrinterLineCount, 57);
+  EXPECT_EQ(s.page.Lines(), 57);
   EXPECT_EQ(TrimmedRow(f.screen, 1), "") << "no screen message outside the print-out menu";
 }
 
@@ -128,7 +129,8 @@ TEST(PhotoDisplay, PrintOutMenuStartsANewPageAfter55Lines) {
     Session& s = f.session();
     s.photo = FullRecord();
     s.slide.SlideNumber = "89-00002-CR";
-    s.PrinterLineCount = c.counted;
+    s.page.StartAfresh();
+    s.page.Count(c.counted);
     f.screen.Clear();
     f.screen.Locate(3, 1);
     PrintPhotoFacts(s, true);
@@ -137,7 +139,7 @@ TEST(PhotoDisplay, PrintOutMenuStartsANewPageAfter55Lines) {
     std::vector<std::string> expected = PrintedBlock();
     if (c.newPage) expected.insert(expected.begin(), "\f");
     EXPECT_EQ(Trimmed(f.printer.Lines()), expected);
-    EXPECT_EQ(s.PrinterLineCount, c.countAfter);
+    EXPECT_EQ(s.page.Lines(), c.countAfter);
   }
 }
 
@@ -147,7 +149,8 @@ TEST(PhotoDisplay, AFailingPrinterIsReportedAndTheCallerGoesOn) {
     PhotoFixture f;
     Session& s = f.session();
     s.photo = FullRecord();
-    s.PrinterLineCount = 58;
+    s.page.StartAfresh();
+    s.page.Count(58);
     f.printer.SetFailing(true);
     f.screen.Clear();
     f.screen.Locate(5, 1);
@@ -157,7 +160,7 @@ TEST(PhotoDisplay, AFailingPrinterIsReportedAndTheCallerGoesOn) {
     EXPECT_EQ(f.keyboard.Pauses(), 1);
     EXPECT_EQ(f.screen.Foreground(), 7);
     EXPECT_EQ(f.screen.CursorRow(), printOut ? 6 : 5) << "output goes on where it was";
-    EXPECT_EQ(s.PrinterLineCount, printOut ? 10 : 58);
+    EXPECT_EQ(s.page.Lines(), printOut ? 10 : 58);
   }
 }
 

@@ -148,7 +148,7 @@ TEST_F(SlideDisplay, PPrintsTheFiveLinesAndThePhotoFactsWhenThereAreAny) {
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5), kPrintedSlide);
   EXPECT_EQ(lines[5], std::string(20, ' ') + "PHOTOFACTS - VRNXCAMR.DAT record #:  4");
   EXPECT_EQ(f.printer.FormFeeds(), 0);
-  EXPECT_EQ(s.PrinterLineCount, 0) << "no page count outside the print-out menu";
+  EXPECT_EQ(s.page.Lines(), 0) << "no page count outside the print-out menu";
 }
 
 TEST_F(SlideDisplay, APrinterFailureIsShownAndTheDisplayGoesOn) {
@@ -168,13 +168,14 @@ TEST_F(SlideDisplay, PrintOutModePrintsWithoutShowingAndStartsAPageAfterSixtyLin
   for (const Case& c : cases) {
     f.printer.Clear();
     f.screen.Clear();
-    s.PrinterLineCount = c.linesOnPage;
+    s.page.StartAfresh();
+    s.page.Count(c.linesOnPage);
     const SlideShown shown =
         ShowSlide(s, ProgramSlideCompanions(), SlideView{true, SlideClosing::kNextSlide});
     EXPECT_TRUE(f.keyboard.Empty()) << "no key is waited for";
     EXPECT_EQ(shown, SlideShown::kGoOn) << "the print-out goes on";
     EXPECT_EQ(f.printer.FormFeeds(), c.formFeeds) << c.linesOnPage;
-    EXPECT_EQ(s.PrinterLineCount, c.linesAfter) << c.linesOnPage;
+    EXPECT_EQ(s.page.Lines(), c.linesAfter) << c.linesOnPage;
     std::vector<std::string> lines = f.printer.Lines();
     if (c.formFeeds == 1) {
       ASSERT_EQ(lines.front(), "\f") << "the form feed comes first";
@@ -187,9 +188,9 @@ TEST_F(SlideDisplay, PrintOutModePrintsWithoutShowingAndStartsAPageAfterSixtyLin
 
 TEST_F(SlideDisplay, PrintOutModeCountsThePhotoFactsAfterTheSlide) {
   WithPhotoFacts();
-  s.PrinterLineCount = 0;
+  s.page.StartAfresh();
   EXPECT_TRUE(PrintSlide(s, ProgramSlideCompanions(), true));
-  EXPECT_EQ(s.PrinterLineCount, 15) << "five slide lines and the ten of the photo facts";
+  EXPECT_EQ(s.page.Lines(), 15) << "five slide lines and the ten of the photo facts";
   ASSERT_EQ(f.printer.Lines().size(), 15u);
   EXPECT_EQ(f.printer.Lines()[14], std::string(78, '='));
 }
