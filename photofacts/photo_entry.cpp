@@ -148,7 +148,7 @@ Pass RunOnePass(Session& session, bool fromSlideEntry) {
 
 }  // namespace
 
-void EnterPhotoFacts(Session& session, bool fromSlideEntry) {
+void EnterPhotoFacts(Session& session, bool fromSlideEntry, bool historiesNext) {
   Ui& ui = session.ui;
   if (session.store.NextSlideRecord() < 3) {
     PromptLine(ui, prompt_kind::kNoRecords, prompt_subject::kSlide);
@@ -156,7 +156,7 @@ void EnterPhotoFacts(Session& session, bool fromSlideEntry) {
   }
 
   if (fromSlideEntry && !ui.SlideNumberText.empty() && !CarriedSlideTakesPhotoFacts(session)) {
-    if (session.SlideCommand != "A") ui.SlideNumberText.clear();
+    if (!historiesNext) ui.SlideNumberText.clear();
     return;
   }
 
@@ -168,7 +168,7 @@ void EnterPhotoFacts(Session& session, bool fromSlideEntry) {
       if (pass == Pass::kEscaped) return;
       continue;
     }
-    if (session.SlideCommand != "A") ui.SlideNumberText.clear();
+    if (!historiesNext) ui.SlideNumberText.clear();
     return;
   }
 }

@@ -61,8 +61,6 @@ class Session {
   HistoryRecord history;
   PhotoFactsRecord photo;
 
-  // The command letter chosen for the slide just filed ("F", "A", "P", then "N" or "A").
-  std::string SlideCommand;
   // The history kind being entered, 1..5 (6 = back to the main menu).
   int CurrentHistoryKind = 0;
 };

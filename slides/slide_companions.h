@@ -15,8 +15,9 @@ struct SlideCompanions {
   std::function<void(Session&)> showPhotoFacts;
   std::function<void(Session&, bool printOut)> printPhotoFacts;
   // Photo-facts entry and history entry; fromSlideEntry says they are for
-  // the slide just filed (the main menu calls them with false).
-  std::function<void(Session&, bool fromSlideEntry)> enterPhotoFacts;
+  // the slide just filed (the main menu calls them with false), and
+  // historiesNext that history entry follows photo-facts entry for it.
+  std::function<void(Session&, bool fromSlideEntry, bool historiesNext)> enterPhotoFacts;
   // enterHistories answers true when the user left to the main menu.
   std::function<bool(Session&, bool fromSlideEntry)> enterHistories;
 };

@@ -50,11 +50,11 @@ void ResetForNewSlide(Session& session) {
   Ui& ui = session.ui;
   session.slide.PhotoRecordNumber = 0;
   ui.SlideNumberText.clear();
-  session.SlideCommand.clear();
 }
 
-// After "P": the slide is printed, and only N or A go on.
-void PrintAndAskNextOrHistory(Session& session, const SlideCompanions& companions) {
+// After "P": the slide is printed, and only N or A go on; returns the one
+// typed.
+std::string PrintAndAskNextOrHistory(Session& session, const SlideCompanions& companions) {
   Ui& ui = session.ui;
   const bool printed = PrintSlide(session, companions, false);
   session.printer.EndPrintOut();
@@ -68,10 +68,7 @@ void PrintAndAskNextOrHistory(Session& session, const SlideCompanions& companion
   ui.screen().Locate(23, 45);
   for (;;) {
     const std::string key = ui.console.WaitKey();
-    if (key == "N" || key == "n" || key == "A" || key == "a") {
-      session.SlideCommand = UpperCase(key);
-      return;
-    }
+    if (key == "N" || key == "n" || key == "A" || key == "a") return UpperCase(key);
   }
 }
 
@@ -117,12 +114,13 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
     FileSlide(session);
 
     for (int f = 1; f < slide_field::kCount; ++f) form.FieldPrevious[f] = form.FieldValue[f];
-    session.SlideCommand = form.FieldValue[slide_field::kCommand];
+    // "F", "A" or "P"; after "P", "N" or "A".
+    std::string command = form.FieldValue[slide_field::kCommand];
 
-    if (session.SlideCommand == "P") PrintAndAskNextOrHistory(session, companions);
+    if (command == "P") command = PrintAndAskNextOrHistory(session, companions);
     if (session.slide.Media >= FirstPhotoMedium && companions.enterPhotoFacts)
-      companions.enterPhotoFacts(session, true);
-    if (session.SlideCommand == "A") {
+      companions.enterPhotoFacts(session, true, command == "A");
+    if (command == "A") {
       session.CurrentHistoryKind = 0;
       if (companions.enterHistories && companions.enterHistories(session, true)) return;
     }

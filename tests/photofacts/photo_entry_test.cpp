@@ -291,12 +291,12 @@ TEST(PhotoEntry, FromNewSlideEntryTheFormOpensOnTheCarriedSlideForOnePass) {
     Session& s = f.session();
     f.AddSlide(17, "BARN IN SNOW");
     s.ui.SlideNumberText = "89-00001-CQ";
-    s.SlideCommand = c.command;
     // The slide form's ditto would give this form the height of the slide
     // filed before.
     s.ui.form.FieldPrevious[2] = "8";
     Feed(f.keyboard, {"\"", "leica", kEnter, kEnd, "F"});
-    EnterPhotoFacts(s, true);
+    // The slide's command "A" has history entry follow.
+    EnterPhotoFacts(s, true, std::string(c.command) == "A");
 
     const Screen& first = f.Before(0);
     EXPECT_EQ(CellsText(first, 2, 44, 11), "89-00001-CQ");
@@ -322,10 +322,9 @@ TEST(PhotoEntry, FromNewSlideEntryEscFilesNothing) {
   Session& s = f.session();
   f.AddSlide(19);
   s.ui.SlideNumberText = "89-00001-CS";
-  s.SlideCommand = "F";
   const auto before = f.AllFiles();
   Feed(f.keyboard, {"contax", kEsc});
-  EnterPhotoFacts(s, true);
+  EnterPhotoFacts(s, true, false);
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(f.AllFiles(), before);
   EXPECT_EQ(s.ui.SlideNumberText, "");
