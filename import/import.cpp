@@ -664,24 +664,56 @@ class Importer {
     return deleted.value_or(false);
   }
 
+  // The fields of a slide row, as the new-slide form accepts them.
+  struct SlideRow {
+    bool deleted = false;
+    std::string created;         // mm/yy
+    std::string sizes[2];        // height, width
+    std::string subject, media;  // their numbers as typed
+    std::string texts[2];        // key words, title
+    int SubjectNumber() const { return std::atoi(subject.c_str()); }
+    int MediaNumber() const { return std::atoi(media.c_str()); }
+  };
+
   void FileSlide(const CsvRow&, std::string& problem, std::string& filed) {
-    const bool deleted = Deleted(problem);
+    SlideRow row;
+    row.deleted = Deleted(problem);
     if (!problem.empty()) return;
+    if (!ReadSlideDate(row, problem) || !ReadSlideSizes(row, problem) ||
+        !ReadSlideLists(row, problem) || !ReadSlideTexts(row, problem))
+      return;
+    const std::string key = SlideKey(row.deleted, row.created, row.SubjectNumber(),
+                                     row.MediaNumber(), row.texts[0], row.texts[1]);
+    const std::size_t keyHash = std::hash<std::string>{}(key);
+    if (IsDuplicateSlide(row.deleted, key, keyHash, problem)) return;
+    std::string composed;
+    const std::optional<std::int32_t> sequence = SlideSequenceOf(row, composed, problem);
+    if (!sequence) return;
+    FillSlideForm(row, composed);
+    const std::optional<std::int32_t> record = FileSlideRecord(row, *sequence, problem);
+    if (!record) return;
+    slideKeys_.emplace(keyHash, *record);
+    if (options_.listFiled)
+      filed = std::string(row.deleted ? "deleted slide " : "slide ") + composed + " " +
+              Quoted(row.texts[1]);
+  }
+
+  // The date created: mm/yy, m/yyyy, yyyy (the January of that year: the form
+  // has no empty month) and the export's yyyy-mm.
+  bool ReadSlideDate(SlideRow& row, std::string& problem) {
     const std::string& date = Value({"date", "date_created", "date_created_iso"});
-    // mm/yy, m/yyyy, yyyy (the January of that year: the form has no empty
-    // month) and the export's yyyy-mm.
     std::string typedDate = date;
     if (AllDigits(date) && date.size() == 4) {
       const auto year = KeptYear(date, date, "the date created", problem);
-      if (!year) return;
+      if (!year) return false;
       typedDate = "01/" + *year;
     } else if (const auto iso = DigitParts(date, '-', 2); iso && (*iso)[0].size() == 4) {
       const auto year = KeptYear((*iso)[0], date, "the date created", problem);
-      if (!year) return;
+      if (!year) return false;
       typedDate = (*iso)[1] + "/" + *year;
     } else if (const auto parts = DigitParts(date, '/', 2); parts && (*parts)[1].size() == 4) {
       const auto year = KeptYear((*parts)[1], date, "the date created", problem);
-      if (!year) return;
+      if (!year) return false;
       typedDate = (*parts)[0] + "/" + *year;
     }
     const std::optional<std::string> created = AcceptedSlideValue(sf::kDate, typedDate);
@@ -690,24 +722,31 @@ class Importer {
                              : "the date created " + Quoted(date) +
                                    " is no month 1 to 12 and year (mm/yy, mm/yyyy, yyyy or "
                                    "yyyy-mm)";
-      return;
+      return false;
     }
+    row.created = *created;
+    return true;
+  }
 
-    std::string sizes[2];
+  bool ReadSlideSizes(SlideRow& row, std::string& problem) {
     const char* sizeLabels[2] = {"the height", "the width"};
     const char* sizeColumns[2] = {"height", "width"};
     for (int i = 0; i < 2; ++i) {
       const std::string& value = Value({sizeColumns[i]});
       const auto typed = Typed(value, 4, 'N', sizeLabels[i], problem);
-      if (!typed) return;
+      if (!typed) return false;
       const auto accepted = AcceptedSlideValue(i == 0 ? sf::kHeight : sf::kWidth, *typed);
       if (!accepted || (!accepted->empty() && !IsTypedNumber(*accepted))) {
         problem = std::string(sizeLabels[i]) + " " + Quoted(value) + " is no size in inches";
-        return;
+        return false;
       }
-      sizes[i] = *accepted;
+      row.sizes[i] = *accepted;
     }
+    return true;
+  }
 
+  // The subject and the media, by number or name.
+  bool ReadSlideLists(SlideRow& row, std::string& problem) {
     const std::string& subjectValue = Value({"subject"});
     const auto subject =
         AcceptedSlideValue(sf::kSubject, ListNumberText(subjectValue, SubjectList()));
@@ -716,7 +755,7 @@ class Importer {
                     ? "the subject is missing"
                     : "the subject " + Quoted(subjectValue) + " is no subject number (1 to " +
                           std::to_string(kSubjectCount) + ") or name: " + ListNames(SubjectList());
-      return;
+      return false;
     }
     const std::string& mediaValue = Value({"media"});
     const auto media = AcceptedSlideValue(sf::kMedia, ListNumberText(mediaValue, MediaList()));
@@ -725,28 +764,33 @@ class Importer {
                     ? "the media is missing"
                     : "the media " + Quoted(mediaValue) + " is no media number (1 to " +
                           std::to_string(kMediaCount) + ") or name: " + ListNames(MediaList());
-      return;
+      return false;
     }
+    row.subject = *subject;
+    row.media = *media;
+    return true;
+  }
 
-    std::string texts[2];
+  bool ReadSlideTexts(SlideRow& row, std::string& problem) {
     const char* textColumns[2] = {"key_words", "title"};
     const char* textLabels[2] = {"the key words", "the title"};
     for (int i = 0; i < 2; ++i) {
       const auto typed = Typed(Value({textColumns[i]}), 50, 'U', textLabels[i], problem);
-      if (!typed) return;
+      if (!typed) return false;
       const auto accepted = AcceptedSlideValue(i == 0 ? sf::kKeyWords : sf::kTitle, *typed);
       if (!accepted) {
         problem = std::string(i == 0 ? "the key words are" : "the title is") + " missing";
-        return;
+        return false;
       }
-      texts[i] = *accepted;
+      row.texts[i] = *accepted;
     }
+    return true;
+  }
 
-    const int subjectNumber = std::atoi(subject->c_str());
-    const int mediaNumber = std::atoi(media->c_str());
-    const std::string key =
-        SlideKey(deleted, *created, subjectNumber, mediaNumber, texts[0], texts[1]);
-    const std::size_t keyHash = std::hash<std::string>{}(key);
+  // Whether a slide with the same key is filed (unless duplicates are
+  // allowed); the problem says which.
+  bool IsDuplicateSlide(bool deleted, const std::string& key, std::size_t keyHash,
+                        std::string& problem) {
     if (!options_.allowDuplicates) {
       const auto [first, last] = slideKeys_.equal_range(keyHash);
       for (auto same = first; same != last; ++same) {
@@ -756,69 +800,82 @@ class Importer {
                                 Trim(other.SlideNumber) +
                                 " (the same date, subject, media, key words and title); "
                                 "--allow-duplicates files it all the same");
-        return;
+        return true;
       }
     }
+    return false;
+  }
+
+  // The sequence of the slide: the one its slide_number keeps, or the next
+  // one; composed is its whole slide number. Nothing, with the problem, when
+  // the slide number given is malformed, disagrees with the fields or is
+  // taken.
+  std::optional<std::int32_t> SlideSequenceOf(const SlideRow& row, std::string& composed,
+                                              std::string& problem) {
     const std::string& given = Value({"slide_number"});
     const int kept = KeptSequence(given);
     if (kept < 0 || (kept == 0 && !given.empty()) || kept > kLastSlideSequence) {
       problem = "the slide number " + Quoted(given) + " is not of the form yy-nnnnn-SM";
-      return;
+      return std::nullopt;
     }
     const std::int32_t sequence = kept > 0 ? kept : counters_.NextSlideSequence();
-    const std::string composed =
-        SlideNumber{created->substr(3, 2), SlideNumber::SequenceText(sequence),
-                    std::string(1, ListLetter(subjectNumber)),
-                    std::string(1, ListLetter(mediaNumber))}
-            .Text();
+    composed = SlideNumber{row.created.substr(3, 2), SlideNumber::SequenceText(sequence),
+                           std::string(1, ListLetter(row.SubjectNumber())),
+                           std::string(1, ListLetter(row.MediaNumber()))}
+                   .Text();
     if (given.size() == kSlideNumberWidth && given != composed) {
       problem = "the slide number " + Quoted(given) +
                 " does not agree with the date, subject and media, which make " + composed;
-      return;
+      return std::nullopt;
     }
     if (kept > 0 && recordOfSequence_[static_cast<std::size_t>(kept)] != 0) {
       problem = "the slide number " + Quoted(given) + " is in use: sequence " +
                 SlideNumber::SequenceText(sequence) + " is taken";
-      return;
+      return std::nullopt;
     }
+    return sequence;
+  }
 
-    // As the new-slide form leaves them for the filing.
+  // The form's fields as the new-slide form leaves them for the filing.
+  void FillSlideForm(const SlideRow& row, const std::string& composed) {
     Ui& ui = session_.ui;
     auto& v = ui.form.FieldValue;
-    v[sf::kDate] = *created;
-    v[sf::kHeight] = sizes[0];
-    v[sf::kWidth] = sizes[1];
-    v[sf::kSubject] = *subject;
-    v[sf::kKeyWords] = texts[0];
-    v[sf::kTitle] = texts[1];
-    v[sf::kMedia] = *media;
+    v[sf::kDate] = row.created;
+    v[sf::kHeight] = row.sizes[0];
+    v[sf::kWidth] = row.sizes[1];
+    v[sf::kSubject] = row.subject;
+    v[sf::kKeyWords] = row.texts[0];
+    v[sf::kTitle] = row.texts[1];
+    v[sf::kMedia] = row.media;
     ui.SlideNumberText = composed;
     session_.slide = SlideRecord{};
+  }
 
+  // Files the slide of the form into the image at the next slide record, with
+  // the counters stepped as the filing of a slide steps them; returns its
+  // record number, or nothing (with the problem) when no slide can be filed.
+  std::optional<std::int32_t> FileSlideRecord(const SlideRow& row, std::int32_t sequence,
+                                              std::string& problem) {
     if (auto refusal = counters_.NewSlideRefusal(sequence, session_.slides.RecordCount())) {
       RowProblem(problem, *refusal);
-      return;
+      return std::nullopt;
     }
     const std::int32_t record = counters_.NextSlideRecord();
     session_.slide = SlideFromForm(session_, record);
     // A deleted one is marked as the deletion leaves a slide; the index,
     // built from all records at the end, gives it the deleted-slide key.
-    if (deleted) session_.slide.RecordNumber = 0;
+    if (row.deleted) session_.slide.RecordNumber = 0;
     Put(data_.slides, record, session_.slide);
-    if (!deleted) {
+    if (!row.deleted) {
       liveOfSequence_[static_cast<std::size_t>(sequence)] = record;
-      titles_.emplace(std::hash<std::string>{}(Trim(texts[1])), record);
+      titles_.emplace(std::hash<std::string>{}(Trim(row.texts[1])), record);
     }
-    // As the filing of a slide counts on; a kept sequence below the counter
-    // leaves the counter where it was.
+    // A kept sequence below the counter leaves the counter where it was.
     counters_.SlideFiled(sequence);
     data_.slides.header.NextRecordNumber = counters_.NextSlideRecord();
     data_.slides.header.NextSlideSequence = counters_.NextSlideSequence();
     recordOfSequence_[static_cast<std::size_t>(sequence)] = record;
-    slideKeys_.emplace(keyHash, record);
-    if (options_.listFiled)
-      filed =
-          std::string(deleted ? "deleted slide " : "slide ") + composed + " " + Quoted(texts[1]);
+    return record;
   }
 
   void AddHistoryOfSlide(std::int32_t slide, std::int32_t history) {
