@@ -92,8 +92,8 @@ void EditHistory(Session& session, HistoryEditPurpose purpose) {
   const bool deleting = purpose == HistoryEditPurpose::kShowForDeletion;
 
   ClearFormTable(ui);
-  session.CurrentHistoryKind = session.history.Kind;
-  DrawHistoryForm(session, deleting ? HistoryFormUse::kDeletion : HistoryFormUse::kEdit);
+  DrawHistoryForm(session, session.history.Kind,
+                  deleting ? HistoryFormUse::kDeletion : HistoryFormUse::kEdit);
   for (int f = 1; f <= form.FieldCount; ++f) form.FieldValue[f].clear();
 
   const HistoryRecord stored = session.history;

@@ -64,9 +64,9 @@ HistoryFormUse EntryUse(bool fromSlideEntry) {
   return fromSlideEntry ? HistoryFormUse::kEntryForNewSlide : HistoryFormUse::kEntry;
 }
 
-void NewForm(Session& session, bool fromSlideEntry) {
+void NewForm(Session& session, int kind, bool fromSlideEntry) {
   ClearFormTable(session.ui);
-  DrawHistoryForm(session, EntryUse(fromSlideEntry));
+  DrawHistoryForm(session, kind, EntryUse(fromSlideEntry));
 }
 
 // The live histories of the slide in the slide buffer, through its entries
@@ -153,8 +153,9 @@ bool FileAnyway(Ui& ui, const std::string& sentence) {
 
 // Whether the completed form may be filed: always, unless the history
 // clashes with where the work is on its date and the user says no.
-bool MayFile(Session& session) {
-  const HistoryRecord candidate = BuildHistoryRecord(session, session.store.NextHistoryRecord());
+bool MayFile(Session& session, int kind) {
+  const HistoryRecord candidate =
+      BuildHistoryRecord(session, session.store.NextHistoryRecord(), kind);
   if (candidate.Kind < 1 || candidate.Kind > 4) return true;
   const std::optional<Whereabouts> clash =
       FilingClash(HistoriesOfSlide(session), candidate, CenturyWindow(session.clock.Date()));
@@ -164,10 +165,10 @@ bool MayFile(Session& session) {
 
 enum class After { kMenu, kSameForm, kLeave };
 
-// One run of the form and what it leads to.
+// One run of the form for a history of the kind, and what it leads to.
 // `repeat` is set when the user asked for the same facts for another slide,
 // which the next run of the form starts from.
-After RunHistoryForm(Session& session, bool fromSlideEntry, bool& repeat) {
+After RunHistoryForm(Session& session, int kind, bool fromSlideEntry, bool& repeat) {
   Ui& ui = session.ui;
   const HistoryFormUse use = EntryUse(fromSlideEntry);
   bool resume = false;
@@ -192,7 +193,7 @@ After RunHistoryForm(Session& session, bool fromSlideEntry, bool& repeat) {
       NoSuchSlideMessage(session);
       ui.SlideNumberText.clear();
       repeat = false;
-      NewForm(session, fromSlideEntry);
+      NewForm(session, kind, fromSlideEntry);
       continue;
     }
     if (result != FormResult::kDone) {
@@ -202,11 +203,11 @@ After RunHistoryForm(Session& session, bool fromSlideEntry, bool& repeat) {
       return After::kMenu;
     }
 
-    if (!MayFile(session)) {
+    if (!MayFile(session, kind)) {
       resume = true;
       continue;
     }
-    if (auto problem = FileHistory(session)) {
+    if (auto problem = FileHistory(session, kind)) {
       ShowProblem(ui, *problem);
       repeat = false;
       if (!fromSlideEntry) ui.SlideNumberText.clear();
@@ -227,7 +228,7 @@ After RunHistoryForm(Session& session, bool fromSlideEntry, bool& repeat) {
     }
     if (fromSlideEntry) return After::kLeave;
     repeat = false;
-    NewForm(session, fromSlideEntry);
+    NewForm(session, kind, fromSlideEntry);
   }
 }
 
@@ -245,18 +246,19 @@ bool EnterHistories(Session& session, bool fromSlideEntry) {
   // whole form has been typed.
   if (auto problem = session.store.HistoryFilingProblem()) {
     ShowProblem(ui, *problem);
-    session.CurrentHistoryKind = 0;
     return false;
   }
   bool leftToMainMenu = false;
+  // The kind chosen on the menu, 1..5 (kReturnToMainMenu leaves).
+  int kind = 0;
   for (;;) {
     if (!repeat) {
-      session.CurrentHistoryKind = MenuScreen(ui, HistoryEntryMenu());
-      leftToMainMenu = session.CurrentHistoryKind == kReturnToMainMenu;
+      kind = MenuScreen(ui, HistoryEntryMenu());
+      leftToMainMenu = kind == kReturnToMainMenu;
       if (leftToMainMenu) break;
-      NewForm(session, fromSlideEntry);
+      NewForm(session, kind, fromSlideEntry);
     }
-    if (RunHistoryForm(session, fromSlideEntry, repeat) == After::kLeave) break;
+    if (RunHistoryForm(session, kind, fromSlideEntry, repeat) == After::kLeave) break;
   }
   return leftToMainMenu;
 }

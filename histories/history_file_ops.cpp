@@ -6,13 +6,13 @@
 #include "session/session.h"
 
 namespace varnolix {
-HistoryRecord BuildHistoryRecord(const Session& session, std::int32_t record) {
+HistoryRecord BuildHistoryRecord(const Session& session, std::int32_t record, int kind) {
   const FormFieldTable& form = session.ui.form;
   namespace hf = history_field;
   HistoryRecord h;
   h.RecordNumber = record;
   h.SlideRecordNumber = session.slide.RecordNumber;
-  h.Kind = static_cast<std::int16_t>(session.CurrentHistoryKind);
+  h.Kind = static_cast<std::int16_t>(kind);
   h.SlideNumber = session.ui.SlideNumberText;
   h.Subject = session.slide.Subject;
   h.Media = session.slide.Media;
@@ -29,11 +29,11 @@ HistoryRecord BuildHistoryRecord(const Session& session, std::int32_t record) {
   return h;
 }
 
-std::optional<std::string> FileHistory(Session& session) {
+std::optional<std::string> FileHistory(Session& session, int kind) {
   if (auto problem = session.store.HistoryFilingProblem()) return problem;
   // Without a slide the history could never be reached from it.
   if (Trim(session.ui.SlideNumberText).empty()) return "No slide was chosen: nothing is filed.";
-  session.history = BuildHistoryRecord(session, session.store.NextHistoryRecord());
+  session.history = BuildHistoryRecord(session, session.store.NextHistoryRecord(), kind);
   session.store.FileHistory(session.history);
   return std::nullopt;
 }

@@ -91,9 +91,8 @@ std::string_view OptionLettersFor(HistoryFormUse use, int kind) {
 
 }  // namespace
 
-void DrawHistoryForm(Session& session, HistoryFormUse use) {
+void DrawHistoryForm(Session& session, int kind, HistoryFormUse use) {
   Ui& ui = session.ui;
-  const int kind = session.CurrentHistoryKind;
   const FormLabels& labels = LabelsFor(kind);
 
   ui.screen().Normal();

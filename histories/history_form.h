@@ -32,11 +32,11 @@ inline constexpr int kHistoryTitleCol = 4;
 // stored history shown for its deletion to be confirmed.
 enum class HistoryFormUse { kEntry, kEntryForNewSlide, kEdit, kDeletion };
 
-// Clears the screen and draws the history form for CurrentHistoryKind (1..5;
+// Clears the screen and draws the history form for the kind (1..5;
 // any other kind gets ERROR labels, as a damaged record may carry one), then
 // fills the form table. The command line and the option letters follow the
 // use. Field values are left alone, so an editor can fill them before or
 // after.
-void DrawHistoryForm(Session& session, HistoryFormUse use);
+void DrawHistoryForm(Session& session, int kind, HistoryFormUse use);
 
 }  // namespace varnolix

@@ -1042,8 +1042,8 @@ class Importer {
       }
       v[rule.field] = kept;
     }
-    session_.CurrentHistoryKind = kind;
-    const HistoryRecord candidate = BuildHistoryRecord(session_, counters_.NextHistoryRecord());
+    const HistoryRecord candidate =
+        BuildHistoryRecord(session_, counters_.NextHistoryRecord(), kind);
     std::vector<HistoryRecord> histories;
     if (!deleted) histories = HistoriesOfSlide(candidate.SlideRecordNumber);
     if (!deleted && !options_.allowDuplicates) {
@@ -1062,7 +1062,7 @@ class Importer {
                    " (the history form would ask before filing it)";
     }
     const std::int32_t record = counters_.NextHistoryRecord();
-    if (auto refusal = FileHistoryRecord(deleted)) {
+    if (auto refusal = FileHistoryRecord(deleted, kind)) {
       RowProblem(problem, *refusal);
       return;
     }
@@ -1100,12 +1100,12 @@ class Importer {
   // Files the history of the form as FileHistory does, as a live or a
   // deleted record; its index entries come with the index built from all
   // records at the end.
-  std::optional<std::string> FileHistoryRecord(bool deleted) {
+  std::optional<std::string> FileHistoryRecord(bool deleted, int kind) {
     if (auto problem =
             HistoryFilingProblem(counters_, session_.histories.RecordCount(), session_.index))
       return problem;
     const std::int32_t record = counters_.NextHistoryRecord();
-    session_.history = BuildHistoryRecord(session_, record);
+    session_.history = BuildHistoryRecord(session_, record, kind);
     if (deleted) session_.history.RecordNumber = 0;
     Put(data_.histories, record, session_.history);
     counters_.HistoryFiled();

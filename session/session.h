@@ -60,9 +60,6 @@ class Session {
   SlideRecord slide;
   HistoryRecord history;
   PhotoFactsRecord photo;
-
-  // The history kind being entered, 1..5 (6 = back to the main menu).
-  int CurrentHistoryKind = 0;
 };
 
 }  // namespace varnolix

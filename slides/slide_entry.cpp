@@ -121,7 +121,6 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
     if (session.slide.Media >= FirstPhotoMedium && companions.enterPhotoFacts)
       companions.enterPhotoFacts(session, true, command == "A");
     if (command == "A") {
-      session.CurrentHistoryKind = 0;
       if (companions.enterHistories && companions.enterHistories(session, true)) return;
     }
     dittoAllowed = true;

@@ -23,9 +23,8 @@ struct CheckFixture : HistoryFixture {
   CheckFixture() {
     AddSlide("89-00007-AB", 1, 2, "RED BARN");      // record 2
     AddSlide("89-00012-CA", 3, 1, "WINTER LIGHT");  // record 3
-    session().CurrentHistoryKind = 1;
     ClearFormTable(ui());
-    DrawHistoryForm(session(), HistoryFormUse::kEntry);
+    DrawHistoryForm(session(), 1, HistoryFormUse::kEntry);
     session().slide = SlideRecord{};
   }
 

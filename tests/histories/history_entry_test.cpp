@@ -28,10 +28,11 @@ struct EntryFixture : HistoryFixture {
     display.ResetBells();
   }
 
-  // Entry from the main menu, which empties the slide number first.
-  void Run() {
+  // Entry from the main menu, which empties the slide number first; true
+  // when it was left by the menu's last item.
+  bool Run() {
     ui().SlideNumberText.clear();
-    EnterHistories(session(), false);
+    return EnterHistories(session(), false);
   }
 
   HistoryRecord History(std::size_t record) const {
@@ -217,8 +218,8 @@ TEST(HistoryEntry, FromANewSlideTheSlideIsFixedAndFThenNLeadBackToNewSlideEntry)
   EXPECT_EQ(f.History(3).Kind, 2);
   EXPECT_EQ(f.History(3).SlideRecordNumber, 3);
   EXPECT_EQ(f.History(3).SlideNumber, "89-00012-CA");
-  // New-slide entry reads how the flow ended: not through the menu's last item.
-  EXPECT_EQ(s.CurrentHistoryKind, 2);
+  // New-slide entry reads how the flow ended: not through the menu's last
+  // item (EnterHistories answered false above).
   EXPECT_EQ(s.ui.SlideNumberText, "89-00012-CA");
 }
 
@@ -239,7 +240,6 @@ TEST(HistoryEntry, FromANewSlideHomeStopsAtThePlaceAndTheMenusLastItemSaysSo) {
   EXPECT_EQ(f.display.Bells(), 1);
   EXPECT_EQ(Cursor(f.ScreenAt(afterHome)), kPlaceCell);
   EXPECT_TRUE(ShowsMenu(f.ScreenAt(menu)));
-  EXPECT_EQ(s.CurrentHistoryKind, 6);
   EXPECT_EQ(f.HistoriesInFile(), 0u);
   EXPECT_EQ(s.ui.SlideNumberText, "89-00012-CA");
 }
@@ -261,12 +261,11 @@ TEST(HistoryEntry, EscAtAnyFieldFilesNothingAndReturnsToTheMenu) {
     f.Keys(prefixes[i]);
     const std::size_t menu = f.Keys({kEsc});
     f.Keys({kEsc});
-    f.Run();
+    EXPECT_TRUE(f.Run()) << "left by the menu's last item";
     EXPECT_TRUE(ShowsMenu(f.ScreenAt(menu)));
     EXPECT_EQ(f.Bytes("VRNXLOG.DAT"), before);
     EXPECT_EQ(f.IndexEntries(kHistorySlideIndex, "00012"), std::vector<int>{});
     EXPECT_EQ(f.ui().SlideNumberText, "");
-    EXPECT_EQ(f.session().CurrentHistoryKind, 6);
   }
 }
 

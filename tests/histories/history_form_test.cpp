@@ -22,8 +22,7 @@ const std::string kEsc = keys::kEsc;
 
 TEST(HistoryForm, AnEmptySubmissionFormFromTheMainMenu) {
   HistoryFixture f;
-  f.session().CurrentHistoryKind = 1;
-  DrawHistoryForm(f.session(), HistoryFormUse::kEntry);
+  DrawHistoryForm(f.session(), 1, HistoryFormUse::kEntry);
   EXPECT_EQ(testing::CompareWithSavedScreen(f.screen, "history_form_submission"), "");
 }
 
@@ -69,8 +68,7 @@ TEST(HistoryForm, CommandLineAndOptionLettersFollowTheKindAndTheUse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     HistoryFixture f;
-    f.session().CurrentHistoryKind = c.kind;
-    DrawHistoryForm(f.session(), c.use);
+    DrawHistoryForm(f.session(), c.kind, c.use);
     const FormFieldTable& form = f.ui().form;
     EXPECT_EQ(form.FieldCount, 11);
     EXPECT_EQ(form.OptionLetters[hf::kCommand], c.letters);
@@ -89,8 +87,7 @@ TEST(HistoryForm, CommandLineAndOptionLettersFollowTheKindAndTheUse) {
 
 TEST(HistoryForm, AKindOutsideTheFiveIsDrawnWithErrorLabels) {
   HistoryFixture f;
-  f.session().CurrentHistoryKind = 9;
-  DrawHistoryForm(f.session(), HistoryFormUse::kEntry);
+  DrawHistoryForm(f.session(), 9, HistoryFormUse::kEntry);
   EXPECT_EQ(HistoryFixture::Cells(f.screen, 2, 16, 37), "         E R R O R    - - - - Slide #");
   EXPECT_EQ(HistoryFixture::Cells(f.screen, 6, 4, 7), "ERROR !");
   EXPECT_EQ(f.ui().form.OptionLetters[hf::kCommand], "FN");
@@ -101,8 +98,7 @@ TEST(HistoryForm, AKindOutsideTheFiveIsDrawnWithErrorLabels) {
 TEST(HistoryForm, ArrowsMoveBetweenFieldsOfACompleteForm) {
   HistoryFixture f;
   Session& s = f.session();
-  s.CurrentHistoryKind = 1;
-  DrawHistoryForm(s, HistoryFormUse::kEdit);
+  DrawHistoryForm(s, 1, HistoryFormUse::kEdit);
   const char* values[] = {"",      "89-00012-CA", "GALLERY ONE", "12 MAIN ST", "DAYTON", "OHIO",
                           "45501", "04/15/89",    "05/01/89",    "25",         "SHOW",   ""};
   for (int i = 1; i <= 11; ++i) s.ui.form.FieldValue[i] = values[i];

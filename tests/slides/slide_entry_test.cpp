@@ -257,9 +257,16 @@ TEST(SlideEntry, AddHistoryGoesToHistoryEntryAndItsLastItemLeavesToTheMainMenu) 
   in.command = "A";
   TypeSlide(f.keyboard, in);
   f.keyboard.Press(keys::kEsc);  // RETURN TO MAIN MENU, the last item of the history entry menu
-  EnterNewSlides(f.session(), ProgramSlideCompanions());
+  SlideCompanions companions = ProgramSlideCompanions();
+  bool leftToMainMenu = false;
+  companions.enterHistories = [&leftToMainMenu, enter = companions.enterHistories](
+                                  Session& session, bool fromSlideEntry) {
+    leftToMainMenu = enter(session, fromSlideEntry);
+    return leftToMainMenu;
+  };
+  EnterNewSlides(f.session(), companions);
   EXPECT_TRUE(f.keyboard.Empty());
-  EXPECT_EQ(f.session().CurrentHistoryKind, 6);
+  EXPECT_TRUE(leftToMainMenu) << "history entry was left by its menu's last item";
   EXPECT_EQ(Header(f), std::make_pair(3, 2));
 }
 
