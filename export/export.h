@@ -1,5 +1,8 @@
 #pragma once
 
+// export/: the export of a data set as CSV or JSON Lines. It uses reports and
+// the folders below them.
+
 #include <cstddef>
 #include <filesystem>
 #include <string>

@@ -1,5 +1,9 @@
 #pragma once
 
+// histories/: the history form and checks, entry, display, print-out and
+// editing. It uses session and the folders below it, never slides/ or
+// photofacts/.
+
 #include "screen/menu_screen.h"
 
 namespace varnolix {

@@ -1,5 +1,8 @@
 #pragma once
 
+// import/: the import of spreadsheet text and its CSV reader. It uses export
+// and the flows (the rows are filed through their checks and filing code).
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

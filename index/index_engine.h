@@ -1,5 +1,8 @@
 #pragma once
 
+// index/: the index file VRNXMAIN.IDX, its B+-tree requests, key catalogue,
+// bulk build, check and walk. It uses platform only.
+
 #include <array>
 #include <cstdint>
 #include <filesystem>

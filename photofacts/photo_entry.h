@@ -1,5 +1,8 @@
 #pragma once
 
+// photofacts/: the photo-facts form and checks, entry, display and editing.
+// It uses session and the folders below it, never slides/ or histories/.
+
 namespace varnolix {
 
 class Session;

@@ -1,5 +1,10 @@
 #pragma once
 
+// platform/: the only code that touches the operating system (terminal, screen
+// and keyboard, the printer file, files and the file system they are written
+// through, the clock, the directory lock) and plain text helpers. It uses no
+// other folder.
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

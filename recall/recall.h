@@ -1,5 +1,9 @@
 #pragma once
 
+// recall/: the recall of slides and histories by their keys and the print-outs
+// of what was found. It uses the flows (slides, histories, photofacts) and
+// all below them.
+
 #include <cstdint>
 #include <optional>
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// records/: the three record codecs, the data files and their headers, the
+// file names, slide numbers, subject and media lists, the century window, day
+// numbers and whereabouts. It uses platform and index.
+
 #include <cstdint>
 #include <filesystem>
 #include <string>

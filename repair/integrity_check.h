@@ -1,5 +1,10 @@
 #pragma once
 
+// repair/: the checks and repairs of a data directory read whole (the data
+// set): the integrity check, record rules, index entries, index rebuild and
+// repair, data repair, the repair mark. It uses platform, index and records
+// only, never a session.
+
 #include <cstddef>
 #include <filesystem>
 #include <vector>

@@ -1,5 +1,8 @@
 #pragma once
 
+// reports/: the tool's reports over a data set (where, show) and the
+// histories of each slide they read. It uses repair and the folders below it.
+
 #include <cstdint>
 #include <optional>
 #include <ostream>

@@ -1,5 +1,8 @@
 #pragma once
 
+// screen/: the screen kit, field and form editors, prompt line, menu widget
+// and value formatting the flows draw with. It uses platform only.
+
 #include <string_view>
 
 #include "screen/ui.h"

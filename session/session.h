@@ -1,5 +1,9 @@
 #pragma once
 
+// session/: the state one run of the program works on (its services, the
+// record store, the record buffers the flows share). It uses store and the
+// folders below it.
+
 #include <cstdint>
 #include <filesystem>
 #include <string>

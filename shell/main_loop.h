@@ -1,5 +1,9 @@
 #pragma once
 
+// shell/: main(), the main loop and menu wiring the flows together, and the
+// start-up repair screen. It uses recall, utilities and repair, and all below
+// them.
+
 #include "screen/menu_screen.h"
 #include "slides/slide_companions.h"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// slides/: the slide form and checks, entry, display, print-out and editing.
+// It uses session and the folders below it, never histories/ or photofacts/
+// (the flows it leads on to come in as callables).
+
 #include "slides/slide_companions.h"
 
 namespace varnolix {

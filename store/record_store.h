@@ -1,5 +1,9 @@
 #pragma once
 
+// store/: the one owner of the four files, which files, rewrites and marks
+// records with their index entries, counters and flushes. It uses platform,
+// screen, index and records.
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -1,5 +1,8 @@
 #pragma once
 
+// tool/: the varnolix-tool command, its command line and main(). It uses
+// import and all below it (repair, reports, export).
+
 #include <ostream>
 #include <string>
 #include <vector>

@@ -1,5 +1,8 @@
 #pragma once
 
+// utilities/: the utility menu and the deletion of slides and histories. It
+// uses the flows (slides, histories, photofacts) and all below them.
+
 #include "screen/menu_screen.h"
 #include "utilities/history_deletion.h"
 
