@@ -1,6 +1,7 @@
 #include "tool/tool_cli.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -293,6 +294,13 @@ TEST(ToolCli, AnAllocationThatFailsIsAClearMessageNotAnAbort) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::close(pipeEnds[0]);
+      // The tests that ran before in this process leave freed memory in the
+      // heap, and a raised threshold makes large blocks come from there: a
+      // command could then read its files without mapping anything new, and
+      // the limit would never be reached. Large blocks are mapped afresh and
+      // the heap's free top is given back before the limit is measured.
+      ::mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+      ::malloc_trim(0);
       const rlim_t limit = MappedBytes() + 4 * 1024 * 1024;
       const rlimit r{limit, limit};
       ::setrlimit(RLIMIT_AS, &r);
