@@ -353,6 +353,7 @@ class KillEndToEnd : public ::testing::Test {
     // A count past the change's last write ends with the program idle again.
     const testing::WriteTrace trace = testing::KillAtWrite(program, key, writes, 1s);
     if (!trace.traced) {
+      untraced_ = true;
       program.SendKeys(key);
       std::this_thread::sleep_for(std::chrono::microseconds(100 * writes));
       ::kill(pid, SIGKILL);
@@ -502,19 +503,23 @@ class KillEndToEnd : public ::testing::Test {
   TmuxSession::Options options_;
   std::vector<SeenSlide> slides_;
   std::vector<SeenHistory> histories_;
+  // Whether a kill could not trace the program's writes and was timed.
+  bool untraced_ = false;
 };
 
 TEST_F(KillEndToEnd, EveryChangeSeenDoneSurvivesAndTheNextStartLeavesNoProblem) {
-  // VARNOLIX_KILL_SEED repeats a run whose seed a failure printed.
+  // A fixed seed makes every run try the same kills; VARNOLIX_KILL_SEED tries
+  // others (a failure prints the seed it ran with).
   const char* given = std::getenv("VARNOLIX_KILL_SEED");
-  const unsigned seed = given ? static_cast<unsigned>(std::stoul(given))
-                              : static_cast<unsigned>(std::random_device{}());
+  const unsigned seed = given ? static_cast<unsigned>(std::stoul(given)) : 20261225u;
   std::mt19937 random(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
-  const auto budget = std::chrono::steady_clock::now() + 30s;
+  constexpr int kRounds = 24;
   int kills = 0;
   int repairs = 0;
   int midFiling = 0;
+  int beforeWrite = 0;
+  int beforeFlush = 0;
   // Whether the last kill fell between a filed record's write and its
   // header's: the next start must then say it took the record in.
   bool expectTakenIn = false;
@@ -532,7 +537,7 @@ TEST_F(KillEndToEnd, EveryChangeSeenDoneSurvivesAndTheNextStartLeavesNoProblem) 
     EXPECT_EQ(check.status, 0) << check.text << "\nreport of the start:\n" << report;
     ExpectEverythingSeenIsThere();
   };
-  for (int round = 0; round < 24 && std::chrono::steady_clock::now() < budget; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     if (round > 0) nextStart("the start after the kill");
     if (HasFailure()) return;
@@ -555,16 +560,33 @@ TEST_F(KillEndToEnd, EveryChangeSeenDoneSurvivesAndTheNextStartLeavesNoProblem) 
     const Landed landed = Act(program, action, count, writes, round, random);
     ASSERT_TRUE(program.WaitForExit().has_value());
     ++kills;
+    beforeWrite += landed == Landed::kBeforeWrite ? 1 : 0;
+    beforeFlush += landed == Landed::kBeforeFlush ? 1 : 0;
     expectTakenIn = action != Action::kDeleteSlide && landed == Landed::kBeforeWrite && writes >= 2;
     if (expectTakenIn) ++midFiling;
   }
   nextStart("the start after the last kill");
   std::size_t deleted = 0;
   for (const SeenSlide& s : slides_) deleted += s.deleted ? 1 : 0;
-  std::cout << "[ kill test ] seed " << seed << ": " << kills << " kills, " << midFiling
+  std::cout << "[ kill test ] seed " << seed << ": " << kills << " kills, " << beforeWrite
+            << " before a write and " << beforeFlush << " at a flush, " << midFiling
             << " between a filed record and its header, " << repairs << " start-up repairs; "
             << slides_.size() << " slides and " << histories_.size() << " histories seen filed, "
             << deleted << " slides seen deleted\n";
+  EXPECT_EQ(kills, kRounds);
+  // Each start after a kill found the set sound (the check above); these say
+  // that the kills were of every kind the rounds are for.
+  EXPECT_GE(slides_.size(), 6u);
+  EXPECT_GE(histories_.size(), 3u);
+  EXPECT_GE(deleted, 2u);
+  if (untraced_) {
+    std::cout << "[ kill test ] the writes could not be traced: the kills were timed\n";
+    return;
+  }
+  EXPECT_GE(beforeWrite, 8) << "kills between two writes of a change";
+  EXPECT_GE(midFiling, 6) << "kills between a filed record and its header";
+  EXPECT_GE(beforeFlush, 2) << "kills at a flush";
+  EXPECT_GE(repairs, 6) << "starts that repaired what a kill left";
 }
 
 }  // namespace
