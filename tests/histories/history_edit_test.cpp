@@ -121,10 +121,14 @@ TEST(HistoryEdit, TheSlideNumberCannotBeReached) {
   e.f.keyboard.Type("F");
   e.Edit(2);
 
+  // Each key left the cursor on the place field, where the typing landed.
+  int onPlace = 0;
   for (const Screen& shown : e.f.display.Screens()) {
     EXPECT_FALSE(shown.CursorRow() == 2 && shown.CursorCol() >= 54 && shown.CursorCol() < 65)
         << testing::ScreenText(shown);
+    onPlace += shown.CursorRow() == 6 && shown.CursorCol() == 15 ? 1 : 0;
   }
+  EXPECT_GE(onPlace, 3);
   EXPECT_EQ(e.f.History(2).Place, PadTo("NEW PLACE", 38));
   EXPECT_EQ(e.f.History(2).SlideNumber, "89-00001-CA");
   EXPECT_TRUE(e.f.keyboard.Empty());

@@ -107,9 +107,13 @@ TEST_F(IndexUpdateSlideKeys, DeleteModeRemovesEveryEntryOfTheSlide) {
   ASSERT_EQ(Update({SlideNumberKey("00002", "91"), 3, 18, "WINTER LIGHT", "SNOW"}, 3, {}),
             std::nullopt);
   EXPECT_EQ(Update(WinterLight(), 2, {.DeleteMode = 1}), std::nullopt);
+  // What is left is the other slide's one entry in each index.
   for (int ain : {1, 2, 3, 4, 5, 13}) {
-    for (const auto& [key, record] : Index(ain)) EXPECT_EQ(record, 3) << ain << " " << key;
+    const Entries left = Index(ain);
+    ASSERT_EQ(left.size(), 1u) << ain;
+    EXPECT_EQ(left.front().second, 3) << ain << " " << left.front().first;
   }
+  EXPECT_EQ(Index(13), (Entries{{"SNOW", 3}}));
   // The deletion flow files the slide under "*D*" for good.
   f.Insert(kKeyWordIndex, std::string(kDeletedSlideKey), 2);
   f.Get(kSlideSequenceIndex, "00001");

@@ -119,11 +119,14 @@ TEST(PowerCutStates, RenamesAndRemovalsSinceTheFolderWasFlushedMayEachBeUndone) 
     }
   }
   // Which object each name is, for a journal that names files by inode.
+  int oldA = 0;
   for (std::size_t i = 0; i < cuts.states.size(); ++i) {
     if (cuts.states[i].at("A") == std::vector<std::uint8_t>{1}) {
       EXPECT_EQ(cuts.objects[i].at("A"), 1);
+      ++oldA;
     }
   }
+  EXPECT_GT(oldA, 0) << "no state kept A's first bytes";
   // Before the first folder flush S1 is missing, empty or {1} and S2 the
   // same (empty only while its own write is still losable): 7 states; the 8
   // after it share one of them (both staged, J there).

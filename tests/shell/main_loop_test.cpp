@@ -9,15 +9,17 @@ namespace {
 
 using testing::SessionFixture;
 
-TEST(MainLoop, QuitClosesTheIndexThroughTheEngine) {
+TEST(MainLoop, TheQuitItemEndsTheLoopAfterOneMenuAndLeavesTheFilesOpen) {
   SessionFixture f;
   f.keyboard.Type("q");
   // The loop ends only on the quit item: any other choice would show the menu
   // again and run out of keys.
   ASSERT_NO_THROW(RunMainLoop(f.session()));
   EXPECT_EQ(f.keyboard.Remaining(), 0u);
-  f.session().ShutDown();
-  EXPECT_FALSE(f.session().index.IsOpen());
+  EXPECT_NE(testing::ScreenText(f.screen).find("Q) QUIT THIS PROGRAM"), std::string::npos)
+      << testing::ScreenText(f.screen);
+  // Closing is the caller's: the loop itself leaves the index open.
+  EXPECT_TRUE(f.session().index.IsOpen());
 }
 
 }  // namespace
