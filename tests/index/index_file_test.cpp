@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "index/index_engine.h"
@@ -13,6 +15,7 @@ namespace {
 
 using index_test::EngineFixture;
 using index_test::Int16At;
+using Entries = std::vector<std::pair<std::string, int>>;
 using index_test::ReadFileBytes;
 using index_test::Record;
 using index_test::WriteFileBytes;
@@ -91,22 +94,30 @@ TEST(IndexFile, FirstNodesAreAllocatedInOrderAcrossIndexes) {
   EXPECT_EQ(Text(root5, 5, 12), "WINTER LIGHT");
 }
 
-TEST(IndexFile, RootIsReadFromTheFileOnceThenFromTheCache) {
+// The engine keeps the roots it has read: what a lookup finds must follow
+// every write, through the splits that give a tree a new root, and the next
+// open must find the same on file.
+TEST(IndexFile, LookupsFindWhatTheLastWritesFiledThroughEveryNewRoot) {
   EngineFixture f;
   f.Insert(2, "91", 2);
-  f.Reopen();  // the open learns the depth of each tree: one read of the root leaf
-  EXPECT_EQ(f.Engine().Counters().nodeReads, 1u);
+  f.Reopen();
   f.Get(2, "91");
+  EXPECT_EQ(f.req.IndexRecNo, 2);
+  Entries filed{{"91", 2}};
+  for (int k = 0; k < 60; ++k) {
+    const std::string key = "K" + std::to_string(100 + k);
+    f.Insert(2, key, 3 + k);
+    f.Get(2, key);
+    ASSERT_EQ(f.req.KEY, key);
+    ASSERT_EQ(f.req.IndexRecNo, 3 + k);
+    filed.emplace_back(key, 3 + k);
+  }
+  std::sort(filed.begin(), filed.end());
+  EXPECT_EQ(f.WalkForward(2), filed);
+  f.Reopen();
+  EXPECT_EQ(f.WalkForward(2), filed);
   f.Get(2, "91");
-  f.Get(2, "90");
-  EXPECT_EQ(f.Engine().Counters().nodeReads, 1u);
-  EXPECT_EQ(f.Engine().Counters().rootCacheHits, 3u);
-  // Writes go through the cache: what the next lookup sees is the new root.
-  f.Insert(2, "90", 3);
-  f.Get(2, "90");
-  EXPECT_EQ(f.req.KEY, "90");
-  EXPECT_EQ(f.req.IndexRecNo, 3);
-  EXPECT_EQ(f.Engine().Counters().nodeReads, 1u);
+  EXPECT_EQ(f.req.IndexRecNo, 2);
 }
 
 TEST(IndexFile, TwoEnginesInOneProcessKeepTheirOwnFilesAndPositions) {

@@ -38,6 +38,18 @@ constexpr int kCommand = kCount;
 //   5 (10,10) command, options F and X
 struct FormFixture : UiFixture {
   FormFixture() {
+    Define();
+    setup.check = [this](int field, FieldEnd key) {
+      visits.push_back(field);
+      endings.push_back(static_cast<int>(key));
+      checkedValues.push_back(ui.form.FieldValue[field]);
+      return FieldVerdict::Accept();
+    };
+  }
+
+  // Draws the form's table as a flow does: cleared first, then this form's
+  // fields and options.
+  void Define() {
     struct Layout {
       int row, col, width;
       const char* type;
@@ -65,12 +77,6 @@ struct FormFixture : UiFixture {
       form.FieldDown[f] = layout[f].down;
     }
     form.OptionLetters[kCommand] = "FX";
-    setup.check = [this](int field, FieldEnd key) {
-      visits.push_back(field);
-      endings.push_back(static_cast<int>(key));
-      checkedValues.push_back(ui.form.FieldValue[field]);
-      return FieldVerdict::Accept();
-    };
   }
 
   void Run(const KeyScript& keys) {
@@ -411,34 +417,30 @@ TEST(RunForm, EmptyFormReturnsWithoutReadingKeys) {
   EXPECT_EQ(f.ui.form.CurField, 0);
 }
 
-TEST(ClearFormTable, EmptiesTypesMasksOptionsAndEditorInputsOnly) {
-  UiFixture f;
+// A form drawn after another must not inherit its masks, options or the
+// types of fields it does not have: the next form's table sets only its own.
+TEST(ClearFormTable, TheNextFormKeepsNoMaskOptionOrTypeOfTheLastOne) {
+  FormFixture f;
   FormFieldTable& form = f.ui.form;
-  for (int i = 1; i <= FormFieldTable::kCapacity; ++i) {
-    form.FieldType[i] = "U";
-    form.FieldMask[i] = "  /  ";
-    form.OptionLetters[i] = "FAP";
-    form.FieldValue[i] = "value";
-    form.FieldPrevious[i] = "previous";
-    form.FieldRow[i] = i;
-    form.FieldWidth[i] = 7;
-    form.FieldDown[i] = 3;
-  }
-  form.FieldCount = 8;
+  // What the last form left: a date mask and options on field 1, a numeric
+  // field past this form's fields.
+  form.FieldMask[1] = "  /  ";
+  form.OptionLetters[1] = "QFX";
+  form.FieldType[kCount + 1] = "N";
+  form.FieldValue[2] = "kept";
+  f.Define();
+  EXPECT_EQ(form.FieldType[kCount + 1], "");
+  EXPECT_EQ(form.FieldMask[1], "");
+  EXPECT_EQ(form.OptionLetters[1], "");
+  // The values are the flows' to keep or empty (a repeated entry keeps them).
+  EXPECT_EQ(form.FieldValue[2], "kept");
 
-  ClearFormTable(f.ui);
+  f.Run({"ab", kEnter, kEnd, "q", "x"});
 
-  for (int i = 1; i <= FormFieldTable::kCapacity; ++i) {
-    EXPECT_EQ(form.FieldType[i], "");
-    EXPECT_EQ(form.FieldMask[i], "");
-    EXPECT_EQ(form.OptionLetters[i], "");
-    EXPECT_EQ(form.FieldValue[i], "value");
-    EXPECT_EQ(form.FieldPrevious[i], "previous");
-    EXPECT_EQ(form.FieldRow[i], i);
-    EXPECT_EQ(form.FieldWidth[i], 7);
-    EXPECT_EQ(form.FieldDown[i], 3);
-  }
-  EXPECT_EQ(form.FieldCount, 8);
+  EXPECT_EQ(f.result, kDone);
+  EXPECT_EQ(form.FieldValue[1], "ab");  // typed as it is: no mask slashes
+  EXPECT_EQ(form.FieldValue[kCommand], "X");
+  EXPECT_EQ(f.display.Bells(), 1);  // q is no option of the command field
 }
 
 }  // namespace
