@@ -453,5 +453,46 @@ INSTANTIATE_TEST_SUITE_P(
             true}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
+// What the check names besides the damage that a repair mends: a data file
+// that cannot be read as a whole, a change left half done, an entry in an
+// index no file uses, and a history whose own slide number is malformed.
+TEST(Check, NamesWholeFileProblemsAndAMalformedHistorySlideNumber) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& dir)> apply;
+    ProblemKind kind;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"PhotoFileMissing", [](const fs::path& dir) { fs::remove(dir / "VRNXCAMR.DAT"); },
+       ProblemKind::kFile, "VRNXCAMR.DAT: file: the file is missing"},
+      {"HistoryFileShorterThanItsHeader",
+       [](const fs::path& dir) { fs::resize_file(dir / "VRNXLOG.DAT", 100); }, ProblemKind::kFile,
+       "VRNXLOG.DAT: file: the file has no header record"},
+      {"CommitJournalLeft",
+       [](const fs::path& dir) {
+         WriteBytes(dir / "VRNXMAIN.JNL", {1, 2, 3});
+       },
+       ProblemKind::kFile, "a change of several files was interrupted"},
+      {"EntryInAnUnusedIndex",
+       [](const fs::path& dir) { DataSetBuilder(dir).Request("I", 11, "STRAY", 8); },
+       ProblemKind::kExtraEntry, "index 11 is not used but holds \"STRAY\" for record 8"},
+      {"HistorySlideNumberMalformed",
+       [](const fs::path& dir) {
+         EditHistory(dir, 2, [](HistoryRecord& h) { h.SlideNumber = "8X-00003-AA"; });
+       },
+       ProblemKind::kField, "VRNXLOG.DAT record 2: field: SlideNumber \"8X-00003-AA\" is not of"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    BuildSoundSet(dir.path());
+    c.apply(dir.path());
+    const CheckReport report = CheckDataDirectory(dir.path());
+    EXPECT_FALSE(report.Sound());
+    EXPECT_TRUE(Reports(report, c.kind, c.text)) << Lines(report);
+  }
+}
+
 }  // namespace
 }  // namespace varnolix
