@@ -176,8 +176,10 @@ After RunHistoryForm(Session& session, int kind, bool fromSlideEntry, bool& repe
     FormSetup setup;
     setup.start = repeat ? FormStart::kRepeated : FormStart::kNew;
     setup.heading = SlideHeading::kHistory;
-    // Reached from new-slide entry, the form is for the slide just filed.
-    setup.keepsCarriedSlide = fromSlideEntry || repeat;
+    // Reached from new-slide entry, the form is for the slide just filed; a
+    // repeated entry, or one from the menu, starts without a slide.
+    if (!resume && (repeat || !fromSlideEntry)) ui.SlideNumberText.clear();
+    setup.carriedSlideNumber = ui.SlideNumberText;
     setup.slideLocked = fromSlideEntry;
     // The ditto key would bring back the slide form's values when entry
     // comes from new-slide entry; the history form has none of its own.

@@ -101,7 +101,7 @@ Pass RunOnePass(Session& session, bool fromSlideEntry) {
   FormSetup setup;
   setup.start = FormStart::kNew;
   setup.heading = SlideHeading::kPhoto;
-  setup.keepsCarriedSlide = true;
+  setup.carriedSlideNumber = ui.SlideNumberText;
   // Reached from new-slide entry, the form is for the slide just filed.
   setup.slideLocked = fromSlideEntry;
   // The ditto key copies a field of the slide filed last, which means

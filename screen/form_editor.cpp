@@ -20,34 +20,35 @@ constexpr int kTitleRow = 4;
 constexpr Heading kHistoryHeading{54, 4, "TITLE:   "};
 constexpr Heading kPhotoHeading{44, 3, "TITLE:  "};
 
-void ShowCarriedSlide(Ui& ui, const Heading& heading, const std::string& title) {
+void ShowCarriedSlide(Ui& ui, const Heading& heading, const std::string& number,
+                      const std::string& title) {
   Blank(ui, kNumberRow, heading.numberCol, kSlideNumberCells);
-  PutReverseOnRow(ui, kNumberRow, heading.numberCol, ui.SlideNumberText);
+  PutReverseOnRow(ui, kNumberRow, heading.numberCol, number);
   PutReverseOnRow(ui, kTitleRow, heading.titleCol, heading.titleLabel + Trim(title));
 }
 
 void StartEntry(Ui& ui, const FormSetup& setup, int count) {
   FormFieldTable& form = ui.form;
+  std::string carried = setup.carriedSlideNumber;
   if (setup.start == FormStart::kNew) {
     for (int f = 0; f <= count; ++f) form.FieldValue[f].clear();
   } else if (setup.start == FormStart::kRepeated) {
     // Another slide for the same facts: only the slide and the command go.
-    ui.SlideNumberText.clear();
+    carried.clear();
     form.FieldValue[1].clear();
     form.FieldValue[count].clear();
     Blank(ui, kNumberRow, kHistoryHeading.numberCol, kSlideNumberCells);
     Blank(ui, kTitleRow, kHistoryHeading.titleCol, kTitleLineCells);
   }
-  if (!setup.keepsCarriedSlide) ui.SlideNumberText.clear();
 
   form.CurField = 1;
-  if (ui.SlideNumberText.empty()) return;
-  form.FieldValue[1] = ui.SlideNumberText;
+  if (carried.empty()) return;
+  form.FieldValue[1] = carried;
   if (setup.heading == SlideHeading::kHistory) {
-    ShowCarriedSlide(ui, kHistoryHeading, setup.title);
+    ShowCarriedSlide(ui, kHistoryHeading, carried, setup.title);
     form.CurField = 2;
   } else if (setup.heading == SlideHeading::kPhoto) {
-    ShowCarriedSlide(ui, kPhotoHeading, setup.title);
+    ShowCarriedSlide(ui, kPhotoHeading, carried, setup.title);
     form.CurField = 2;
   }
 }

@@ -63,10 +63,10 @@ enum class SlideHeading { kNone, kHistory, kPhoto };
 struct FormSetup {
   FormStart start = FormStart::kNew;
   SlideHeading heading = SlideHeading::kNone;
-  // An entry keeps the slide number carried in SlideNumberText, starting on
-  // field 2 with the slide in the heading; otherwise the carried number is
-  // dropped.
-  bool keepsCarriedSlide = false;
+  // The slide number an entry is carried in with (empty: none). A new entry
+  // with one starts on field 2 with the slide in the heading; a repeated
+  // entry drops it.
+  std::string carriedSlideNumber;
   // Forms reached with a fixed slide number never return to field 1.
   bool slideLocked = false;
   // Whether the ditto key brings back the field's previous value (else it
@@ -104,8 +104,8 @@ void ClearFormTable(Ui& ui);
 // Where it starts: kOnCommand opens on the command field with the caller's
 // values; otherwise the values are emptied (all of them, or for a repeated
 // entry only the slide number and the command) and it opens on field 1, or on
-// field 2 when a slide number is carried in SlideNumberText, which is then
-// shown in the form's heading with the setup's title.
+// field 2 when the setup carries a slide number in, which is then shown in
+// the form's heading with the setup's title.
 FormResult RunForm(Ui& ui, const FormSetup& setup);
 
 // Runs the loaded form again from field `from` with its values as they are,

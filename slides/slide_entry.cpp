@@ -102,6 +102,7 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
     setup.check = [&session, &state](int field, FieldEnd key) {
       return CheckSlideField(session, state, field, key);
     };
+    ui.SlideNumberText.clear();
     if (RunForm(ui, setup) == FormResult::kEsc) return;
 
     // Nothing is written unless every key of the slide fits: a slide without

@@ -185,10 +185,10 @@ TEST_P(RunFormLock, FirstFieldLockedOnlyForAFixedSlide) {
 INSTANTIATE_TEST_SUITE_P(RunForm, RunFormLock, ::testing::Values(
     LockCase{"SlideEntry",          [](FormSetup&) {},                                                                  1},
     LockCase{"HistoryEntry",        [](FormSetup& m) { m.heading = SlideHeading::kHistory; },                           1},
-    LockCase{"PhotoEntry",          [](FormSetup& m) { m.heading = SlideHeading::kPhoto; m.keepsCarriedSlide = true; }, 1},
+    LockCase{"PhotoEntry",          [](FormSetup& m) { m.heading = SlideHeading::kPhoto; m.carriedSlideNumber = ""; }, 1},
     LockCase{"SlideEdit",           [](FormSetup& m) { m.start = FormStart::kOnCommand; },                              1},
-    LockCase{"HistoryFromNewSlide", [](FormSetup& m) { m.heading = SlideHeading::kHistory; m.keepsCarriedSlide = m.slideLocked = true; }, 2},
-    LockCase{"PhotoFromNewSlide",   [](FormSetup& m) { m.heading = SlideHeading::kPhoto; m.keepsCarriedSlide = m.slideLocked = true; },   2},
+    LockCase{"HistoryFromNewSlide", [](FormSetup& m) { m.heading = SlideHeading::kHistory; m.carriedSlideNumber = "91-00012-CA"; m.slideLocked = true; }, 2},
+    LockCase{"PhotoFromNewSlide",   [](FormSetup& m) { m.heading = SlideHeading::kPhoto; m.carriedSlideNumber = "91-00012-CA"; m.slideLocked = true; },   2},
     LockCase{"PhotoEdit",           [](FormSetup& m) { m.start = FormStart::kOnCommand; m.heading = SlideHeading::kPhoto; m.slideLocked = true; },     2},
     LockCase{"HistoryEdit",         [](FormSetup& m) { m.start = FormStart::kOnCommand; m.heading = SlideHeading::kHistory; m.slideLocked = true; },   2}),
     [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
@@ -201,12 +201,10 @@ void FillValues(FormFieldTable& form) {
 TEST(RunForm, NewEntryEmptiesEveryValueAndStartsOnFieldOne) {
   FormFixture f;
   FillValues(f.ui.form);
-  f.ui.SlideNumberText = "91-00012-CA";
 
   f.Run({kEsc});
 
   for (int i = 0; i <= kCount; ++i) EXPECT_EQ(f.ui.form.FieldValue[i], "") << "field " << i;
-  EXPECT_EQ(f.ui.SlideNumberText, "");
   EXPECT_EQ(f.ui.form.CurField, 1);
 }
 
@@ -221,8 +219,8 @@ TEST_P(RunFormEditMode, StartsOnTheCommandFieldWithTheStoredValues) {
   FormFixture f;
   f.setup.start = FormStart::kOnCommand;
   f.setup.heading = GetParam().heading;
+  f.setup.carriedSlideNumber = "91-00012-CA";
   FillValues(f.ui.form);
-  f.ui.SlideNumberText = "91-00012-CA";
   f.ui.form.FieldValue[kCommand] = "";
 
   f.Run({kEsc});
@@ -231,7 +229,6 @@ TEST_P(RunFormEditMode, StartsOnTheCommandFieldWithTheStoredValues) {
   EXPECT_EQ(f.ui.form.CurField, kCommand);
   EXPECT_TRUE(f.visits.empty());
   for (int i = 1; i < kCount; ++i) EXPECT_EQ(f.ui.form.FieldValue[i], "V" + std::to_string(i));
-  EXPECT_EQ(f.ui.SlideNumberText, "91-00012-CA");
 }
 
 // clang-format off
@@ -246,15 +243,13 @@ TEST(RunForm, RepeatedHistoryEntryKeepsTheFactsButNotTheSlide) {
   FormFixture f;
   f.setup.start = FormStart::kRepeated;
   f.setup.heading = SlideHeading::kHistory;
-  f.setup.keepsCarriedSlide = true;
+  f.setup.carriedSlideNumber = "91-00012-CA";
   FillValues(f.ui.form);
-  f.ui.SlideNumberText = "91-00012-CA";
   PutLabel(f.ui, 2, 50, std::string(20, 'X'));
   PutLabel(f.ui, 4, 1, std::string(70, 'Y'));
 
   f.Run({kEsc});
 
-  EXPECT_EQ(f.ui.SlideNumberText, "");
   EXPECT_EQ(f.ui.form.FieldValue[1], "");
   EXPECT_EQ(f.ui.form.FieldValue[kCommand], "");
   for (int i = 2; i < kCount; ++i) EXPECT_EQ(f.ui.form.FieldValue[i], "V" + std::to_string(i));
@@ -267,14 +262,13 @@ TEST(RunForm, RepeatedHistoryEntryKeepsTheFactsButNotTheSlide) {
   EXPECT_EQ(f.Text(4, 62, 9), "YYYYYYYYY");
 }
 
-TEST(RunForm, HistoryEntryFromTheMenuDropsACarriedSlideNumber) {
+TEST(RunForm, HistoryEntryWithoutACarriedSlideStartsOnAnEmptyFieldOne) {
   FormFixture f;
   f.setup.heading = SlideHeading::kHistory;
-  f.ui.SlideNumberText = "91-00012-CA";
+  f.ui.form.FieldValue[1] = "91-00012-CA";
 
   f.Run({kEsc});
 
-  EXPECT_EQ(f.ui.SlideNumberText, "");
   EXPECT_EQ(f.ui.form.FieldValue[1], "");
   EXPECT_EQ(f.ui.form.CurField, 1);
 }
@@ -293,10 +287,9 @@ TEST_P(RunFormCarriedSlide, ShowsItInTheHeadingAndStartsOnFieldTwo) {
   const CarriedCase& c = GetParam();
   FormFixture f;
   f.setup.heading = c.heading;
-  f.setup.keepsCarriedSlide = true;
+  f.setup.carriedSlideNumber = "91-00012-CA";
   f.setup.slideLocked = true;
   f.setup.title = "  SUNSET OVER WATER   ";
-  f.ui.SlideNumberText = "91-00012-CA";
   PutLabel(f.ui, 2, c.numberCol, std::string(12, 'Z'));
 
   f.Run({kEsc});
