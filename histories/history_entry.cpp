@@ -154,8 +154,8 @@ bool FileAnyway(Ui& ui, const std::string& sentence) {
 // Whether the completed form may be filed: always, unless the history
 // clashes with where the work is on its date and the user says no.
 bool MayFile(Session& session, int kind) {
-  const HistoryRecord candidate =
-      BuildHistoryRecord(session, session.store.NextHistoryRecord(), kind);
+  const HistoryRecord candidate = BuildHistoryRecord(session, session.ui.SlideNumberText,
+                                                     session.store.NextHistoryRecord(), kind);
   if (candidate.Kind < 1 || candidate.Kind > 4) return true;
   const std::optional<Whereabouts> clash =
       FilingClash(HistoriesOfSlide(session), candidate, CenturyWindow(session.clock.Date()));
@@ -209,7 +209,7 @@ After RunHistoryForm(Session& session, int kind, bool fromSlideEntry, bool& repe
       resume = true;
       continue;
     }
-    if (auto problem = FileHistory(session, kind)) {
+    if (auto problem = FileHistory(session, ui.SlideNumberText, kind)) {
       ShowProblem(ui, *problem);
       repeat = false;
       if (!fromSlideEntry) ui.SlideNumberText.clear();

@@ -6,14 +6,15 @@
 #include "session/session.h"
 
 namespace varnolix {
-HistoryRecord BuildHistoryRecord(const Session& session, std::int32_t record, int kind) {
+HistoryRecord BuildHistoryRecord(const Session& session, const std::string& slideNumber,
+                                 std::int32_t record, int kind) {
   const FormFieldTable& form = session.ui.form;
   namespace hf = history_field;
   HistoryRecord h;
   h.RecordNumber = record;
   h.SlideRecordNumber = session.slide.RecordNumber;
   h.Kind = static_cast<std::int16_t>(kind);
-  h.SlideNumber = session.ui.SlideNumberText;
+  h.SlideNumber = slideNumber;
   h.Subject = session.slide.Subject;
   h.Media = session.slide.Media;
   // The codec pads each text with blanks or cuts it to its width.
@@ -29,11 +30,12 @@ HistoryRecord BuildHistoryRecord(const Session& session, std::int32_t record, in
   return h;
 }
 
-std::optional<std::string> FileHistory(Session& session, int kind) {
+std::optional<std::string> FileHistory(Session& session, const std::string& slideNumber, int kind) {
   if (auto problem = session.store.HistoryFilingProblem()) return problem;
   // Without a slide the history could never be reached from it.
-  if (Trim(session.ui.SlideNumberText).empty()) return "No slide was chosen: nothing is filed.";
-  session.history = BuildHistoryRecord(session, session.store.NextHistoryRecord(), kind);
+  if (Trim(slideNumber).empty()) return "No slide was chosen: nothing is filed.";
+  session.history =
+      BuildHistoryRecord(session, slideNumber, session.store.NextHistoryRecord(), kind);
   session.store.FileHistory(session.history);
   return std::nullopt;
 }

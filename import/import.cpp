@@ -1042,8 +1042,8 @@ class Importer {
       }
       v[rule.field] = kept;
     }
-    const HistoryRecord candidate =
-        BuildHistoryRecord(session_, counters_.NextHistoryRecord(), kind);
+    const HistoryRecord candidate = BuildHistoryRecord(session_, session_.slide.SlideNumber,
+                                                       counters_.NextHistoryRecord(), kind);
     std::vector<HistoryRecord> histories;
     if (!deleted) histories = HistoriesOfSlide(candidate.SlideRecordNumber);
     if (!deleted && !options_.allowDuplicates) {
@@ -1105,7 +1105,7 @@ class Importer {
             HistoryFilingProblem(counters_, session_.histories.RecordCount(), session_.index))
       return problem;
     const std::int32_t record = counters_.NextHistoryRecord();
-    session_.history = BuildHistoryRecord(session_, record, kind);
+    session_.history = BuildHistoryRecord(session_, session_.slide.SlideNumber, record, kind);
     if (deleted) session_.history.RecordNumber = 0;
     Put(data_.histories, record, session_.history);
     counters_.HistoryFiled();

@@ -28,7 +28,7 @@ struct FilingFixture : HistoryFixture {
   void FillForm(int kind, const std::string& eventDate, const std::string& place = "GALLERY ONE") {
     Session& s = session();
     formKind = kind;
-    ui().SlideNumberText = s.slide.SlideNumber;
+    slideNumber = s.slide.SlideNumber;
     auto& v = ui().form.FieldValue;
     v[hf::kSlideNumber] = s.slide.SlideNumber;
     v[hf::kPlace] = place;
@@ -45,8 +45,10 @@ struct FilingFixture : HistoryFixture {
 
   std::int32_t Header() const { return GetInt32(Bytes("VRNXLOG.DAT"), 0); }
 
-  // The kind of history the form was filled for.
+  // The kind of history the form was filled for, and the slide number chosen
+  // on it.
   int formKind = 0;
+  std::string slideNumber;
 };
 
 void PutText(std::vector<std::uint8_t>& r, std::size_t at, const std::string& text) {
@@ -57,7 +59,7 @@ TEST(HistoryFiling, ARecordHoldsTheSlideLinkKindCopiesAndTheFieldsPaddedOrCut) {
   FilingFixture f;
   // Slide 12 is in the slide buffer, as its lookup on the form leaves it.
   f.FillForm(1, "04/15/89", std::string(40, 'P'));
-  ASSERT_EQ(FileHistory(f.session(), f.formKind), std::nullopt);
+  ASSERT_EQ(FileHistory(f.session(), f.slideNumber, f.formKind), std::nullopt);
 
   std::vector<std::uint8_t> expected(188, ' ');
   const std::uint8_t ints[] = {2, 0, 0, 0, 3, 0, 0, 0, 1, 0};  // record 2, slide record 3, kind 1
@@ -85,7 +87,7 @@ TEST(HistoryFiling, ThreeHistoriesInANewFileUseRecordsTwoToFourAndLeaveFiveInThe
   Session& s = f.session();
   for (const char* date : {"04/15/89", "06/01/89", "12/31/90"}) {
     f.FillForm(1, date);
-    ASSERT_EQ(FileHistory(s, f.formKind), std::nullopt);
+    ASSERT_EQ(FileHistory(s, f.slideNumber, f.formKind), std::nullopt);
   }
   EXPECT_EQ(f.Bytes("VRNXLOG.DAT").size(), 4u * 188);
   for (std::size_t r = 2; r <= 4; ++r)
@@ -112,7 +114,7 @@ TEST(HistoryFiling, EachHistoryGetsItsSlideYearKindAndKindYearEntries) {
     SCOPED_TRACE(c.yearKind);
     FilingFixture f;
     f.FillForm(c.kind, c.date);
-    ASSERT_EQ(FileHistory(f.session(), f.formKind), std::nullopt);
+    ASSERT_EQ(FileHistory(f.session(), f.slideNumber, f.formKind), std::nullopt);
     EXPECT_EQ(f.IndexEntries(kHistorySlideIndex, "00012"), std::vector<int>{2});
     EXPECT_EQ(f.IndexEntries(kHistoryYearKindIndex, c.yearKind), std::vector<int>{2});
     EXPECT_EQ(f.IndexEntries(kHistoryKindYearIndex, c.kindYear), std::vector<int>{2});
@@ -127,14 +129,14 @@ TEST(HistoryFiling, RecordThirtyTwoSevenSixtySevenIsTheLastOneFiled) {
   Session& s = f.session();
   s.store.WriteHistoryHeader({32767, 0});
   f.FillForm(2, "04/15/89");
-  ASSERT_EQ(FileHistory(s, f.formKind), std::nullopt);
+  ASSERT_EQ(FileHistory(s, f.slideNumber, f.formKind), std::nullopt);
   EXPECT_EQ(f.IndexEntries(kHistorySlideIndex, "00012"), std::vector<int>{32767});
   EXPECT_EQ(f.Header(), 32768);
 
   const auto before = f.Bytes("VRNXLOG.DAT");
   const auto indexBefore = f.Bytes("VRNXMAIN.IDX");
   f.FillForm(2, "04/16/89");
-  std::optional<std::string> problem = FileHistory(s, f.formKind);
+  std::optional<std::string> problem = FileHistory(s, f.slideNumber, f.formKind);
   ASSERT_TRUE(problem.has_value());
   EXPECT_NE(problem->find("32767"), std::string::npos) << *problem;
   EXPECT_EQ(f.Bytes("VRNXLOG.DAT"), before);
@@ -154,7 +156,7 @@ TEST(HistoryFiling, AFullIndexFileRefusesTheHistoryBeforeAnythingIsWritten) {
   const auto before = f.Bytes("VRNXLOG.DAT");
   f.session().slide = f.session().slides.Read(3);
   f.FillForm(1, "04/15/89");
-  std::optional<std::string> problem = FileHistory(f.session(), f.formKind);
+  std::optional<std::string> problem = FileHistory(f.session(), f.slideNumber, f.formKind);
   ASSERT_TRUE(problem.has_value());
   EXPECT_EQ(*problem,
             "The index file VRNXMAIN.IDX is full: no history can be filed.\n"
@@ -178,7 +180,7 @@ TEST(HistoryFiling, TheRoomCheckAsksForExactlyThreeKeys) {
 
     f.session().slide = f.session().slides.Read(3);
     f.FillForm(1, "04/15/89");
-    const std::optional<std::string> problem = FileHistory(f.session(), f.formKind);
+    const std::optional<std::string> problem = FileHistory(f.session(), f.slideNumber, f.formKind);
     if (nodesLeft < kNeeded) {
       ASSERT_TRUE(problem.has_value());
       EXPECT_EQ(problem->rfind("The index file VRNXMAIN.IDX is full", 0), 0u) << *problem;
@@ -194,7 +196,7 @@ TEST(HistoryFiling, AHeaderLeftBehindTheFileNeverMakesAHistoryOverwriteAFiledOne
   FilingFixture f;
   for (const char* date : {"04/15/89", "06/01/89", "07/01/89"}) {
     f.FillForm(1, date);
-    ASSERT_EQ(FileHistory(f.session(), f.formKind), std::nullopt);
+    ASSERT_EQ(FileHistory(f.session(), f.slideNumber, f.formKind), std::nullopt);
   }
   // As if a run had stopped before rewriting the header after record 3.
   f.session().ShutDown();
@@ -208,7 +210,7 @@ TEST(HistoryFiling, AHeaderLeftBehindTheFileNeverMakesAHistoryOverwriteAFiledOne
   f.session().slide = f.session().slides.Read(2);
   f.session().store.WriteHistoryHeader({3, 0});
   f.FillForm(3, "08/01/89");
-  ASSERT_EQ(FileHistory(f.session(), f.formKind), std::nullopt);
+  ASSERT_EQ(FileHistory(f.session(), f.slideNumber, f.formKind), std::nullopt);
   EXPECT_EQ(f.HistoryBytes(3), record3);
   EXPECT_EQ(f.HistoryBytes(4), record4);
   EXPECT_EQ(GetInt32(f.HistoryBytes(5), 0), 5);
