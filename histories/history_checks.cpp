@@ -20,32 +20,33 @@ bool Empty(const Ui& ui, int f) {
   return ui.form.FieldValue[f].empty();
 }
 
-FieldVerdict NoSuchSlide(Session& session) {
-  session.ui.SlideNumberText.clear();
+FieldVerdict NoSuchSlide(std::string& chosenSlideNumber) {
+  chosenSlideNumber.clear();
   return FieldVerdict::End(FormResult::kNoSlideForHistory);
 }
 
 // The slide number must be confirmed with Enter and name a filed slide; the
-// slide found is what the history is filed for.
-FieldVerdict CheckSlideNumber(Session& session, FieldEnd key) {
+// slide found is what the history is filed for, and its number is the one
+// chosen.
+FieldVerdict CheckSlideNumber(Session& session, FieldEnd key, std::string& chosenSlideNumber) {
   Ui& ui = session.ui;
   const std::string value = ui.form.FieldValue[hf::kSlideNumber];
   if (key != FieldEnd::kNext || !CanNameASlide(value)) return FieldVerdict::Refuse();
 
   const std::optional<std::int16_t> record = session.store.FindSlideRecord(value);
-  if (!record) return NoSuchSlide(session);
+  if (!record) return NoSuchSlide(chosenSlideNumber);
 
   // A record number from the index outside the file stops the program as a
   // damaged file (DataFile::Read); a slide marked deleted is no slide to file
   // a history for, even if the index still names it.
   SlideRecord slide = session.slides.Read(*record);
-  if (slide.RecordNumber == 0) return NoSuchSlide(session);
+  if (slide.RecordNumber == 0) return NoSuchSlide(chosenSlideNumber);
   session.slide = std::move(slide);
 
-  ui.SlideNumberText = session.slide.SlideNumber;
-  ui.form.FieldValue[hf::kSlideNumber] = ui.SlideNumberText;
+  chosenSlideNumber = session.slide.SlideNumber;
+  ui.form.FieldValue[hf::kSlideNumber] = chosenSlideNumber;
   Blank(ui, kHistorySlideNumberRow, kHistorySlideNumberCol, kSlideNumberCells);
-  PutReverseOnRow(ui, kHistorySlideNumberRow, kHistorySlideNumberCol, ui.SlideNumberText);
+  PutReverseOnRow(ui, kHistorySlideNumberRow, kHistorySlideNumberCol, chosenSlideNumber);
   // The slide may have been changed on the same form: the old title goes first.
   Blank(ui, kHistoryTitleRow, kHistoryTitleCol, kTitleLineCells);
   PutReverseOnRow(ui, kHistoryTitleRow, kHistoryTitleCol, "TITLE:  " + Trim(session.slide.Title));
@@ -130,10 +131,11 @@ HistoryValue AcceptedHistoryValue(int field, std::string value) {
   }
 }
 
-FieldVerdict CheckHistoryField(Session& session, HistoryFormUse use, int f, FieldEnd key) {
+FieldVerdict CheckHistoryField(Session& session, HistoryFormUse use, int f, FieldEnd key,
+                               std::string& chosenSlideNumber) {
   Ui& ui = session.ui;
   switch (f) {
-    case hf::kSlideNumber: return CheckSlideNumber(session, key);
+    case hf::kSlideNumber: return CheckSlideNumber(session, key, chosenSlideNumber);
     case hf::kPlace:
     case hf::kStreet:
     case hf::kCity:

@@ -11,8 +11,11 @@ class Session;
 struct Whereabouts;
 
 // The checks of the history form, for the field just edited (CurField); with
-// kEdit a date left as stored in the history buffer is kept as it is.
-FieldVerdict CheckHistoryField(Session& session, HistoryFormUse use, int field, FieldEnd key);
+// kEdit a date left as stored in the history buffer is kept as it is. The
+// slide number accepted on field 1 is handed back in chosenSlideNumber as the
+// slide has it filed; it is emptied when no slide has the number typed.
+FieldVerdict CheckHistoryField(Session& session, HistoryFormUse use, int field, FieldEnd key,
+                               std::string& chosenSlideNumber);
 
 // What the history form's checks make of a trimmed value of fields 2 to 10:
 // the value as the form keeps it (a zip of zeros and a zero amount emptied,

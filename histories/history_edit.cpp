@@ -98,7 +98,6 @@ void EditHistory(Session& session, HistoryEditPurpose purpose) {
 
   const HistoryRecord stored = session.history;
   const std::int32_t filedAt = stored.RecordNumber;
-  ui.SlideNumberText = stored.SlideNumber;
   const HistoryKeyFields filed =
       HistoryKeyFieldsOf(stored.SlideNumber, stored.Kind, stored.EventDate);
   for (const EditedText& t : kEditedTexts) form.FieldValue[t.field] = stored.*t.text;
@@ -117,8 +116,10 @@ void EditHistory(Session& session, HistoryEditPurpose purpose) {
   setup.start = FormStart::kOnCommand;
   setup.heading = SlideHeading::kHistory;
   setup.slideLocked = true;
-  setup.check = [&session](int field, FieldEnd key) {
-    return CheckHistoryField(session, HistoryFormUse::kEdit, field, key);
+  // The slide stays the stored one: field 1 is never checked here.
+  std::string chosenSlideNumber = stored.SlideNumber;
+  setup.check = [&session, &chosenSlideNumber](int field, FieldEnd key) {
+    return CheckHistoryField(session, HistoryFormUse::kEdit, field, key, chosenSlideNumber);
   };
   const bool completed = RunForm(ui, setup) == FormResult::kDone;
   // The recall goes on with the next history whether or not the user filed.

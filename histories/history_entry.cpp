@@ -69,11 +69,11 @@ void NewForm(Session& session, int kind, bool fromSlideEntry) {
   DrawHistoryForm(session, kind, EntryUse(fromSlideEntry));
 }
 
-// The live histories of the slide in the slide buffer, through its entries
-// in the history-by-slide index.
-std::vector<HistoryRecord> HistoriesOfSlide(Session& session) {
+// The live histories of the slide in the slide buffer, numbered slideNumber,
+// through its entries in the history-by-slide index.
+std::vector<HistoryRecord> HistoriesOfSlide(Session& session, const std::string& slideNumber) {
   std::vector<HistoryRecord> found;
-  const std::string sequence = SlideNumber::TypedSequence(Trim(session.ui.SlideNumberText));
+  const std::string sequence = SlideNumber::TypedSequence(Trim(slideNumber));
   IndexWalk walk(session.index, session.ir, kHistorySlideIndex);
   for (auto e = walk.Seek(sequence); e && e->key == sequence; e = walk.After(*e)) {
     HistoryRecord h = session.histories.Read(e->record);
@@ -151,24 +151,27 @@ bool FileAnyway(Ui& ui, const std::string& sentence) {
   return key == "Y";
 }
 
-// Whether the completed form may be filed: always, unless the history
-// clashes with where the work is on its date and the user says no.
-bool MayFile(Session& session, int kind) {
-  const HistoryRecord candidate = BuildHistoryRecord(session, session.ui.SlideNumberText,
-                                                     session.store.NextHistoryRecord(), kind);
+// Whether the completed form may be filed for the slide numbered
+// slideNumber: always, unless the history clashes with where the work is on
+// its date and the user says no.
+bool MayFile(Session& session, const std::string& slideNumber, int kind) {
+  const HistoryRecord candidate =
+      BuildHistoryRecord(session, slideNumber, session.store.NextHistoryRecord(), kind);
   if (candidate.Kind < 1 || candidate.Kind > 4) return true;
-  const std::optional<Whereabouts> clash =
-      FilingClash(HistoriesOfSlide(session), candidate, CenturyWindow(session.clock.Date()));
+  const std::optional<Whereabouts> clash = FilingClash(
+      HistoriesOfSlide(session, slideNumber), candidate, CenturyWindow(session.clock.Date()));
   if (!clash) return true;
-  return FileAnyway(session.ui, ClashSentence(Trim(session.ui.SlideNumberText), *clash));
+  return FileAnyway(session.ui, ClashSentence(Trim(slideNumber), *clash));
 }
 
 enum class After { kMenu, kSameForm, kLeave };
 
 // One run of the form for a history of the kind, and what it leads to.
 // `repeat` is set when the user asked for the same facts for another slide,
-// which the next run of the form starts from.
-After RunHistoryForm(Session& session, int kind, bool fromSlideEntry, bool& repeat) {
+// which the next run of the form starts from. slideNumber is the slide the
+// form is carried in with, and afterwards the one it chose (empty: none).
+After RunHistoryForm(Session& session, int kind, bool fromSlideEntry, bool& repeat,
+                     std::string& slideNumber) {
   Ui& ui = session.ui;
   const HistoryFormUse use = EntryUse(fromSlideEntry);
   bool resume = false;
@@ -178,22 +181,22 @@ After RunHistoryForm(Session& session, int kind, bool fromSlideEntry, bool& repe
     setup.heading = SlideHeading::kHistory;
     // Reached from new-slide entry, the form is for the slide just filed; a
     // repeated entry, or one from the menu, starts without a slide.
-    if (!resume && (repeat || !fromSlideEntry)) ui.SlideNumberText.clear();
-    setup.carriedSlideNumber = ui.SlideNumberText;
+    if (!resume && (repeat || !fromSlideEntry)) slideNumber.clear();
+    setup.carriedSlideNumber = slideNumber;
     setup.slideLocked = fromSlideEntry;
     // The ditto key would bring back the slide form's values when entry
     // comes from new-slide entry; the history form has none of its own.
     setup.dittoAllowed = false;
     setup.title = session.slide.Title;
-    setup.check = [&session, use](int field, FieldEnd key) {
-      return CheckHistoryField(session, use, field, key);
+    setup.check = [&session, use, &slideNumber](int field, FieldEnd key) {
+      return CheckHistoryField(session, use, field, key, slideNumber);
     };
     // Sent back from the clash question: the form as the user left it.
     const FormResult result = resume ? ResumeForm(ui, setup, hf::kCommand) : RunForm(ui, setup);
     resume = false;
     if (result == FormResult::kNoSlideForHistory) {
       NoSuchSlideMessage(session);
-      ui.SlideNumberText.clear();
+      slideNumber.clear();
       repeat = false;
       NewForm(session, kind, fromSlideEntry);
       continue;
@@ -201,18 +204,18 @@ After RunHistoryForm(Session& session, int kind, bool fromSlideEntry, bool& repe
     if (result != FormResult::kDone) {
       // Esc, or any ending that did not complete the form: nothing is filed.
       repeat = false;
-      if (!fromSlideEntry) ui.SlideNumberText.clear();
+      if (!fromSlideEntry) slideNumber.clear();
       return After::kMenu;
     }
 
-    if (!MayFile(session, kind)) {
+    if (!MayFile(session, slideNumber, kind)) {
       resume = true;
       continue;
     }
-    if (auto problem = FileHistory(session, ui.SlideNumberText, kind)) {
+    if (auto problem = FileHistory(session, slideNumber, kind)) {
       ShowProblem(ui, *problem);
       repeat = false;
-      if (!fromSlideEntry) ui.SlideNumberText.clear();
+      if (!fromSlideEntry) slideNumber.clear();
       return After::kMenu;
     }
     const std::string& command = ui.form.FieldValue[hf::kCommand];
@@ -236,7 +239,7 @@ After RunHistoryForm(Session& session, int kind, bool fromSlideEntry, bool& repe
 
 }  // namespace
 
-bool EnterHistories(Session& session, bool fromSlideEntry) {
+bool EnterHistories(Session& session, bool fromSlideEntry, const std::string& slideNumber) {
   Ui& ui = session.ui;
   if (session.slides.ReadHeader().NextRecordNumber < 3) {
     PromptLine(ui, prompt_kind::kNoRecords, prompt_subject::kSlide);
@@ -244,6 +247,8 @@ bool EnterHistories(Session& session, bool fromSlideEntry) {
   }
 
   bool repeat = false;
+  // The slide of the form: carried in, then the one each form chooses.
+  std::string chosen = slideNumber;
   // A file that cannot take another history is said at once, not after a
   // whole form has been typed.
   if (auto problem = session.store.HistoryFilingProblem()) {
@@ -260,7 +265,7 @@ bool EnterHistories(Session& session, bool fromSlideEntry) {
       if (leftToMainMenu) break;
       NewForm(session, kind, fromSlideEntry);
     }
-    if (RunHistoryForm(session, kind, fromSlideEntry, repeat) == After::kLeave) break;
+    if (RunHistoryForm(session, kind, fromSlideEntry, repeat, chosen) == After::kLeave) break;
   }
   return leftToMainMenu;
 }

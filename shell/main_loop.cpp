@@ -29,10 +29,7 @@ void RunMainLoop(Session& session) {
         session.ui.SlideNumberText.clear();
         EnterNewSlides(session, ProgramSlideCompanions());
         break;
-      case 2:
-        session.ui.SlideNumberText.clear();
-        EnterHistories(session, false);
-        break;
+      case 2: EnterHistories(session, false, {}); break;
       case 3:
         session.ui.SlideNumberText.clear();
         EnterPhotoFacts(session, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace varnolix {
 
@@ -18,8 +19,9 @@ struct SlideCompanions {
   // the slide just filed (the main menu calls them with false), and
   // historiesNext that history entry follows photo-facts entry for it.
   std::function<void(Session&, bool fromSlideEntry, bool historiesNext)> enterPhotoFacts;
-  // enterHistories answers true when the user left to the main menu.
-  std::function<bool(Session&, bool fromSlideEntry)> enterHistories;
+  // enterHistories is given the number of the slide just filed (empty from
+  // the main menu), and answers true when the user left to the main menu.
+  std::function<bool(Session&, bool fromSlideEntry, const std::string& slideNumber)> enterHistories;
 };
 
 }  // namespace varnolix

@@ -122,7 +122,8 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
     if (session.slide.Media >= FirstPhotoMedium && companions.enterPhotoFacts)
       companions.enterPhotoFacts(session, true, command == "A");
     if (command == "A") {
-      if (companions.enterHistories && companions.enterHistories(session, true)) return;
+      if (companions.enterHistories && companions.enterHistories(session, true, ui.SlideNumberText))
+        return;
     }
     dittoAllowed = true;
   }

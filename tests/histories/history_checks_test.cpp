@@ -33,10 +33,15 @@ struct CheckFixture : HistoryFixture {
   // How the form is used: entry, or the edit of the history in the buffer.
   HistoryFormUse use = HistoryFormUse::kEntry;
 
+  // The slide number the checks handed back, kept from check to check as
+  // the form's entry keeps it.
+  std::string chosenSlideNumber;
+
   int Check(int f, const std::string& value, int key) {
     ui().form.CurField = f;
     ui().form.FieldValue[f] = value;
-    const FieldVerdict verdict = CheckHistoryField(session(), use, f, static_cast<FieldEnd>(key));
+    const FieldVerdict verdict =
+        CheckHistoryField(session(), use, f, static_cast<FieldEnd>(key), chosenSlideNumber);
     return OutcomeCode(verdict, static_cast<FieldEnd>(key));
   }
 };
@@ -141,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HistoryChecks, AFoundSlideIsLoadedAndShownWithItsTitleReplacingAnEarlierOne) {
   CheckFixture f;
   ASSERT_EQ(f.Check(1, "12", kNext), kNext);
-  EXPECT_EQ(f.ui().SlideNumberText, "89-00012-CA");
+  EXPECT_EQ(f.chosenSlideNumber, "89-00012-CA");
   EXPECT_EQ(f.session().slide.RecordNumber, 3);
   EXPECT_EQ(f.session().slide.Subject, 3);
   EXPECT_EQ(HistoryFixture::Cells(f.screen, 2, 54, 11), "89-00012-CA");
@@ -151,6 +156,7 @@ TEST(HistoryChecks, AFoundSlideIsLoadedAndShownWithItsTitleReplacingAnEarlierOne
 
   // The user went back to the number and chose a slide with a shorter title.
   ASSERT_EQ(f.Check(1, "7", kNext), kNext);
+  EXPECT_EQ(f.chosenSlideNumber, "89-00007-AB");
   EXPECT_EQ(f.session().slide.RecordNumber, 2);
   EXPECT_EQ(HistoryFixture::Cells(f.screen, 4, 4, 58), "TITLE:  RED BARN" + std::string(42, ' '));
 }
@@ -160,8 +166,10 @@ TEST(HistoryChecks, ASlideMarkedDeletedIsNoSlideEvenWhileTheIndexStillNamesIt) {
   SlideRecord deleted = f.session().slides.Read(3);
   deleted.RecordNumber = 0;
   f.session().store.SlideFileForTest().Write(3, deleted);
+  // A slide chosen before on the same form is no longer the chosen one.
+  ASSERT_EQ(f.Check(1, "7", kNext), kNext);
   EXPECT_EQ(f.Check(1, "12", kNext), kNoSlide);
-  EXPECT_EQ(f.ui().SlideNumberText, "");
+  EXPECT_EQ(f.chosenSlideNumber, "");
 }
 
 TEST(HistoryChecks, AcceptedValuesAreShownGreenAndAClearedZipLeavesBlanks) {

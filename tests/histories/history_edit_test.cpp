@@ -168,7 +168,7 @@ TEST(HistoryEdit, ShownForDeletionItDrawsTheHistoryAndPreparesTheDeletion) {
   e.purpose = HistoryEditPurpose::kShowForDeletion;
   e.Edit(2);
   EXPECT_EQ(s.history.RecordNumber, 2);
-  EXPECT_EQ(s.ui.SlideNumberText, "89-00001-CA");
+  EXPECT_EQ(e.f.screen.RowText(2).substr(54, 11), "89-00001-CA");
   EXPECT_NE(e.f.screen.RowText(19).find(
                 "Deleting a history entry: <D> to delete, <ESC> cancel; don't delete."),
             std::string::npos);

@@ -36,10 +36,7 @@ struct ClashFixture : HistoryFixture {
     Keys({"C"});
     Keys(HistoryForm("12", Facts("JANE DOE", "031290"), "F"));
   }
-  void Run() {
-    ui().SlideNumberText.clear();
-    EnterHistories(session(), false);
-  }
+  void Run() { EnterHistories(session(), false, {}); }
   std::size_t HistoriesInFile() const { return Bytes("VRNXLOG.DAT").size() / 188 - 1; }
   HistoryRecord History(std::size_t record) const {
     return HistoryRecord::DecodeFrom(HistoryBytes(record));

@@ -28,12 +28,9 @@ struct EntryFixture : HistoryFixture {
     display.ResetBells();
   }
 
-  // Entry from the main menu, which empties the slide number first; true
-  // when it was left by the menu's last item.
-  bool Run() {
-    ui().SlideNumberText.clear();
-    return EnterHistories(session(), false);
-  }
+  // Entry from the main menu, which carries no slide number in; true when
+  // it was left by the menu's last item.
+  bool Run() { return EnterHistories(session(), false, {}); }
 
   HistoryRecord History(std::size_t record) const {
     return HistoryRecord::DecodeFrom(HistoryBytes(record));
@@ -191,7 +188,6 @@ TEST(HistoryEntry, FromANewSlideTheSlideIsFixedAndFThenNLeadBackToNewSlideEntry)
   EntryFixture f;
   Session& s = f.session();
   s.slide = s.slides.Read(3);
-  s.ui.SlideNumberText = "89-00012-CA";
 
   const std::size_t firstForm = f.Keys({"A"});
   f.Keys(HistoryFacts{}.FromPlace());
@@ -199,7 +195,7 @@ TEST(HistoryEntry, FromANewSlideTheSlideIsFixedAndFThenNLeadBackToNewSlideEntry)
   const std::size_t secondForm = f.Keys({"B"});
   f.Keys(HistoryFacts{}.FromPlace());
   f.Keys({"N"});
-  EXPECT_FALSE(EnterHistories(s, true)) << "left by N, back to new-slide entry";
+  EXPECT_FALSE(EnterHistories(s, true, "89-00012-CA")) << "left by N, back to new-slide entry";
 
   const Screen& form = f.ScreenAt(firstForm);
   EXPECT_EQ(Cursor(form), kPlaceCell);
@@ -220,7 +216,6 @@ TEST(HistoryEntry, FromANewSlideTheSlideIsFixedAndFThenNLeadBackToNewSlideEntry)
   EXPECT_EQ(f.History(3).SlideNumber, "89-00012-CA");
   // New-slide entry reads how the flow ended: not through the menu's last
   // item (EnterHistories answered false above).
-  EXPECT_EQ(s.ui.SlideNumberText, "89-00012-CA");
 }
 
 TEST(HistoryEntry, FromANewSlideHomeStopsAtThePlaceAndTheMenusLastItemSaysSo) {
@@ -228,20 +223,18 @@ TEST(HistoryEntry, FromANewSlideHomeStopsAtThePlaceAndTheMenusLastItemSaysSo) {
   Session& s = f.session();
   s.slide = s.slides.Read(3);
   s.ui.form.FieldPrevious[2] = "14";  // the height of the slide filed before
-  s.ui.SlideNumberText = "89-00012-CA";
 
   // The ditto key has nothing of the history form's own to repeat: refused.
   f.Keys({"A", "\"", "GALLERY", kEnter, "MAIN ST", kEnter, "DAYTON", kEnter, "OHIO", kEnter});
   const std::size_t afterHome = f.Keys({keys::kHome});
   const std::size_t menu = f.Keys({kEsc});
   f.Keys({kEsc});
-  EXPECT_TRUE(EnterHistories(s, true)) << "left by the menu's last item";
+  EXPECT_TRUE(EnterHistories(s, true, "89-00012-CA")) << "left by the menu's last item";
 
   EXPECT_EQ(f.display.Bells(), 1);
   EXPECT_EQ(Cursor(f.ScreenAt(afterHome)), kPlaceCell);
   EXPECT_TRUE(ShowsMenu(f.ScreenAt(menu)));
   EXPECT_EQ(f.HistoriesInFile(), 0u);
-  EXPECT_EQ(s.ui.SlideNumberText, "89-00012-CA");
 }
 
 TEST(HistoryEntry, EscAtAnyFieldFilesNothingAndReturnsToTheMenu) {
@@ -265,7 +258,6 @@ TEST(HistoryEntry, EscAtAnyFieldFilesNothingAndReturnsToTheMenu) {
     EXPECT_TRUE(ShowsMenu(f.ScreenAt(menu)));
     EXPECT_EQ(f.Bytes("VRNXLOG.DAT"), before);
     EXPECT_EQ(f.IndexEntries(kHistorySlideIndex, "00012"), std::vector<int>{});
-    EXPECT_EQ(f.ui().SlideNumberText, "");
   }
 }
 
@@ -296,7 +288,7 @@ TEST(HistoryEntry, AnUnknownSlideNumberIsSaidAndAFreshFormFollowsWithoutTheRepea
 TEST(HistoryEntry, WithoutAnySlideTheUserIsToldAndNothingElseHappens) {
   HistoryFixture f;
   f.Keys({"X"});
-  EnterHistories(f.session(), false);
+  EnterHistories(f.session(), false, {});
   EXPECT_EQ(testing::TrimmedRow(f.ScreenAt(0), 21),
             "No slide records in the index. Hit any LETTER key to proceed.....");
   EXPECT_EQ(f.KeysRead(), 1u);

@@ -35,7 +35,7 @@ TEST(HistoryForm, AFilledShowFormPutsEachValueInItsField) {
   f.Keys({"B", "12", kEnter});
   const std::size_t command = f.Keys(facts.FromPlace());
   f.Keys({"F", kEsc});
-  EnterHistories(f.session(), false);
+  EnterHistories(f.session(), false, {});
   EXPECT_EQ(testing::CompareWithSavedScreen(f.ScreenAt(command), "history_form_filled_show"), "");
 }
 

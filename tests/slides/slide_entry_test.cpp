@@ -260,8 +260,9 @@ TEST(SlideEntry, AddHistoryGoesToHistoryEntryAndItsLastItemLeavesToTheMainMenu) 
   SlideCompanions companions = ProgramSlideCompanions();
   bool leftToMainMenu = false;
   companions.enterHistories = [&leftToMainMenu, enter = companions.enterHistories](
-                                  Session& session, bool fromSlideEntry) {
-    leftToMainMenu = enter(session, fromSlideEntry);
+                                  Session& session, bool fromSlideEntry,
+                                  const std::string& slideNumber) {
+    leftToMainMenu = enter(session, fromSlideEntry, slideNumber);
     return leftToMainMenu;
   };
   EnterNewSlides(f.session(), companions);
