@@ -65,10 +65,12 @@ bool ConfirmEmptyRecord(Session& session) {
   return key == "Y" || key == "y";
 }
 
-void FileNew(Session& session) {
+// Files the form's photo facts for the slide in the slide buffer, numbered
+// slideNumber.
+void FileNew(Session& session, const std::string& slideNumber) {
   const std::int32_t slideRecord = session.slide.RecordNumber;
   const PhotoFiling result = session.store.FileNewPhotoFacts(
-      slideRecord, session.ui.SlideNumberText, FactsFromForm(session.ui), session.photo);
+      slideRecord, slideNumber, FactsFromForm(session.ui), session.photo);
   if (result == PhotoFiling::kFiled) session.slide.PhotoRecordNumber = session.photo.RecordNumber;
   if (result == PhotoFiling::kFileFull) ShowNotFiled(session, kFileFullMessage);
   if (result == PhotoFiling::kIndexFull)
@@ -86,9 +88,9 @@ bool CarriedSlideTakesPhotoFacts(const Session& session) {
 enum class Pass { kDone, kEscaped, kRefused };
 
 // One form: the slide chosen, then new photo facts filed or declined, or the
-// slide's photo facts edited.
-
-Pass RunOnePass(Session& session, bool fromSlideEntry) {
+// slide's photo facts edited. slideNumber is the slide the form is carried in
+// with, and afterwards the one it chose (emptied when it was refused).
+Pass RunOnePass(Session& session, bool fromSlideEntry, std::string& slideNumber) {
   Ui& ui = session.ui;
 
   // Set by the form's checks when any photographic fact is non-blank.
@@ -101,15 +103,15 @@ Pass RunOnePass(Session& session, bool fromSlideEntry) {
   FormSetup setup;
   setup.start = FormStart::kNew;
   setup.heading = SlideHeading::kPhoto;
-  setup.carriedSlideNumber = ui.SlideNumberText;
+  setup.carriedSlideNumber = slideNumber;
   // Reached from new-slide entry, the form is for the slide just filed.
   setup.slideLocked = fromSlideEntry;
   // The ditto key copies a field of the slide filed last, which means
   // nothing on this form: it gives an empty field here.
   setup.dittoAllowed = false;
   setup.title = session.slide.Title;
-  setup.check = [&session, &dataEntered](int field, FieldEnd key) {
-    return CheckPhotoField(session, dataEntered, field, key);
+  setup.check = [&session, &dataEntered, &slideNumber](int field, FieldEnd key) {
+    return CheckPhotoField(session, dataEntered, field, key, slideNumber);
   };
   FormResult result = RunForm(ui, setup);
   if (result == FormResult::kEsc) return Pass::kEscaped;
@@ -128,7 +130,7 @@ Pass RunOnePass(Session& session, bool fromSlideEntry) {
   } else if (result == FormResult::kNotPhotographic || result == FormResult::kNoSlideForPhoto) {
     ShowRefusal(session,
                 result == FormResult::kNotPhotographic ? kNotPhotographicMessage : kNoSlideMessage);
-    ui.SlideNumberText.clear();
+    slideNumber.clear();
     return Pass::kRefused;
   }
 
@@ -141,35 +143,29 @@ Pass RunOnePass(Session& session, bool fromSlideEntry) {
       session.store.RewritePhoto(editedRecord, session.photo);
     }
   } else if (dataEntered || ConfirmEmptyRecord(session)) {
-    FileNew(session);
+    FileNew(session, slideNumber);
   }
   return Pass::kDone;
 }
 
 }  // namespace
 
-void EnterPhotoFacts(Session& session, bool fromSlideEntry, bool historiesNext) {
-  Ui& ui = session.ui;
+void EnterPhotoFacts(Session& session, bool fromSlideEntry, const std::string& slideNumber) {
   if (session.store.NextSlideRecord() < 3) {
-    PromptLine(ui, prompt_kind::kNoRecords, prompt_subject::kSlide);
+    PromptLine(session.ui, prompt_kind::kNoRecords, prompt_subject::kSlide);
     return;
   }
 
-  if (fromSlideEntry && !ui.SlideNumberText.empty() && !CarriedSlideTakesPhotoFacts(session)) {
-    if (!historiesNext) ui.SlideNumberText.clear();
-    return;
-  }
+  if (fromSlideEntry && !slideNumber.empty() && !CarriedSlideTakesPhotoFacts(session)) return;
 
+  // The slide of the form: carried in, then the one each form chooses; a
+  // form from the menu after the first starts without one.
+  std::string chosen = slideNumber;
   for (;;) {
-    const Pass pass = RunOnePass(session, fromSlideEntry);
+    const Pass pass = RunOnePass(session, fromSlideEntry, chosen);
     if (pass == Pass::kRefused) continue;
-    if (!fromSlideEntry) {
-      ui.SlideNumberText.clear();
-      if (pass == Pass::kEscaped) return;
-      continue;
-    }
-    if (!historiesNext) ui.SlideNumberText.clear();
-    return;
+    if (fromSlideEntry || pass == Pass::kEscaped) return;
+    chosen.clear();
   }
 }
 

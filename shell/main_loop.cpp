@@ -30,10 +30,7 @@ void RunMainLoop(Session& session) {
         EnterNewSlides(session, ProgramSlideCompanions());
         break;
       case 2: EnterHistories(session, false, {}); break;
-      case 3:
-        session.ui.SlideNumberText.clear();
-        EnterPhotoFacts(session, false);
-        break;
+      case 3: EnterPhotoFacts(session, false, {}); break;
       case 4: Recall(session, RecallMode{RecallHalf::kSlides, false, false}); break;
       case 5: Recall(session, RecallMode{RecallHalf::kHistories, false, false}); break;
       case 6: Recall(session, RecallMode{RecallHalf::kSlides, true, false}); break;

@@ -16,11 +16,11 @@ struct SlideCompanions {
   std::function<void(Session&)> showPhotoFacts;
   std::function<void(Session&, bool printOut)> printPhotoFacts;
   // Photo-facts entry and history entry; fromSlideEntry says they are for
-  // the slide just filed (the main menu calls them with false), and
-  // historiesNext that history entry follows photo-facts entry for it.
-  std::function<void(Session&, bool fromSlideEntry, bool historiesNext)> enterPhotoFacts;
-  // enterHistories is given the number of the slide just filed (empty from
-  // the main menu), and answers true when the user left to the main menu.
+  // the slide just filed, numbered slideNumber (the main menu calls them with
+  // false and no number). enterHistories answers true when the user left to
+  // the main menu.
+  std::function<void(Session&, bool fromSlideEntry, const std::string& slideNumber)>
+      enterPhotoFacts;
   std::function<bool(Session&, bool fromSlideEntry, const std::string& slideNumber)> enterHistories;
 };
 

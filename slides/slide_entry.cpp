@@ -120,7 +120,7 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
 
     if (command == "P") command = PrintAndAskNextOrHistory(session, companions);
     if (session.slide.Media >= FirstPhotoMedium && companions.enterPhotoFacts)
-      companions.enterPhotoFacts(session, true, command == "A");
+      companions.enterPhotoFacts(session, true, ui.SlideNumberText);
     if (command == "A") {
       if (companions.enterHistories && companions.enterHistories(session, true, ui.SlideNumberText))
         return;

@@ -33,7 +33,7 @@ struct Case {
   const char* value;
   int endedWith;
   int result;
-  const char* slideNumber = "";  // SlideNumberText afterwards
+  const char* slideNumber = "";  // the chosen slide number handed back
   bool dataEntered = false;
 };
 
@@ -76,17 +76,17 @@ TEST(PhotoChecks, EachFieldAgainstItsRule) {
     Ui& ui = s.ui;
     ClearFormTable(ui);
     DrawPhotoForm(s, PhotoFormFill::kEmpty, false);
-    ui.SlideNumberText.clear();
+    std::string chosenSlideNumber;
     s.slide = SlideRecord{};
     bool dataEntered = false;
     ui.form.CurField = c.field;
     ui.form.FieldValue[c.field] = c.value;
     const auto key = static_cast<FieldEnd>(c.endedWith);
 
-    const FieldVerdict verdict = CheckPhotoField(s, dataEntered, c.field, key);
+    const FieldVerdict verdict = CheckPhotoField(s, dataEntered, c.field, key, chosenSlideNumber);
 
     EXPECT_EQ(OutcomeCode(verdict, key), c.result);
-    EXPECT_EQ(ui.SlideNumberText, c.slideNumber);
+    EXPECT_EQ(chosenSlideNumber, c.slideNumber);
     EXPECT_EQ(dataEntered, c.dataEntered);
     EXPECT_EQ(ui.form.CurField, c.field);
     const Screen& screen = f.screen;

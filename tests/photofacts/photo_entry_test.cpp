@@ -102,7 +102,8 @@ TEST(PhotoEntry, RefusedSlideShowsItsMessageUntilEnterThenAnEmptyForm) {
     EXPECT_EQ(TrimmedRow(fresh, 21), TrimmedRow(f.Before(0), 21));
     EXPECT_EQ(CellsText(fresh, 2, 44, 11), std::string(11, ' '));
     EXPECT_EQ(CellsText(fresh, 4, 3, 20), std::string(20, ' '));
-    EXPECT_EQ(f.ui().SlideNumberText, "");
+    EXPECT_EQ(fresh.CursorRow(), f.Before(0).CursorRow()) << "the fresh form is on field 1";
+    EXPECT_EQ(fresh.CursorCol(), f.Before(0).CursorCol());
     EXPECT_TRUE(f.keyboard.Empty());
     EXPECT_EQ(f.AllFiles(), before);
   }
@@ -281,53 +282,40 @@ TEST_F(PhotoEditing, EscLeavesTheRecordAsItWas) {
 
 // New-slide entry hands over the slide it has just filed.
 TEST(PhotoEntry, FromNewSlideEntryTheFormOpensOnTheCarriedSlideForOnePass) {
-  struct Case {
-    const char* command;
-    bool keepsSlideNumber;
-  };
-  for (const Case& c : {Case{"F", false}, Case{"A", true}}) {
-    SCOPED_TRACE(c.command);
-    PhotoFixture f;
-    Session& s = f.session();
-    f.AddSlide(17, "BARN IN SNOW");
-    s.ui.SlideNumberText = "89-00001-CQ";
-    // The slide form's ditto would give this form the height of the slide
-    // filed before.
-    s.ui.form.FieldPrevious[2] = "8";
-    Feed(f.keyboard, {"\"", "leica", kEnter, kEnd, "F"});
-    // The slide's command "A" has history entry follow.
-    EnterPhotoFacts(s, true, std::string(c.command) == "A");
+  PhotoFixture f;
+  Session& s = f.session();
+  f.AddSlide(17, "BARN IN SNOW");
+  // The slide form's ditto would give this form the height of the slide
+  // filed before.
+  s.ui.form.FieldPrevious[2] = "8";
+  Feed(f.keyboard, {"\"", "leica", kEnter, kEnd, "F"});
+  EnterPhotoFacts(s, true, "89-00001-CQ");
 
-    const Screen& first = f.Before(0);
-    EXPECT_EQ(CellsText(first, 2, 44, 11), "89-00001-CQ");
-    EXPECT_TRUE(CellsColoured(first, 2, 44, 11, kBlack, kGrey));
-    EXPECT_EQ(CellsText(first, 4, 3, 20), "TITLE:  BARN IN SNOW");
-    EXPECT_EQ(CellsText(first, 20, 12, 40),
-              std::string(15, ' ') + "(F)ile, (ESC) don't file" + " ");
-    EXPECT_EQ(first.CursorRow(), 6);
-    EXPECT_EQ(first.CursorCol(), 10);
+  const Screen& first = f.Before(0);
+  EXPECT_EQ(CellsText(first, 2, 44, 11), "89-00001-CQ");
+  EXPECT_TRUE(CellsColoured(first, 2, 44, 11, kBlack, kGrey));
+  EXPECT_EQ(CellsText(first, 4, 3, 20), "TITLE:  BARN IN SNOW");
+  EXPECT_EQ(CellsText(first, 20, 12, 40), std::string(15, ' ') + "(F)ile, (ESC) don't file" + " ");
+  EXPECT_EQ(first.CursorRow(), 6);
+  EXPECT_EQ(first.CursorCol(), 10);
 
-    EXPECT_TRUE(f.keyboard.Empty()) << "one pass, no further form";
-    ExpectedPhoto expected(2, 2, "89-00001-CQ");
-    expected.Text(40, "leica");
-    EXPECT_EQ(f.PhotoRecord(2), expected.bytes) << "the ditto key gave an empty camera";
-    EXPECT_EQ(f.PhotoIndexEntry("00001"), 2);
-    EXPECT_EQ(s.slide.PhotoRecordNumber, 2) << "the slide buffer knows its link";
-    EXPECT_EQ(s.ui.SlideNumberText, c.keepsSlideNumber ? "89-00001-CQ" : "");
-  }
+  EXPECT_TRUE(f.keyboard.Empty()) << "one pass, no further form";
+  ExpectedPhoto expected(2, 2, "89-00001-CQ");
+  expected.Text(40, "leica");
+  EXPECT_EQ(f.PhotoRecord(2), expected.bytes) << "the ditto key gave an empty camera";
+  EXPECT_EQ(f.PhotoIndexEntry("00001"), 2);
+  EXPECT_EQ(s.slide.PhotoRecordNumber, 2) << "the slide buffer knows its link";
 }
 
 TEST(PhotoEntry, FromNewSlideEntryEscFilesNothing) {
   PhotoFixture f;
   Session& s = f.session();
   f.AddSlide(19);
-  s.ui.SlideNumberText = "89-00001-CS";
   const auto before = f.AllFiles();
   Feed(f.keyboard, {"contax", kEsc});
-  EnterPhotoFacts(s, true, false);
+  EnterPhotoFacts(s, true, "89-00001-CS");
   EXPECT_TRUE(f.keyboard.Empty());
   EXPECT_EQ(f.AllFiles(), before);
-  EXPECT_EQ(s.ui.SlideNumberText, "");
 }
 
 // Record numbers an index entry cannot carry, and an index file without

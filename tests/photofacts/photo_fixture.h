@@ -75,8 +75,7 @@ class PhotoFixture {
   // Runs main-menu item 3 with the keys.
   void Run(const KeyScript& keys) {
     Feed(keyboard, keys);
-    session_->ui.SlideNumberText.clear();
-    EnterPhotoFacts(*session_, false);
+    EnterPhotoFacts(*session_, false, {});
   }
 
   std::vector<std::uint8_t> Bytes(const std::string& file) const { return ReadBytes(dir / file); }
