@@ -689,8 +689,8 @@ class Importer {
     std::string composed;
     const std::optional<std::int32_t> sequence = SlideSequenceOf(row, composed, problem);
     if (!sequence) return;
-    FillSlideForm(row, composed);
-    const std::optional<std::int32_t> record = FileSlideRecord(row, *sequence, problem);
+    FillSlideForm(row);
+    const std::optional<std::int32_t> record = FileSlideRecord(row, composed, *sequence, problem);
     if (!record) return;
     slideKeys_.emplace(keyHash, *record);
     if (options_.listFiled)
@@ -837,7 +837,7 @@ class Importer {
   }
 
   // The form's fields as the new-slide form leaves them for the filing.
-  void FillSlideForm(const SlideRow& row, const std::string& composed) {
+  void FillSlideForm(const SlideRow& row) {
     Ui& ui = session_.ui;
     auto& v = ui.form.FieldValue;
     v[sf::kDate] = row.created;
@@ -847,21 +847,21 @@ class Importer {
     v[sf::kKeyWords] = row.texts[0];
     v[sf::kTitle] = row.texts[1];
     v[sf::kMedia] = row.media;
-    ui.SlideNumberText = composed;
     session_.slide = SlideRecord{};
   }
 
-  // Files the slide of the form into the image at the next slide record, with
-  // the counters stepped as the filing of a slide steps them; returns its
-  // record number, or nothing (with the problem) when no slide can be filed.
-  std::optional<std::int32_t> FileSlideRecord(const SlideRow& row, std::int32_t sequence,
-                                              std::string& problem) {
+  // Files the slide of the form, numbered composed, into the image at the
+  // next slide record, with the counters stepped as the filing of a slide
+  // steps them; returns its record number, or nothing (with the problem) when
+  // no slide can be filed.
+  std::optional<std::int32_t> FileSlideRecord(const SlideRow& row, const std::string& composed,
+                                              std::int32_t sequence, std::string& problem) {
     if (auto refusal = counters_.NewSlideRefusal(sequence, session_.slides.RecordCount())) {
       RowProblem(problem, *refusal);
       return std::nullopt;
     }
     const std::int32_t record = counters_.NextSlideRecord();
-    session_.slide = SlideFromForm(session_, record);
+    session_.slide = SlideFromForm(session_, composed, record);
     // A deleted one is marked as the deletion leaves a slide; the index,
     // built from all records at the end, gives it the deleted-slide key.
     if (row.deleted) session_.slide.RecordNumber = 0;

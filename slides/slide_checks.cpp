@@ -99,7 +99,7 @@ bool Fileable(const Session& session, const SlideFormState& state, int field) {
   }
 }
 
-void ComposeSlideNumber(Session& session, const SlideFormState& state) {
+void ComposeSlideNumber(Session& session, SlideFormState& state) {
   Ui& ui = session.ui;
   const auto& v = ui.form.FieldValue;
   if (NumericValue(v[kDate]) == 0 || v[kSubject].empty() || v[kMedia].empty()) return;
@@ -117,10 +117,10 @@ void ComposeSlideNumber(Session& session, const SlideFormState& state) {
   number.mediaLetter = std::string(1, mediaLetter);
   // The blanked cells are the number's and the one after it.
   static_assert(kSlideNumberCells == kSlideNumberWidth + 1);
-  ui.SlideNumberText = number.Text();
+  state.slideNumber = number.Text();
   ui.screen().Normal();
   PutLabel(ui, kSlideNumberRow, kSlideNumberCol, std::string(kSlideNumberCells, ' '));
-  PutReverse(ui, kSlideNumberRow, kSlideNumberCol, ui.SlideNumberText);
+  PutReverse(ui, kSlideNumberRow, kSlideNumberCol, state.slideNumber);
 }
 
 FieldVerdict CheckDate(Session& session, SlideFormState& state, FieldEnd key) {
@@ -138,7 +138,7 @@ FieldVerdict CheckDate(Session& session, SlideFormState& state, FieldEnd key) {
   return verdict;
 }
 
-FieldVerdict CheckSize(Session& session, const SlideFormState& state, int field, FieldEnd key) {
+FieldVerdict CheckSize(Session& session, SlideFormState& state, int field, FieldEnd key) {
   Ui& ui = session.ui;
   const std::string& value = ui.form.FieldValue[field];
   if (!value.empty() && NumericValue(value) == 0) return FieldVerdict::Refuse();
@@ -181,7 +181,7 @@ FieldVerdict CheckTitle(Session& session) {
   return verdict;
 }
 
-FieldVerdict CheckMedia(Session& session, const SlideFormState& state, FieldEnd key) {
+FieldVerdict CheckMedia(Session& session, SlideFormState& state, FieldEnd key) {
   Ui& ui = session.ui;
   if (!InRange(ui.form.FieldValue[kMedia], 1, kMediaCount)) return FieldVerdict::Refuse();
   ShowFieldHighlighted(ui);
@@ -191,7 +191,7 @@ FieldVerdict CheckMedia(Session& session, const SlideFormState& state, FieldEnd 
   return verdict;
 }
 
-FieldVerdict CheckCommand(Session& session, const SlideFormState& state, FieldEnd key) {
+FieldVerdict CheckCommand(Session& session, SlideFormState& state, FieldEnd key) {
   Ui& ui = session.ui;
   const bool empty = ui.form.FieldValue[kCommand].empty();
   if (empty && key == FieldEnd::kNext) return FieldVerdict::Refuse();

@@ -12,12 +12,15 @@ class Session;
 // What the slide form's checks carry from one field to the next while one
 // form runs, owned by the flow that runs it: the year and subject letter of
 // a new slide's number as their fields are accepted, and the sequence an
-// edited slide keeps (and whether the form shows a stored slide for an edit).
+// edited slide keeps (and whether the form shows a stored slide for an edit);
+// and, handed back to the flow, the slide number composed from the fields
+// (empty until date, subject and media all have values).
 struct SlideFormState {
   bool editing = false;
   std::string yearPart;
   std::string subjectLetter;
   std::string keptSequence;
+  std::string slideNumber;
 };
 
 // The checks of the slide form, for the field just edited (CurField) and the

@@ -36,12 +36,12 @@ SlideKeyFields KeyFieldsOf(const SlideRecord& slide) {
                           slide.KeyWords);
 }
 
-// The key fields the form will file: what SlideFromForm makes of the
-// field values.
-SlideKeyFields KeyFieldsOfForm(const Session& session) {
+// The key fields the form will file under slideNumber: what SlideFromForm
+// makes of the field values.
+SlideKeyFields KeyFieldsOfForm(const Session& session, const std::string& slideNumber) {
   const auto& v = session.ui.form.FieldValue;
-  return SlideKeyFieldsOf(session.ui.SlideNumberText, WholeValue(v[kSubject]),
-                          WholeValue(v[kMedia]), UpperCase(v[kTitle]), UpperCase(v[kKeyWords]));
+  return SlideKeyFieldsOf(slideNumber, WholeValue(v[kSubject]), WholeValue(v[kMedia]),
+                          UpperCase(v[kTitle]), UpperCase(v[kKeyWords]));
 }
 
 // The slide number of the edited slide: the year of the date created, the
@@ -91,17 +91,16 @@ void RekeyKeyWords(Session& session, std::int32_t record, const std::string& old
   session.store.UpdateKeyWords(KeyUpdate::kAdd, session.slide, record, Trim(newList));
 }
 
-// Carries the new slide number, subject and media into every live history
-// of the slide.
-void RenameHistories(Session& session, const std::string& sequence, std::int16_t subject,
-                     std::int16_t media) {
+// Carries the renamed slide's new slide number, subject and media into every
+// live history of the slide.
+void RenameHistories(Session& session, const std::string& sequence, const SlideRecord& renamed) {
   IndexWalk walk(session.index, session.ir, kHistorySlideIndex);
   for (auto e = walk.Seek(sequence); e && e->key == sequence; e = walk.After(*e)) {
     HistoryRecord history = session.histories.Read(e->record);
     if (history.RecordNumber == 0) continue;
-    history.SlideNumber = SlideNumber::Field(session.ui.SlideNumberText);
-    history.Subject = subject;
-    history.Media = media;
+    history.SlideNumber = renamed.SlideNumber;
+    history.Subject = renamed.Subject;
+    history.Media = renamed.Media;
     session.store.WriteHistory(e->record, history);
   }
 }
@@ -140,13 +139,12 @@ void ShowStoredSlide(Session& session, const SlideRecord& stored, SlideFormUse u
   FormFieldTable& form = ui.form;
   ClearFormTable(ui);
   DrawSlideForm(session, use);
-  ui.SlideNumberText = stored.SlideNumber;
   LoadForm(session, stored);
 
   Screen& screen = ui.screen();
   screen.Normal();
   PutLabel(ui, kSlideNumberRow, kSlideNumberCol, std::string(kSlideNumberCells, ' '));
-  PutReverse(ui, kSlideNumberRow, kSlideNumberCol, ui.SlideNumberText);
+  PutReverse(ui, kSlideNumberRow, kSlideNumberCol, stored.SlideNumber);
   for (int f = kDate; f <= kMedia; ++f) {
     form.CurField = f;
     ShowFieldHighlighted(ui);
@@ -227,8 +225,7 @@ void RenumberPhotoFacts(Session& session, const SlideRecord& stored, const Slide
     session.slide.PhotoRecordNumber = 0;
     store.WriteSlide(record, session.slide);
   } else {
-    session.photo = store.SetPhotoSlideNumber(stored.PhotoRecordNumber,
-                                              SlideNumber::Field(session.ui.SlideNumberText));
+    session.photo = store.SetPhotoSlideNumber(stored.PhotoRecordNumber, renamed.SlideNumber);
   }
 }
 
@@ -249,9 +246,9 @@ SlideEdited EditSlide(Session& session, SlideEditPurpose purpose) {
   // Esc, or any other way the form ended without its command: nothing is filed.
   if (!RunEditForm(session, sequence)) return SlideEdited::kBackToMenu;
 
-  ui.SlideNumberText = EditedSlideNumber(session, sequence).Text();
+  const std::string slideNumber = EditedSlideNumber(session, sequence).Text();
   const SlideKeyFields before = KeyFieldsOf(stored);
-  const SlideKeyFields after = KeyFieldsOfForm(session);
+  const SlideKeyFields after = KeyFieldsOfForm(session, slideNumber);
   const bool keyWordsChanged = DistinctKeyWords(UpperCase(form.FieldPrevious[kKeyWords])) !=
                                DistinctKeyWords(UpperCase(form.FieldValue[kKeyWords]));
 
@@ -269,8 +266,8 @@ SlideEdited EditSlide(Session& session, SlideEditPurpose purpose) {
   RekeyWordsAndTitle(session, record, before, after, keyWordsChanged);
 
   session.slide.PhotoRecordNumber = stored.PhotoRecordNumber;
-  session.slide = SlideFromForm(session, record);
-  if (Trim(ui.SlideNumberText) == Trim(stored.SlideNumber)) {
+  session.slide = SlideFromForm(session, slideNumber, record);
+  if (Trim(slideNumber) == Trim(stored.SlideNumber)) {
     session.store.WriteSlide(record, session.slide);
     session.store.SyncAll();
     return SlideEdited::kGoOn;
@@ -279,7 +276,7 @@ SlideEdited EditSlide(Session& session, SlideEditPurpose purpose) {
   RekeyNumberParts(session, record, before, after);
   session.store.WriteSlide(record, session.slide);
   const SlideRecord renamed = session.slide;
-  RenameHistories(session, sequence, renamed.Subject, renamed.Media);
+  RenameHistories(session, sequence, renamed);
   RenumberPhotoFacts(session, stored, renamed, sequence);
   session.store.SyncAll();
   return SlideEdited::kBackToMenu;

@@ -36,20 +36,18 @@ void RefuseOnPromptLine(Ui& ui, const std::string& reason, const std::string& hi
   ui.console.WaitKey();
 }
 
-// The keys the slide in the form will add, counted as filing will send them.
-int KeysToAdd(const Session& session) {
+// The keys the slide in the form, numbered slideNumber, will add, counted as
+// filing will send them.
+int KeysToAdd(const Session& session, const std::string& slideNumber) {
   const auto& v = session.ui.form.FieldValue;
-  const SlideKeyFields fields =
-      SlideKeyFieldsOf(session.ui.SlideNumberText, WholeValue(v[slide_field::kSubject]),
-                       WholeValue(v[slide_field::kMedia]), UpperCase(v[slide_field::kTitle]),
-                       UpperCase(v[slide_field::kKeyWords]));
+  const SlideKeyFields fields = SlideKeyFieldsOf(
+      slideNumber, WholeValue(v[slide_field::kSubject]), WholeValue(v[slide_field::kMedia]),
+      UpperCase(v[slide_field::kTitle]), UpperCase(v[slide_field::kKeyWords]));
   return static_cast<int>(SlideKeys(fields).size());
 }
 
 void ResetForNewSlide(Session& session) {
-  Ui& ui = session.ui;
   session.slide.PhotoRecordNumber = 0;
-  ui.SlideNumberText.clear();
 }
 
 // After "P": the slide is printed, and only N or A go on; returns the one
@@ -72,9 +70,10 @@ std::string PrintAndAskNextOrHistory(Session& session, const SlideCompanions& co
   }
 }
 
-// Writes the slide, its keys and the new counters; the slide stays in the buffer.
-void FileSlide(Session& session) {
-  session.slide = SlideFromForm(session, session.store.NextSlideRecord());
+// Writes the slide numbered slideNumber, its keys and the new counters; the
+// slide stays in the buffer.
+void FileSlide(Session& session, const std::string& slideNumber) {
+  session.slide = SlideFromForm(session, slideNumber, session.store.NextSlideRecord());
   session.store.FileSlide(session.slide);
 }
 
@@ -102,17 +101,18 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
     setup.check = [&session, &state](int field, FieldEnd key) {
       return CheckSlideField(session, state, field, key);
     };
-    ui.SlideNumberText.clear();
     if (RunForm(ui, setup) == FormResult::kEsc) return;
+    // The number the checks composed from the completed form.
+    const std::string slideNumber = state.slideNumber;
 
     // Nothing is written unless every key of the slide fits: a slide without
     // its keys could never be found again.
-    if (!session.index.HasRoomFor(KeysToAdd(session))) {
+    if (!session.index.HasRoomFor(KeysToAdd(session, slideNumber))) {
       RefuseOnPromptLine(ui, "The index file VRNXMAIN.IDX is full: this slide's keys do not fit.",
                          session.index.RoomHint());
       return;
     }
-    FileSlide(session);
+    FileSlide(session, slideNumber);
 
     for (int f = 1; f < slide_field::kCount; ++f) form.FieldPrevious[f] = form.FieldValue[f];
     // "F", "A" or "P"; after "P", "N" or "A".
@@ -120,9 +120,9 @@ void EnterNewSlides(Session& session, const SlideCompanions& companions) {
 
     if (command == "P") command = PrintAndAskNextOrHistory(session, companions);
     if (session.slide.Media >= FirstPhotoMedium && companions.enterPhotoFacts)
-      companions.enterPhotoFacts(session, true, ui.SlideNumberText);
+      companions.enterPhotoFacts(session, true, slideNumber);
     if (command == "A") {
-      if (companions.enterHistories && companions.enterHistories(session, true, ui.SlideNumberText))
+      if (companions.enterHistories && companions.enterHistories(session, true, slideNumber))
         return;
     }
     dittoAllowed = true;

@@ -19,11 +19,12 @@ std::int16_t ListNumber(const std::string& value) {
 
 }  // namespace
 
-SlideRecord SlideFromForm(const Session& session, std::int32_t record) {
+SlideRecord SlideFromForm(const Session& session, const std::string& slideNumber,
+                          std::int32_t record) {
   const auto& v = session.ui.form.FieldValue;
   SlideRecord s = session.slide;
   s.RecordNumber = record;
-  s.SlideNumber = SlideNumber::Field(session.ui.SlideNumberText);
+  s.SlideNumber = SlideNumber::Field(slideNumber);
   s.DateCreated = PadTo(v[slide_field::kDate], 5);
   s.Height = PadTo(v[slide_field::kHeight], 4);
   s.Width = PadTo(v[slide_field::kWidth], 4);

@@ -279,9 +279,9 @@ TEST_F(SlideChecks, TheSlideNumberIsComposedAndShownInReverseAtRowTwoColumn55) {
   s.store.WriteSlideHeader({s.store.NextSlideRecord(), 12});
   Check(sf::kDate, "5 /91", kNext);
   Check(sf::kSubject, "3", kNext, {{sf::kDate, "05/91"}});
-  EXPECT_EQ(s.ui.SlideNumberText, "") << "no media yet";
+  EXPECT_EQ(state.slideNumber, "") << "no media yet";
   Check(sf::kMedia, "1", kNext, {{sf::kDate, "05/91"}, {sf::kSubject, "3"}});
-  EXPECT_EQ(s.ui.SlideNumberText, "91-00012-CA");
+  EXPECT_EQ(state.slideNumber, "91-00012-CA");
   EXPECT_EQ(f.Text(2, 55, 12), "91-00012-CA ");
   for (int col = 55; col < 66; ++col) {
     EXPECT_EQ(f.screen.At(2, col).fg, 0) << col;
@@ -291,6 +291,7 @@ TEST_F(SlideChecks, TheSlideNumberIsComposedAndShownInReverseAtRowTwoColumn55) {
 
   // A later change of the subject composes it again over the old one.
   Check(sf::kSubject, "12", kNext, {{sf::kDate, "05/91"}, {sf::kMedia, "1"}});
+  EXPECT_EQ(state.slideNumber, "91-00012-LA");
   EXPECT_EQ(f.Text(2, 55, 12), "91-00012-LA ");
 }
 
@@ -301,7 +302,7 @@ TEST_F(SlideChecks, AnEditedSlideKeepsItsSequenceAndTakesYearAndSubjectFromTheFi
   state.yearPart = "77";
   state.subjectLetter = "K";
   Check(sf::kMedia, "18", kNext, {{sf::kDate, "05/89"}, {sf::kSubject, "03"}, {sf::kTitle, "T"}});
-  EXPECT_EQ(s.ui.SlideNumberText, "89-00042-CR");
+  EXPECT_EQ(state.slideNumber, "89-00042-CR");
   EXPECT_EQ(f.Text(2, 55, 11), "89-00042-CR");
 }
 

@@ -239,7 +239,6 @@ TEST(SlideEdit, ShownForDeletionItOnlyDrawsTheSlideAndReadsNoKey) {
   e.Edit(2);
   EXPECT_EQ(e.Exit(), SlideEdited::kDrawnOnly);
   EXPECT_EQ(s.slide.RecordNumber, 2) << "the slide chosen stays in the buffer";
-  EXPECT_EQ(s.ui.SlideNumberText, "89-00001-CR");
   EXPECT_EQ(s.slide.PhotoRecordNumber, 2);
   EXPECT_NE(e.f.screen.RowText(20).find(
                 "    To start deletion of this slide, hit <D>; otherwise hit <ESC> "),
