@@ -903,7 +903,6 @@ class Importer {
     session_.slide = data_.slides.At(record);
     // A deleted slide (of a deleted history) keeps its number for the link.
     session_.slide.RecordNumber = record;
-    session_.ui.SlideNumberText = session_.slide.SlideNumber;
   }
 
   // The slide a history or photo-facts row names, looked up as the forms do
@@ -936,7 +935,6 @@ class Importer {
         return false;
       }
       session_.slide = std::move(slide);
-      session_.ui.SlideNumberText = session_.slide.SlideNumber;
       return true;
     }
     problem = "there is no slide filed with the number " + Quoted(value);

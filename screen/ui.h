@@ -44,9 +44,6 @@ struct Ui {
 
   Console& console;
   FormFieldTable form;
-  // The current slide number in its 11-character form, carried from one form
-  // to the next.
-  std::string SlideNumberText;
   // The last value the prompt line returned with Enter.
   std::string LastPromptEntry;
 };

@@ -25,10 +25,7 @@ void RunMainLoop(Session& session) {
   for (int choice = 0; choice != kQuitItem;) {
     choice = MenuScreen(session.ui, MainMenu());
     switch (choice) {
-      case 1:
-        session.ui.SlideNumberText.clear();
-        EnterNewSlides(session, ProgramSlideCompanions());
-        break;
+      case 1: EnterNewSlides(session, ProgramSlideCompanions()); break;
       case 2: EnterHistories(session, false, {}); break;
       case 3: EnterPhotoFacts(session, false, {}); break;
       case 4: Recall(session, RecallMode{RecallHalf::kSlides, false, false}); break;

@@ -242,7 +242,6 @@ void DeleteSlide(Session& session) {
   // What the questions show is taken from the slide as read, not from what
   // the form leaves behind.
   const SlideRecord chosen = session.slide;
-  ui.SlideNumberText = chosen.SlideNumber;
   EditSlide(session, SlideEditPurpose::kShowForDeletion);
 
   screen.Locate(kAnswerRow, kAnswerCol);
