@@ -28,4 +28,16 @@ std::int64_t SystemClock::MonotonicMilliseconds() const {
       .count();
 }
 
+LocalTime ToLocalTime(std::int64_t secondsSinceEpoch) {
+  const std::time_t moment = static_cast<std::time_t>(secondsSinceEpoch);
+  std::tm local{};
+  localtime_r(&moment, &local);
+  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                   local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+std::int64_t SecondsSinceEpoch() {
+  return static_cast<std::int64_t>(std::time(nullptr));
+}
+
 }  // namespace varnolix

@@ -23,4 +23,18 @@ class SystemClock : public Clock {
   std::int64_t MonotonicMilliseconds() const override;
 };
 
+// A moment as the local calendar and clock give it.
+struct LocalTime {
+  int year = 1970;
+  int month = 1;  // 1 to 12
+  int day = 1;    // 1 to 31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+// The local time of a moment given in seconds since 1970-01-01 00:00 UTC.
+LocalTime ToLocalTime(std::int64_t secondsSinceEpoch);
+// Now, in seconds since 1970-01-01 00:00 UTC.
+std::int64_t SecondsSinceEpoch();
+
 }  // namespace varnolix

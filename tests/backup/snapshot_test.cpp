@@ -1,0 +1,159 @@
+#include "backup/snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "backup/retention.h"
+#include "records/file_names.h"
+#include "repair/data_set_builder.h"
+#include "support/recording_file_system.h"
+#include "support/temp_dir.h"
+
+namespace varnolix {
+namespace {
+
+using testing::DataSetBuilder;
+using testing::RecordingFileSystem;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kMoment = 1798200000;  // 2026-12-25, around noon UTC
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteWhole(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Two slides (the first deleted), three histories (one deleted), and the
+// photo facts of the second slide.
+void BuildSet(const fs::path& dir) {
+  DataSetBuilder b(dir);
+  const std::int32_t gone = b.AddSlide({});
+  b.AddHistory(gone);
+  const std::int32_t kept = b.AddSlide({.title = "SUMMER"});
+  b.AddHistory(kept);
+  b.AddHistory(kept);
+  b.AddPhoto(kept);
+  b.DeleteSlide(gone);
+}
+
+TEST(Snapshot, RoundTripGivesBackTheFourFilesAndCountsTheLiveRecords) {
+  TempDir data;
+  BuildSet(data.path());
+  const DataFilesCopy before = ReadDataFiles(data.path());
+  const SnapshotInfo taken = WriteSnapshot(before, data / "backups", kMoment);
+  EXPECT_EQ(taken.counts, (LiveCounts{1, 2, 1}));
+  EXPECT_TRUE(fs::exists(taken.path));
+  EXPECT_EQ(taken.bytes, fs::file_size(taken.path));
+  EXPECT_EQ(taken.path.extension(), kSnapshotSuffix);
+
+  const SnapshotInfo listed = ReadSnapshotInfo(taken.path);
+  EXPECT_EQ(listed.time, kMoment);
+  EXPECT_EQ(listed.version, VARNOLIX_VERSION);
+  EXPECT_EQ(listed.counts, taken.counts);
+  EXPECT_TRUE(listed.Holds(before));
+
+  const DataFilesCopy back = ReadSnapshotFiles(taken.path);
+  EXPECT_EQ(back, before);
+  TempDir out;
+  WriteFilesInto(back, out.path());
+  for (const char* name : kDataFileNames) {
+    EXPECT_EQ(ReadWhole(out / name), ReadWhole(data / name)) << name;
+  }
+  // Nothing but the snapshot is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(data / "backups"), fs::directory_iterator()), 1);
+}
+
+TEST(Snapshot, AChangedFileIsNoLongerHeldAndANewOneIsTakenOnlyThen) {
+  TempDir data;
+  BuildSet(data.path());
+  const fs::path folder = data / "backups";
+  const std::optional<SnapshotInfo> first = TakeSnapshotIfChanged(data.path(), folder, kMoment);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_FALSE(TakeSnapshotIfChanged(data.path(), folder, kMoment + 60).has_value());
+  {
+    DataSetBuilder b(data.path());
+    b.AddSlide({.title = "AUTUMN"});
+  }
+  EXPECT_FALSE(first->Holds(ReadDataFiles(data.path())));
+  const std::optional<SnapshotInfo> second =
+      TakeSnapshotIfChanged(data.path(), folder, kMoment + 120);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->counts.slides, 2u);
+  const std::vector<SnapshotInfo> list = ListSnapshots(folder);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, first->name);
+  EXPECT_EQ(list[1].name, second->name);
+  EXPECT_EQ(NewestSnapshot(folder)->name, second->name);
+  EXPECT_EQ(FindSnapshot(folder, fs::path(first->name).stem().string())->path, first->path);
+}
+
+TEST(Snapshot, TwoInOneSecondGetTwoNames) {
+  TempDir data;
+  BuildSet(data.path());
+  const DataFilesCopy copy = ReadDataFiles(data.path());
+  const SnapshotInfo a = WriteSnapshot(copy, data / "backups", kMoment);
+  const SnapshotInfo b = WriteSnapshot(copy, data / "backups", kMoment);
+  EXPECT_NE(a.name, b.name);
+  EXPECT_EQ(ListSnapshots(data / "backups").size(), 2u);
+}
+
+// Every byte of a snapshot is covered: a flipped one anywhere, or a
+// snapshot cut short, does not read back as files.
+TEST(Snapshot, AFlippedByteOrACutSnapshotIsRefusedAndNotListed) {
+  TempDir data;
+  BuildSet(data.path());
+  const SnapshotInfo taken = WriteSnapshot(ReadDataFiles(data.path()), data / "backups", kMoment);
+  const std::string good = ReadWhole(taken.path);
+  const std::vector<std::size_t> offsets = {
+      0, 9, 14, 30, 40, 60, 100, 210, 220, good.size() / 2, good.size() - 5, good.size() - 1};
+  int refused = 0;
+  for (const std::size_t at : offsets) {
+    std::string bad = good;
+    bad[at] = static_cast<char>(bad[at] ^ 0x40);
+    WriteWhole(taken.path, bad);
+    EXPECT_THROW(ReadSnapshotFiles(taken.path), SnapshotError) << "byte " << at;
+    ++refused;
+  }
+  EXPECT_EQ(refused, static_cast<int>(offsets.size()));
+  WriteWhole(taken.path, good.substr(0, good.size() - 1));
+  EXPECT_THROW(ReadSnapshotFiles(taken.path), SnapshotError);
+  std::vector<std::string> damaged;
+  EXPECT_TRUE(ListSnapshots(data / "backups", &damaged).empty());
+  EXPECT_EQ(damaged.size(), 1u);
+  WriteWhole(taken.path, good);
+  EXPECT_EQ(ListSnapshots(data / "backups").size(), 1u);
+}
+
+// A failed write or flush leaves no snapshot and no partial file behind.
+TEST(Snapshot, AFailedWriteLeavesNothingBehind) {
+  TempDir data;
+  BuildSet(data.path());
+  const DataFilesCopy copy = ReadDataFiles(data.path());
+  for (const int nth : {1, 2}) {
+    RecordingFileSystem disk(data.path());
+    disk.FailAt(nth, ENOSPC);
+    EXPECT_THROW(WriteSnapshot(copy, data / "backups", kMoment, disk), SnapshotError) << nth;
+    EXPECT_TRUE(fs::is_empty(data / "backups")) << nth;
+  }
+}
+
+TEST(Snapshot, AFolderThatTakesNoFileIsSaidAtOnce) {
+  TempDir data;
+  BuildSet(data.path());
+  WriteWhole(data / "backups", "a file where the folder would be");
+  EXPECT_THROW(PendingSnapshot(data / "backups", kMoment), SnapshotError);
+  EXPECT_THROW(PendingSnapshot(data / "backups" / "deeper", kMoment), SnapshotError);
+}
+
+}  // namespace
+}  // namespace varnolix
