@@ -18,6 +18,7 @@
 #include "repair/index_repair.h"
 #include "repair/integrity_check.h"
 #include "reports/where_report.h"
+#include "tool/undelete_command.h"
 
 namespace varnolix {
 
@@ -36,6 +37,8 @@ constexpr const char* kUsage =
     "  where          list where every work is: in the studio, out or gone\n"
     "  show SLIDE     print one work's record, whereabouts and whole history\n"
     "  import         file slides, histories and photo facts from CSV files\n"
+    "  deleted        list the deleted slides and histories that can be brought back\n"
+    "  undelete SLIDE bring a deleted slide back with its histories and photo facts\n"
     "\n"
     "  --dir DIR      work on the files in DIR (before or after the command)\n"
     "  --help         show this text; COMMAND --help shows the options of a command\n"
@@ -211,6 +214,7 @@ struct Arguments {
   bool allowDuplicates = false;
   bool skipRefused = false;
   bool verbose = false;
+  UndeleteArguments undelete;
 };
 
 // Takes "--name value" and "--name=value".
@@ -239,8 +243,9 @@ bool FlagGivenAValue(const std::string& arg, const std::string& command, std::st
   const std::size_t equals = arg.find('=');
   if (arg.rfind("--", 0) != 0 || equals == std::string::npos) return false;
   const std::string name = arg.substr(0, equals);
-  for (const char* flag : {"--help", "--available", "--all", "--bom", "--apply", "--version",
-                           "--allow-duplicates", "--skip-refused", "--verbose"}) {
+  for (const char* flag :
+       {"--help", "--available", "--all", "--bom", "--apply", "--version", "--allow-duplicates",
+        "--skip-refused", "--verbose", "--slide-only", "--dry-run"}) {
     if (name == flag) {
       error = name + " takes no value";
       return true;
@@ -275,6 +280,10 @@ bool TakeFlag(const std::string& arg, Arguments& a) {
     a.skipRefused = true;
   } else if (arg == "--verbose") {
     a.verbose = true;
+  } else if (arg == "--slide-only") {
+    a.undelete.slideOnly = true;
+  } else if (arg == "--dry-run") {
+    a.undelete.dryRun = true;
   } else {
     return false;
   }
@@ -302,6 +311,8 @@ bool TakeValued(const std::vector<std::string>& args, std::size_t& i, Arguments&
     a.encoding = value;
   } else if (TakeValue(args, i, "--delimiter", value, error)) {
     a.delimiter = value;
+  } else if (TakeValue(args, i, "--history", value, error)) {
+    a.undelete.history = value;
   } else {
     return false;
   }
@@ -332,6 +343,8 @@ Arguments ReadArguments(const std::vector<std::string>& args, std::string& error
 std::string CheckOperands(const Arguments& a) {
   const bool slidesOptional = a.command == "import" && (a.histories || a.photoFacts);
   const std::size_t operands = a.command == "show" || a.command == "import" ? 1 : 0;
+  if (a.command == "deleted" || a.command == "undelete")
+    return CheckUndeleteArguments(a.command, a.operands, a.undelete, a.help);
   if (a.operands.size() > operands) return "unexpected argument '" + a.operands[operands] + "'";
   if (a.operands.size() < operands && !a.help && !slidesOptional) {
     return a.command == "show" ? "show needs a slide number" : "import needs the slides CSV file";
@@ -340,6 +353,8 @@ std::string CheckOperands(const Arguments& a) {
 }
 
 std::string CheckImportOptions(const Arguments& a) {
+  if (a.command != "undelete" && (a.undelete.slideOnly || a.undelete.dryRun || a.undelete.history))
+    return "--slide-only, --dry-run and --history belong to undelete";
   if (a.command != "import" && (a.histories || a.photoFacts || a.apply || a.encoding ||
                                 a.delimiter || a.allowDuplicates || a.skipRefused || a.verbose)) {
     return "--histories, --photo-facts, --apply, --encoding, --delimiter, --allow-duplicates, "
@@ -624,6 +639,8 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                       : a.command == "where"         ? kWhereUsage
                       : a.command == "show"          ? kShowUsage
                       : a.command == "import"        ? kImportUsage
+                      : a.command == "deleted"       ? kDeletedUsage
+                      : a.command == "undelete"      ? kUndeleteUsage
                       : a.command.empty()            ? kUsage
                                                      : nullptr;
   if (usage == nullptr) {
@@ -664,6 +681,8 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (a.command == "where") return Where(a, out, err);
     if (a.command == "show") return Show(a, out, err);
     if (a.command == "import") return Import(a, std::move(*importInput), out, err);
+    if (a.command == "deleted") return ListDeletedRecords(a.dir, out, err);
+    if (a.command == "undelete") return Undelete(a.dir, a.operands, a.undelete, out, err);
     return Export(a, out, err);
   } catch (const FatalError& e) {
     err << "varnolix-tool: " << e.what() << "\n";

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace varnolix {
+
+// The options of undelete as given on the command line.
+struct UndeleteArguments {
+  std::optional<std::string> history;  // --history N
+  bool slideOnly = false;
+  bool dryRun = false;
+};
+
+extern const char* const kDeletedUsage;
+extern const char* const kUndeleteUsage;
+
+// What is wrong with the operands and options of deleted or undelete, or "".
+std::string CheckUndeleteArguments(const std::string& command,
+                                   const std::vector<std::string>& operands,
+                                   const UndeleteArguments& options, bool help);
+
+// varnolix-tool deleted and undelete, on the files of dir (locked, and an
+// interrupted change finished); return the exit status.
+int ListDeletedRecords(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
+int Undelete(const std::filesystem::path& dir, const std::vector<std::string>& operands,
+             const UndeleteArguments& options, std::ostream& out, std::ostream& err);
+
+}  // namespace varnolix
