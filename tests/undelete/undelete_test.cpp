@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "recall/recall.h"
+#include "records/commit_journal.h"
 #include "repair/integrity_check.h"
+#include "support/commit_faults.h"
 #include "support/index_agreement.h"
 #include "support/scripted_keyboard.h"
 #include "support/session_fixture.h"
@@ -291,6 +293,96 @@ TEST(Undelete, DeletedListsWholeAndDamagedSlides) {
             std::string::npos)
       << damaged.out;
   EXPECT_NE(damaged.out.find("deleted: 1 slide (0 whole)"), std::string::npos) << damaged.out;
+}
+
+}  // namespace
+}  // namespace varnolix
+
+namespace varnolix {
+namespace {
+
+using namespace testing;
+
+// The files once the undelete of slide 1 is done, and the number of steps
+// its commit takes.
+struct Undone {
+  FileBytes files;
+  std::size_t steps = 0;
+};
+
+Undone UndoneFiles() {
+  DeletedSlideFixture d;
+  StepFault count(StepFault::Mode::kCount, 0);
+  const UndeletePlan plan =
+      PlanUndelete(LoadDataSet(d.f.dir.path()), {.slide = "1", .history = {}, .slideOnly = false});
+  ApplyUndelete(d.f.dir.path(), plan, d.f.clock, &count);
+  return {Snapshot(d.f), count.Steps()};
+}
+
+TEST(UndeleteCommit, AKillOrAFailureAtAnyStepLeavesTheDeletedSetOrTheUndeletedOne) {
+  const Undone undone = UndoneFiles();
+  ASSERT_GE(undone.steps, 10u) << "four staged files, the journal, four renames and more";
+  std::size_t oldSets = 0;
+  std::size_t newSets = 0;
+  for (const StepFault::Mode mode : {StepFault::Mode::kKill, StepFault::Mode::kFail}) {
+    for (std::size_t at = 0; at < undone.steps; ++at) {
+      SCOPED_TRACE((mode == StepFault::Mode::kKill ? "kill at step " : "failure at step ") +
+                   std::to_string(at));
+      DeletedSlideFixture d;
+      const FileBytes deleted = Snapshot(d.f);
+      const UndeletePlan plan = PlanUndelete(LoadDataSet(d.f.dir.path()),
+                                             {.slide = "1", .history = {}, .slideOnly = false});
+      ASSERT_EQ(plan.refusal, "");
+      const int status = RunInChild([&] {
+        StepFault fault(mode, at);
+        ApplyUndelete(d.f.dir.path(), plan, d.f.clock, &fault);
+      });
+      if (mode == StepFault::Mode::kKill) {
+        EXPECT_EQ(status, kKilledStatus);
+      } else {
+        EXPECT_TRUE(status == 0 || status == 1) << status;
+      }
+      // What the next start or tool command does first.
+      RemoveStagingLeftovers(d.f.dir.path());
+      const FileBytes now = Snapshot(d.f);
+      if (now == deleted) {
+        ++oldSets;
+      } else {
+        EXPECT_TRUE(now == undone.files) << "neither the old set nor the new one";
+        ++newSets;
+      }
+      EXPECT_TRUE(Sound(d.f.dir.path()));
+      for (const auto& entry : std::filesystem::directory_iterator(d.f.dir.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".varnolix", 0), std::string::npos)
+            << entry.path();
+    }
+  }
+  EXPECT_GT(oldSets, 0u);
+  EXPECT_GT(newSets, 0u);
+}
+
+TEST(Undelete, WrongUsageIsRefusedBeforeAnythingIsRead) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"undelete"}, "undelete needs a slide number, or --history N"},
+      {{"undelete", "1", "2"}, "unexpected argument '2'"},
+      {{"undelete", "1", "--history", "3"}, "a slide or --history N, not both"},
+      {{"undelete", "--history", "x7"}, "--history needs a history record number"},
+      {{"undelete", "--history", "3", "--slide-only"}, "--slide-only is for a slide"},
+      {{"deleted", "1"}, "unexpected argument '1'"},
+      {{"check", "--dry-run"}, "belong to undelete"},
+      {{"undelete", "1", "--dry-run=yes"}, "--dry-run takes no value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.says);
+    const ToolRun run = RunToolCaptured(c.args);
+    EXPECT_EQ(run.status, kToolUsage);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  }
+  EXPECT_NE(RunToolCaptured({"undelete", "--help"}).out.find("--slide-only"), std::string::npos);
+  EXPECT_NE(RunToolCaptured({"--help"}).out.find("undelete SLIDE"), std::string::npos);
 }
 
 }  // namespace
