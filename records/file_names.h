@@ -27,8 +27,8 @@ inline constexpr const char* kCommitJournalName = "VRNXMAIN.JNL";
 // (beside it: in the data directory, or beside the target of a data file
 // that is a symbolic link).
 inline constexpr const char* kStagedPrefix = ".varnolix-staged-";
-// The folder of the scratch copy an import files its rows into; it ends in
-// six random characters.
+// The folder of the scratch copy an import files its rows into, or an
+// undelete brings its records back in; it ends in six random characters.
 inline constexpr const char* kImportScratchPrefix = ".varnolix-import-";
 
 }  // namespace varnolix
