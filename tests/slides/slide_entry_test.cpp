@@ -301,6 +301,7 @@ TEST(SlideEntry, AHistoryFiledWithNextGoesOnToTheNextSlide) {
   const auto history = RecordBytes(f.dir / "VRNXLOG.DAT", 188, 2);
   ASSERT_FALSE(history.empty());
   EXPECT_EQ(GetInt32(history, 0), 2);
+  EXPECT_EQ(TextAt(history, 10, 11), "91-00001-CA");
 }
 
 // The photo-facts and history forms refuse the ditto key, yet the next slide
@@ -331,7 +332,13 @@ TEST(SlideEntry, DittoStillRepeatsTheSlideFiledLastAfterItsPhotoFactsAndAHistory
   EXPECT_EQ(TextAt(r3, 4, 11), "89-00002-CA");
   EXPECT_EQ(TextAt(r3, 19, 5), "05/89");
   EXPECT_EQ(TextAt(r3, 24, 4), "8.5 ");
-  EXPECT_EQ(GetInt32(RecordBytes(f.dir / "VRNXLOG.DAT", 188, 2), 0), 2);
+  const auto history = RecordBytes(f.dir / "VRNXLOG.DAT", 188, 2);
+  EXPECT_EQ(GetInt32(history, 0), 2);
+  // Both forms were for the slide just filed: the number is handed past the
+  // photo facts to the history.
+  EXPECT_EQ(TextAt(history, 10, 11), "89-00001-CR");
+  EXPECT_EQ(GetInt32(history, 4), 2) << "the history's slide record";
+  EXPECT_EQ(TextAt(RecordBytes(f.dir / "VRNXCAMR.DAT", 372, 2), 8, 11), "89-00001-CR");
   EXPECT_EQ(GetInt32(SlideRecordAt(f, 2), 15), 2) << "the first slide's photo link";
 }
 
