@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "backup/snapshot.h"
 #include "export/export.h"
 #include "import/import.h"
 #include "import/import_csv.h"
@@ -681,8 +682,10 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (a.command == "where") return Where(a, out, err);
     if (a.command == "show") return Show(a, out, err);
     if (a.command == "import") return Import(a, std::move(*importInput), out, err);
-    if (a.command == "deleted") return ListDeletedRecords(a.dir, out, err);
-    if (a.command == "undelete") return Undelete(a.dir, a.operands, a.undelete, out, err);
+    if (a.command == "deleted")
+      return ListDeletedRecords(a.dir, DefaultBackupsFolder(a.dir), out, err);
+    if (a.command == "undelete")
+      return Undelete(a.dir, DefaultBackupsFolder(a.dir), a.operands, a.undelete, out, err);
     return Export(a, out, err);
   } catch (const FatalError& e) {
     err << "varnolix-tool: " << e.what() << "\n";

@@ -1,7 +1,10 @@
 #include "tool/undelete_command.h"
 
 #include <cstdint>
+#include <map>
+#include <span>
 
+#include "backup/snapshot.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
@@ -21,7 +24,9 @@ const char* const kDeletedUsage =
     "is damaged) and the deleted histories (record, slide, kind, date, place, and\n"
     "whether their slide is live). A deletion keeps every field of a record but\n"
     "its record number, so a whole one can come back with undelete. The files\n"
-    "do not record when a record was deleted. Changes nothing.\n";
+    "do not record when a slide was deleted; the snapshots in backups/ beside\n"
+    "them tell it when they hold the slide live (\"deleted after\" the newest such\n"
+    "snapshot, \"by\" the next one). Changes nothing.\n";
 
 const char* const kUndeleteUsage =
     "Usage: varnolix-tool undelete [--dir DIR] SLIDE [--slide-only] [--dry-run]\n"
@@ -32,7 +37,8 @@ const char* const kUndeleteUsage =
     "are marked live again and their entries put back into the index, and the\n"
     "program shows them as before the deletion. The files cannot tell which\n"
     "histories were deleted with the slide, so all its deleted histories come\n"
-    "back. The four files are replaced as one change.\n"
+    "back. A snapshot of the files as they were is taken first (in backups/\n"
+    "beside them), then the four files are replaced as one change.\n"
     "\n"
     "  --slide-only  bring the slide alone; its histories and photo facts stay\n"
     "                deleted (its link to the photo facts is cleared)\n"
@@ -41,7 +47,8 @@ const char* const kUndeleteUsage =
     "\n"
     "Refused, with the reason, when a record is damaged, when the slide's number\n"
     "is taken by a live slide, when its photo facts would clash with live ones,\n"
-    "or when the files have problems (check names them).\n"
+    "when the files have problems (check names them), or when no snapshot can be\n"
+    "taken first.\n"
     "\n"
     "Exit status 0 when done (or, with --dry-run, when it could be done), 1 when\n"
     "refused.\n";
@@ -62,6 +69,45 @@ std::string Records(const std::vector<std::int64_t>& records) {
   for (std::size_t i = 0; i < records.size(); ++i)
     text += (i > 0 ? ", " : "") + std::to_string(records[i]);
   return text;
+}
+
+// When each deleted slide record was deleted, as far as the snapshots in
+// backups tell: after the newest snapshot that holds it live, and (when a
+// later one holds it deleted) by the oldest of those. Slides no snapshot
+// holds live are left out.
+std::map<std::int64_t, std::string> DeletionTimes(const std::vector<DeletedSlide>& slides,
+                                                  const std::filesystem::path& backups) {
+  std::map<std::int64_t, std::string> times;
+  std::map<std::int64_t, std::int64_t> deletedBy;  // the oldest later snapshot holding it deleted
+  std::vector<SnapshotInfo> snapshots = ListSnapshots(backups);
+  std::size_t open = slides.size();
+  for (auto it = snapshots.rbegin(); it != snapshots.rend() && open > 0; ++it) {
+    DataFilesCopy copy;
+    try {
+      copy = ReadSnapshotFiles(it->path);
+    } catch (const SnapshotError&) {
+      continue;
+    }
+    const std::optional<std::string>& file = copy.files[1];
+    if (!file) continue;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file->data());
+    const std::int64_t records = static_cast<std::int64_t>(file->size() / SlideRecord::kLength);
+    for (const DeletedSlide& slide : slides) {
+      if (times.count(slide.record) || slide.record > records) continue;
+      const SlideRecord then = SlideRecord::DecodeFrom(
+          std::span(bytes + (slide.record - 1) * SlideRecord::kLength, SlideRecord::kLength));
+      if (then.RecordNumber == slide.record) {
+        std::string when = "after " + FormatSnapshotTime(it->time);
+        if (const auto by = deletedBy.find(slide.record); by != deletedBy.end())
+          when += ", by " + FormatSnapshotTime(by->second);
+        times[slide.record] = when;
+        --open;
+      } else if (then.RecordNumber == 0) {
+        deletedBy[slide.record] = it->time;
+      }
+    }
+  }
+  return times;
 }
 
 std::string Histories(std::size_t n) {
@@ -111,21 +157,23 @@ std::string CheckUndeleteArguments(const std::string& command,
   return "";
 }
 
-int ListDeletedRecords(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+int ListDeletedRecords(const std::filesystem::path& dir, const std::filesystem::path& backups,
+                       std::ostream& out, std::ostream& err) {
   std::error_code error;
   if (!std::filesystem::exists(dir / kSlideFileName, error)) {
     err << "varnolix-tool: " << (dir / kSlideFileName).string() << " is missing\n";
     return kToolProblems;
   }
   const DeletedRecords list = ListDeleted(LoadDataSet(dir));
+  const std::map<std::int64_t, std::string> times = DeletionTimes(list.slides, backups);
   out << "Deleted slides:\n";
   if (list.slides.empty()) out << "  none\n";
   std::size_t whole = 0;
   for (const DeletedSlide& s : list.slides) {
     out << "  " << Text(s.slideNumber) << "  \"" << Text(s.title) << "\"  record " << s.record
         << ": " << (s.histories.empty() ? "no deleted history" : Histories(s.histories.size()))
-        << ", " << (s.photoRecord != 0 ? "photo facts" : "no photo facts")
-        << "; deleted on a day not known; ";
+        << ", " << (s.photoRecord != 0 ? "photo facts" : "no photo facts") << "; deleted "
+        << (times.count(s.record) ? times.at(s.record) : std::string("on a day not known")) << "; ";
     if (s.damage.empty()) {
       ++whole;
       out << "whole\n";
@@ -147,8 +195,9 @@ int ListDeletedRecords(const std::filesystem::path& dir, std::ostream& out, std:
   return kToolOk;
 }
 
-int Undelete(const std::filesystem::path& dir, const std::vector<std::string>& operands,
-             const UndeleteArguments& options, std::ostream& out, std::ostream& err) {
+int Undelete(const std::filesystem::path& dir, const std::filesystem::path& backups,
+             const std::vector<std::string>& operands, const UndeleteArguments& options,
+             std::ostream& out, std::ostream& err) {
   std::error_code error;
   if (!std::filesystem::exists(dir / kSlideFileName, error)) {
     err << "varnolix-tool: " << (dir / kSlideFileName).string() << " is missing\n";
@@ -179,6 +228,23 @@ int Undelete(const std::filesystem::path& dir, const std::vector<std::string>& o
         << "--dry-run\n";
     if (plan.clearPhotoLink) out << "undelete: its photo facts would stay deleted\n";
     return kToolOk;
+  }
+  // The present state is kept first, so that the undelete itself can be
+  // undone with restore; without that safety net nothing is changed.
+  try {
+    const std::optional<SnapshotInfo> snapshot =
+        TakeSnapshotIfChanged(dir, backups, SecondsSinceEpoch());
+    if (snapshot) {
+      out << "undelete: the files as they were are kept in the snapshot " << snapshot->name << "\n";
+    } else {
+      out << "undelete: the files as they were are kept in the newest snapshot of "
+          << backups.string() << "\n";
+    }
+  } catch (const SnapshotError& e) {
+    err << "varnolix-tool: undelete: no snapshot of the files could be taken first, so nothing "
+           "is changed: "
+        << e.what() << "\n";
+    return kToolProblems;
   }
   SystemClock clock;
   const CommitResult commit = ApplyUndelete(dir, plan, clock);

@@ -24,9 +24,13 @@ std::string CheckUndeleteArguments(const std::string& command,
                                    const UndeleteArguments& options, bool help);
 
 // varnolix-tool deleted and undelete, on the files of dir (locked, and an
-// interrupted change finished); return the exit status.
-int ListDeletedRecords(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
-int Undelete(const std::filesystem::path& dir, const std::vector<std::string>& operands,
-             const UndeleteArguments& options, std::ostream& out, std::ostream& err);
+// interrupted change finished), with the snapshots in backups: deleted tells
+// from them when a slide was deleted, undelete takes one before it changes
+// anything. Return the exit status.
+int ListDeletedRecords(const std::filesystem::path& dir, const std::filesystem::path& backups,
+                       std::ostream& out, std::ostream& err);
+int Undelete(const std::filesystem::path& dir, const std::filesystem::path& backups,
+             const std::vector<std::string>& operands, const UndeleteArguments& options,
+             std::ostream& out, std::ostream& err);
 
 }  // namespace varnolix

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "backup/snapshot.h"
 #include "recall/recall.h"
 #include "records/commit_journal.h"
 #include "repair/integrity_check.h"
@@ -38,7 +40,9 @@ struct DeletedSlideFixture {
   FileBytes beforeDeletion;
   std::multiset<Entry> entriesBeforeDeletion;
 
-  DeletedSlideFixture() {
+  // before: what is done with the files just before the deletion.
+  explicit DeletedSlideFixture(
+      const std::function<void(const std::filesystem::path&)>& before = {}) {
     Session& s = f.session();
     x = PutSlide(s, "91-00001-CR", 3, 18, "WINTER LIGHT", "BARN, SNOW");
     y = PutSlide(s, "91-00002-CR", 3, 18, "WINTER LIGHT", "BARN");
@@ -52,6 +56,7 @@ struct DeletedSlideFixture {
     s.store.SyncAll();
     beforeDeletion = Snapshot(f);
     entriesBeforeDeletion = IndexEntries(s);
+    if (before) before(f.dir.path());
 
     f.keyboard.Type("A");
     f.keyboard.Type("1");
@@ -120,6 +125,18 @@ TEST(Undelete, BringsTheSlideBackWithItsHistoriesAndPhotoFactsByteForByte) {
   for (const auto& entry : std::filesystem::directory_iterator(d.f.dir.path()))
     EXPECT_EQ(entry.path().filename().string().rfind(".varnolix", 0), std::string::npos)
         << entry.path();
+
+  // The files as they were before the undelete are kept in a snapshot.
+  const std::vector<SnapshotInfo> snapshots = ListSnapshots(d.f.dir / "backups");
+  ASSERT_EQ(snapshots.size(), 1u);
+  const DataFilesCopy kept = ReadSnapshotFiles(snapshots[0].path);
+  for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
+    ASSERT_TRUE(kept.files[i].has_value());
+    const std::vector<std::uint8_t>& bytes = deleted.at(kDataFiles[i]);
+    EXPECT_EQ(*kept.files[i], std::string(bytes.begin(), bytes.end())) << kDataFiles[i];
+  }
+  EXPECT_NE(run.out.find("kept in the snapshot " + snapshots[0].name), std::string::npos)
+      << run.out;
 
   // Once live, it is not deleted any more.
   const ToolRun again = d.Tool({"undelete", "1"});
@@ -266,6 +283,37 @@ TEST(Undelete, RefusalsNameTheReasonAndChangeNoByte) {
       ExpectFilesAre(d.f, before);
     }
   }
+}
+
+TEST(Undelete, NothingChangesWhenNoSnapshotCanBeTakenFirst) {
+  DeletedSlideFixture d;
+  // A file where the backups folder would be.
+  { std::ofstream(d.f.dir / "backups") << "not a folder"; }
+  const FileBytes before = Snapshot(d.f);
+  const ToolRun run = d.Tool({"undelete", "1"});
+  EXPECT_EQ(run.status, kToolProblems) << run.out;
+  EXPECT_NE(run.err.find("no snapshot of the files could be taken first, so nothing is changed"),
+            std::string::npos)
+      << run.err;
+  ExpectFilesAre(d.f, before);
+}
+
+TEST(Undelete, DeletedTellsFromTheSnapshotsWhenASlideWasDeleted) {
+  // Snapshots of 1 and 2 December with the slide live, then the deletion,
+  // then one of 3 December with it deleted.
+  constexpr std::int64_t kFirst = 1796083200;  // 2026-12-01 00:00 UTC
+  constexpr std::int64_t kDay = 86400;
+  DeletedSlideFixture d([&](const std::filesystem::path& dir) {
+    WriteSnapshot(ReadDataFiles(dir), dir / "backups", kFirst);
+    WriteSnapshot(ReadDataFiles(dir), dir / "backups", kFirst + kDay);
+  });
+  WriteSnapshot(ReadDataFiles(d.f.dir.path()), d.f.dir / "backups", kFirst + 2 * kDay);
+  const ToolRun run = d.Tool({"deleted"});
+  EXPECT_NE(run.out.find("record 2: 3 histories, photo facts; deleted after " +
+                         FormatSnapshotTime(kFirst + kDay) + ", by " +
+                         FormatSnapshotTime(kFirst + 2 * kDay) + "; whole"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST(Undelete, DeletedListsWholeAndDamagedSlides) {
