@@ -32,7 +32,7 @@
 //   cmake --build build/bench --target maintenance_bench varnolix varnolix-tool
 //   build/bench/bench/maintenance_bench [--runs N] [--only JOB] [DIR]
 //
-// JOB is one of check, start-up, export, where, rebuild, import, print-out.
+// JOB is one of check, start-up, export, where, rebuild, undelete, import, print-out.
 //
 // With DIR the data set is kept there (and re-used when it is already
 // there); without, it is made in the temporary directory and removed.
@@ -59,6 +59,7 @@
 #include <utility>
 #include <vector>
 
+#include "backup/snapshot.h"
 #include "export/export.h"
 #include "index/key_catalogue.h"
 #include "platform/clock.h"
@@ -68,11 +69,16 @@
 #include "repair/index_entries.h"
 #include "repair/index_repair.h"
 #include "repair/integrity_check.h"
+#include "session/session.h"
+#include "shell/main_loop.h"
 // The same writer the tests prepare their data sets with: records through
 // the codecs, keys through the index engine and the key catalogue.
 #include "platform/text.h"
 #include "support/fixed_clock.h"
 #include "tests/repair/data_set_builder.h"
+#include "tests/support/headless_display.h"
+#include "tests/support/recording_printer.h"
+#include "tests/support/scripted_keyboard.h"
 
 #ifndef VARNOLIX_PROGRAM
 #define VARNOLIX_PROGRAM "varnolix"
@@ -730,9 +736,30 @@ void Row(const char* job, const Stats& ours, const char* theirName, const Stats*
   std::printf("\n");
 }
 
+// Deletes the slide of the given sequence with its histories and photo facts
+// through the utility menu, as a user deletes it.
+void DeleteSlide(const fs::path& dir, int sequence) {
+  FixedClock clock("12-22-2026", "10:30:00");
+  Screen screen;
+  HeadlessDisplay display;
+  ScriptedKeyboard keyboard;
+  RecordingPrinter printer;
+  Session session(screen, display, keyboard, printer, clock, dir);
+  session.StartUp();
+  keyboard.Type("ha");
+  keyboard.Type(std::to_string(sequence));
+  keyboard.Press(keys::kEnter);
+  keyboard.Type("dy");
+  keyboard.Press(keys::kEsc);
+  keyboard.Type("q");
+  RunMainLoop(session);
+  session.ShutDown();
+  if (!keyboard.Empty()) Fail("the deletion of slide " + std::to_string(sequence) + " left keys");
+}
+
 int Main(int argc, char** argv) {
   int runs = 5;
-  std::string only;  // one of check, start-up, export, where, rebuild, import, print-out
+  std::string only;  // one of check, start-up, export, where, rebuild, undelete, import, print-out
   fs::path dir;
   bool keep = false;
   for (int i = 1; i < argc; ++i) {
@@ -893,6 +920,31 @@ int Main(int argc, char** argv) {
     } else {
       std::printf("  (no %s: the whole-process comparison is left out)\n", kSqliteShell);
     }
+  }
+
+  if (wanted("undelete")) {
+    // A slide deleted in the program (not timed), then brought back by the
+    // tool as a whole process: the check before, the copy of the four files,
+    // the records and entries, the commit and the check after.
+    std::vector<double> seconds;
+    long peak = 0;
+    for (int i = 0; i < runs; ++i) {
+      const int sequence = 100 + i;
+      DeleteSlide(dir, sequence);
+      const auto [t, r] = RunTool({"--dir", dir.string(), "undelete", std::to_string(sequence)});
+      sound = sound && WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0;
+      seconds.push_back(t);
+      peak = std::max(peak, r.peakKb);
+    }
+    Row("varnolix-tool undelete", Summarise(seconds, peak), "", nullptr);
+    // The list of a deleted slide, its time read from the snapshots the
+    // undeletes took.
+    DeleteSlide(dir, 200);
+    toolJob("varnolix-tool deleted", {"--dir", dir.string(), "deleted"}, 0);
+    const auto [t, r] = RunTool({"--dir", dir.string(), "undelete", "200"});
+    sound = sound && WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0;
+    std::printf("  (%zu snapshots in %s)\n", ListSnapshots(DefaultBackupsFolder(dir)).size(),
+                DefaultBackupsFolder(dir).c_str());
   }
 
   if (wanted("import")) {
