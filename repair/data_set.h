@@ -59,8 +59,11 @@ class HistoryFields : public RecordFieldsBase {
   std::int16_t Subject() const { return GetInt16(bytes_, 21); }
   std::int16_t Media() const { return GetInt16(bytes_, 23); }
   std::string_view Place() const { return Text(25, 38); }
+  std::string_view City() const { return Text(89, 19); }
   std::string_view EventDate() const { return Text(126, 8); }
   std::string_view FollowUpDate() const { return Text(134, 8); }
+  std::string_view Amount() const { return Text(142, 8); }
+  std::string_view Occasion() const { return Text(150, 38); }
 };
 
 class PhotoFields : public RecordFieldsBase {

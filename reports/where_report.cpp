@@ -53,9 +53,9 @@ int StateRank(WhereState state) {
   return 3;
 }
 
-// "out at CITY GALLERY since 04/15/1989 (no return date)", "sold to JANE
-// DOE on 03/12/1990", "in the studio"; code page 437.
-std::string WhereSentence(const Whereabouts& w, const CenturyWindow& window) {
+}  // namespace
+
+std::string WhereaboutsSentence(const Whereabouts& w, const CenturyWindow& window) {
   switch (w.state) {
     case WhereState::kOut:
       return "out at " + w.place + " since " + window.FourDigitDate(w.since) +
@@ -67,6 +67,8 @@ std::string WhereSentence(const Whereabouts& w, const CenturyWindow& window) {
   }
   return "in the studio";
 }
+
+namespace {
 
 struct KindWords {
   const char* name;
@@ -250,7 +252,7 @@ void WriteSlideSheet(const DataSet& data, std::int64_t n, int day, const Century
   const std::span<const HistoryRecord> live = bySlide.Of(n);
   std::vector<HistoryRecord> histories(live.begin(), live.end());
   out << "Whereabouts on " << FullDateText(day) << ":\n  "
-      << Cp437ToUtf8(WhereSentence(WhereaboutsOn(histories, day, window), window)) << "\n";
+      << Cp437ToUtf8(WhereaboutsSentence(WhereaboutsOn(histories, day, window), window)) << "\n";
 
   // Date order; a date that cannot be read goes last, as filed.
   auto when = [&](const HistoryRecord& h) {

@@ -44,6 +44,11 @@ void WriteWhereText(const DataSet& data, const std::vector<WhereRow>& rows, int 
 void WriteWhereCsv(const DataSet& data, const std::vector<WhereRow>& rows,
                    const CenturyWindow& window, std::ostream& out);
 
+// A work's whereabouts as a sentence, code page 437: "out at CITY GALLERY
+// since 04/15/1989 (no return date)", "sold to JANE DOE on 03/12/1990", "in
+// the studio".
+std::string WhereaboutsSentence(const Whereabouts& w, const CenturyWindow& window);
+
 // The live slide a user names: its slide number, or its sequence as digits
 // ("12" or "00012"). Nothing when no live slide has it.
 std::optional<std::int64_t> FindLiveSlide(const DataSet& data, const std::string& name);

@@ -12,12 +12,16 @@
 #include "platform/cp437.h"
 #include "platform/dir_lock.h"
 #include "platform/fatal_error.h"
+#include "platform/text.h"
 #include "records/century_window.h"
 #include "records/commit_journal.h"
 #include "records/day_number.h"
 #include "records/file_names.h"
 #include "repair/index_repair.h"
 #include "repair/integrity_check.h"
+#include "reports/find_report.h"
+#include "reports/pdf_reports.h"
+#include "reports/search_fold.h"
 #include "reports/where_report.h"
 #include "tool/undelete_command.h"
 
@@ -40,6 +44,9 @@ constexpr const char* kUsage =
     "  import         file slides, histories and photo facts from CSV files\n"
     "  deleted        list the deleted slides and histories that can be brought back\n"
     "  undelete SLIDE bring a deleted slide back with its histories and photo facts\n"
+    "  report KIND    write a report as a PDF file: inventory, price-list,\n"
+    "                 consignment, exhibitions, sales\n"
+    "  find WORDS     list the works where every word appears\n"
     "\n"
     "  --dir DIR      work on the files in DIR (before or after the command)\n"
     "  --help         show this text; COMMAND --help shows the options of a command\n"
@@ -191,6 +198,55 @@ constexpr const char* kImportUsage =
     "Exit status 0 when every row is (or would be) filed, 1 when a row is\n"
     "refused or the files cannot be read.\n";
 
+constexpr const char* kReportUsage =
+    "Usage: varnolix-tool report [--dir DIR] KIND --out FILE.pdf [--paper a4|letter]\n"
+    "                            [--title TEXT] [OPTIONS]\n"
+    "\n"
+    "Writes a report as a PDF file, ready to print or hand out: a heading with the\n"
+    "title, the report and today's date on every page, \"Page N of M\" at the foot.\n"
+    "A report that finds nothing says so on its page.\n"
+    "\n"
+    "Kinds:\n"
+    "  inventory      every work: title, year, medium, size, where it is today\n"
+    "  price-list     the works in the studio: title, medium and size; with\n"
+    "                 --amounts the latest amount their histories hold, and what it\n"
+    "                 was (entry fee, sale price, valuation, award amount)\n"
+    "  consignment    --place TEXT: the works out at that place today, with the\n"
+    "                 dates they went and are due back, and lines to sign\n"
+    "  exhibitions    the shows, submissions and awards by year, newest first: each\n"
+    "                 place and occasion once, with its works\n"
+    "  sales          the sales and gifts by year, with date, buyer, work and\n"
+    "                 amount, and each year's total of the sales\n"
+    "\n"
+    "  --out FILE        the PDF file to write (replaced when it exists)\n"
+    "  --paper NAME      a4 (the default) or letter\n"
+    "  --title TEXT      the heading, for example the artist's name\n"
+    "  --year FROM[-TO]  inventory, price list: the years the works were made;\n"
+    "                    exhibitions, sales: the years of the histories\n"
+    "  --subject S       only the works of that subject (number or name)\n"
+    "  --media M         only the works of that medium (number or name)\n"
+    "  --available       inventory: only the works in the studio\n"
+    "  --amounts         price-list: show the amounts\n"
+    "  --place TEXT      consignment: the place (case and accents do not matter)\n"
+    "\n"
+    "Exit status 0 when the file is written, 1 when it cannot be, 2 wrong usage.\n";
+
+constexpr const char* kFindUsage =
+    "Usage: varnolix-tool find [--dir DIR] [--format text|csv] WORDS...\n"
+    "\n"
+    "Lists every work where each word appears, as a whole word or the start of\n"
+    "one, in its title, key words or slide number, or in the place, city or\n"
+    "occasion of one of its histories. Case and accents do not matter (cezanne\n"
+    "finds CÉZANNE, etre finds ÉTRETAT); a number alone also finds the work with\n"
+    "that running number. The works where the most fields hold a word come\n"
+    "first, then by slide number.\n"
+    "\n"
+    "  --format text  80-column text with where each work is today (the default)\n"
+    "  --format csv   RFC 4180 CSV in UTF-8: slide_number, title, fields, matched,\n"
+    "                 state, place, since, until\n"
+    "\n"
+    "Exit status 0 when a work is found, 1 when none is, 2 wrong usage.\n";
+
 struct Arguments {
   std::string command;
   std::filesystem::path dir = ".";
@@ -216,6 +272,14 @@ struct Arguments {
   bool skipRefused = false;
   bool verbose = false;
   UndeleteArguments undelete;
+  // report (its kind is the operand) and find (its words are the operands)
+  std::optional<std::string> paper;
+  std::optional<std::string> title;
+  std::optional<std::string> year;
+  std::optional<std::string> subject;
+  std::optional<std::string> media;
+  std::optional<std::string> place;
+  bool amounts = false;
 };
 
 // Takes "--name value" and "--name=value".
@@ -246,7 +310,7 @@ bool FlagGivenAValue(const std::string& arg, const std::string& command, std::st
   const std::string name = arg.substr(0, equals);
   for (const char* flag :
        {"--help", "--available", "--all", "--bom", "--apply", "--version", "--allow-duplicates",
-        "--skip-refused", "--verbose", "--slide-only", "--dry-run"}) {
+        "--skip-refused", "--verbose", "--slide-only", "--dry-run", "--amounts"}) {
     if (name == flag) {
       error = name + " takes no value";
       return true;
@@ -285,6 +349,8 @@ bool TakeFlag(const std::string& arg, Arguments& a) {
     a.undelete.slideOnly = true;
   } else if (arg == "--dry-run") {
     a.undelete.dryRun = true;
+  } else if (arg == "--amounts") {
+    a.amounts = true;
   } else {
     return false;
   }
@@ -314,6 +380,18 @@ bool TakeValued(const std::vector<std::string>& args, std::size_t& i, Arguments&
     a.delimiter = value;
   } else if (TakeValue(args, i, "--history", value, error)) {
     a.undelete.history = value;
+  } else if (TakeValue(args, i, "--paper", value, error)) {
+    a.paper = value;
+  } else if (TakeValue(args, i, "--title", value, error)) {
+    a.title = value;
+  } else if (TakeValue(args, i, "--year", value, error)) {
+    a.year = value;
+  } else if (TakeValue(args, i, "--subject", value, error)) {
+    a.subject = value;
+  } else if (TakeValue(args, i, "--media", value, error)) {
+    a.media = value;
+  } else if (TakeValue(args, i, "--place", value, error)) {
+    a.place = value;
   } else {
     return false;
   }
@@ -342,8 +420,16 @@ Arguments ReadArguments(const std::vector<std::string>& args, std::string& error
 // show takes a slide number, import its slides file (unless it brings
 // histories or photo facts alone), the others nothing.
 std::string CheckOperands(const Arguments& a) {
+  if (a.command == "find") {
+    if (a.operands.empty() && !a.help) return "find needs the words to look for";
+    return "";
+  }
+  if (a.command == "report" && a.operands.empty() && !a.help) {
+    return "report needs a kind: inventory, price-list, consignment, exhibitions or sales";
+  }
   const bool slidesOptional = a.command == "import" && (a.histories || a.photoFacts);
-  const std::size_t operands = a.command == "show" || a.command == "import" ? 1 : 0;
+  const std::size_t operands =
+      a.command == "show" || a.command == "import" || a.command == "report" ? 1 : 0;
   if (a.command == "deleted" || a.command == "undelete")
     return CheckUndeleteArguments(a.command, a.operands, a.undelete, a.help);
   if (a.operands.size() > operands) return "unexpected argument '" + a.operands[operands] + "'";
@@ -403,11 +489,84 @@ std::string CheckExportOptions(Arguments& a) {
   return "";
 }
 
+// YYYY or FROM-TO, four digits each.
+std::optional<std::pair<int, int>> YearsOf(const std::string& text) {
+  auto year = [](const std::string& digits) -> std::optional<int> {
+    if (digits.size() != 4 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
+    return std::stoi(digits);
+  };
+  const std::size_t dash = text.find('-');
+  const std::optional<int> from = year(text.substr(0, dash));
+  const std::optional<int> to = dash == std::string::npos ? from : year(text.substr(dash + 1));
+  if (!from || !to || *from > *to) return std::nullopt;
+  return std::pair{*from, *to};
+}
+
+// The options of report and find, which no other command takes.
+std::string CheckReportOptions(Arguments& a) {
+  const bool report = a.command == "report";
+  const bool find = a.command == "find";
+  if (!report && (a.paper || a.title || a.year || a.subject || a.media || a.place || a.amounts)) {
+    return "--paper, --title, --year, --subject, --media, --place and --amounts belong to report";
+  }
+  if (find) {
+    if (a.format.empty()) a.format = "text";
+    if (a.format != "text" && a.format != "csv") {
+      return "--format of find is text or csv, not '" + a.format + "'";
+    }
+    if (a.out || a.on || a.outOnly || a.available || a.all || a.bom) {
+      return "find takes --format only";
+    }
+    std::size_t words = 0;
+    for (const std::string& operand : a.operands) words += FoldedWords(operand).size();
+    if (words == 0 && !a.help) return "find needs words of letters or digits to look for";
+    if (words > kMaxFindWords) {
+      return "find takes at most " + std::to_string(kMaxFindWords) + " words";
+    }
+    return "";
+  }
+  if (!report || a.help) return "";
+  const std::optional<ReportKind> kind = ReportKindNamed(a.operands.front());
+  if (!kind) {
+    return "report kinds are inventory, price-list, consignment, exhibitions and sales, not '" +
+           a.operands.front() + "'";
+  }
+  if (!a.out) return "report needs --out FILE.pdf";
+  if (a.paper && *a.paper != "a4" && *a.paper != "letter") {
+    return "--paper is a4 or letter, not '" + *a.paper + "'";
+  }
+  if (a.year && !YearsOf(*a.year)) {
+    return "--year needs a year YYYY or years FROM-TO, not '" + *a.year + "'";
+  }
+  if (a.subject && !SubjectNamed(*a.subject)) {
+    return "--subject is a subject's number (1 to 12) or name, not '" + *a.subject + "'";
+  }
+  if (a.media && !MediaNamed(*a.media)) {
+    return "--media is a medium's number (1 to 20) or name, not '" + *a.media + "'";
+  }
+  if (a.available && *kind != ReportKind::kInventory) return "--available belongs to inventory";
+  if (a.amounts && *kind != ReportKind::kPriceList) return "--amounts belongs to price-list";
+  if (*kind == ReportKind::kConsignment) {
+    if (!a.place || Trim(*a.place).empty()) return "consignment needs --place TEXT";
+  } else if (a.place) {
+    return "--place belongs to consignment";
+  }
+  if (a.on || a.outOnly || !a.format.empty() || a.all || a.bom) {
+    return "report takes --out FILE.pdf, --paper, --title, --year, --subject, --media, "
+           "--available, --amounts and --place";
+  }
+  return "";
+}
+
 std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string& error) {
   Arguments a = ReadArguments(args, error);
   if (error.empty()) error = CheckOperands(a);
   if (error.empty()) error = CheckImportOptions(a);
-  if (error.empty()) error = a.command == "where" ? CheckWhereOptions(a) : CheckExportOptions(a);
+  if (error.empty()) error = CheckReportOptions(a);
+  if (error.empty() && a.command != "report" && a.command != "find") {
+    error = a.command == "where" ? CheckWhereOptions(a) : CheckExportOptions(a);
+  }
   if (!error.empty()) return std::nullopt;
   return a;
 }
@@ -620,6 +779,65 @@ int Show(const Arguments& a, std::ostream& out, std::ostream& err) {
   return kToolOk;
 }
 
+int Report(const Arguments& a, std::ostream& out, std::ostream& err) {
+  std::error_code error;
+  if (!std::filesystem::exists(a.dir / kSlideFileName, error)) {
+    err << "varnolix-tool: " << (a.dir / kSlideFileName).string() << " is missing\n";
+    return kToolProblems;
+  }
+  const std::string today = SystemClock().Date();
+  const CenturyWindow window(today);
+  ReportOptions options;
+  options.kind = *ReportKindNamed(a.operands.front());
+  options.paper = a.paper == "letter" ? Paper::kLetter : Paper::kA4;
+  options.title = a.title.value_or("");
+  options.select.available = a.available;
+  if (a.year) {
+    const auto years = *YearsOf(*a.year);
+    options.select.fromYear = years.first;
+    options.select.toYear = years.second;
+  }
+  if (a.subject) options.select.subject = SubjectNamed(*a.subject);
+  if (a.media) options.select.media = MediaNamed(*a.media);
+  options.amounts = a.amounts;
+  options.place = Trim(a.place.value_or(""));
+  options.day = TodayDay(today);
+  options.out = *a.out;
+  const ReportOutcome outcome = WriteReport(LoadDataSet(a.dir, false), options, window);
+  out << "report: " << options.out.string() << ": " << ReportName(options.kind) << ", "
+      << Counted(outcome.pages, "page", "pages") << ", "
+      << (outcome.items == 0 ? std::string("nothing to show")
+          : options.kind == ReportKind::kExhibitions || options.kind == ReportKind::kSales
+              ? Counted(outcome.items, "history", "histories")
+              : Counted(outcome.items, "work", "works"))
+      << "\n";
+  return kToolOk;
+}
+
+int Find(const Arguments& a, std::ostream& out, std::ostream& err) {
+  std::error_code error;
+  if (!std::filesystem::exists(a.dir / kSlideFileName, error)) {
+    err << "varnolix-tool: " << (a.dir / kSlideFileName).string() << " is missing\n";
+    return kToolProblems;
+  }
+  std::vector<std::string> words;
+  std::string asked;
+  for (const std::string& operand : a.operands) {
+    for (std::string& word : FoldedWords(operand)) words.push_back(std::move(word));
+    asked += (asked.empty() ? "" : " ") + operand;
+  }
+  const std::string today = SystemClock().Date();
+  const CenturyWindow window(today);
+  const DataSet data = LoadDataSet(a.dir, false);
+  const std::vector<FindHit> hits = FindSlides(data, words);
+  if (a.format == "csv") {
+    WriteFindCsv(data, hits, TodayDay(today), window, out);
+  } else {
+    WriteFindText(data, hits, "\"" + asked + "\"", TodayDay(today), window, out);
+  }
+  return hits.empty() ? kToolProblems : kToolOk;
+}
+
 }  // namespace
 
 int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -642,6 +860,8 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                       : a.command == "import"        ? kImportUsage
                       : a.command == "deleted"       ? kDeletedUsage
                       : a.command == "undelete"      ? kUndeleteUsage
+                      : a.command == "report"        ? kReportUsage
+                      : a.command == "find"          ? kFindUsage
                       : a.command.empty()            ? kUsage
                                                      : nullptr;
   if (usage == nullptr) {
@@ -686,6 +906,8 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       return ListDeletedRecords(a.dir, DefaultBackupsFolder(a.dir), out, err);
     if (a.command == "undelete")
       return Undelete(a.dir, DefaultBackupsFolder(a.dir), a.operands, a.undelete, out, err);
+    if (a.command == "report") return Report(a, out, err);
+    if (a.command == "find") return Find(a, out, err);
     return Export(a, out, err);
   } catch (const FatalError& e) {
     err << "varnolix-tool: " << e.what() << "\n";
