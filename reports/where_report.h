@@ -1,6 +1,7 @@
 #pragma once
 
-// reports/: the tool's reports over a data set (where, show) and the
+// reports/: the tool's reports over a data set (where, show, find and the
+// PDF reports, laid out with pango on cairo) and the
 // histories of each slide they read. It uses repair and the folders below it.
 
 #include <cstdint>
