@@ -1,8 +1,8 @@
 #pragma once
 
 // reports/: the tool's reports over a data set (where, show, find and the
-// PDF reports, laid out with pango on cairo) and the
-// histories of each slide they read. It uses repair and the folders below it.
+// PDF reports, laid out with pango on cairo) and the histories of each slide
+// they read. It uses repair and the folders below it.
 
 #include <cstdint>
 #include <optional>
