@@ -19,6 +19,8 @@ constexpr double kLine = 13;     // the height of a row
 constexpr double kHeadingSize = 15;
 constexpr double kTop = kMargin + 46;  // where the body begins, below the heading
 constexpr double kFoot = 28;           // the foot's height above the bottom margin
+constexpr double kSectionSize = 11;
+constexpr double kSectionLine = 18;  // a section heading's line
 
 struct PaperSize {
   double width, height;
@@ -54,11 +56,17 @@ struct PdfPages::Impl {
   PaperSize size;
   const PdfHeading& heading;
   int total;  // 0 while counting
+  // While counting, only what decides where the pages break is laid out: the
+  // rows and headings have fixed heights, so nothing of them is drawn.
+  bool Counting() const { return total == 0; }
   std::unique_ptr<PangoLayout, LayoutDeleter> layout;
   std::unique_ptr<PangoFontDescription, FontDeleter> font;
   int page = 0;  // drawn so far, the one in hand included
   double y = 0;
   bool pageOpen = false;
+  // The column headings every new page begins with; none when empty.
+  std::vector<PdfColumn> headingColumns;
+  std::vector<std::string> headingCells;
 
   double Bottom() const { return size.height - kMargin - kFoot; }
   double TextWidth() const { return size.width - 2 * kMargin; }
@@ -102,6 +110,9 @@ struct PdfPages::Impl {
   void BeginPage() {
     ++page;
     pageOpen = true;
+    y = kTop;
+    if (!headingCells.empty()) DrawRow(headingColumns, headingCells, true);
+    if (Counting()) return;
     cairo_set_source_rgb(cr, 0, 0, 0);
     const bool titled = !heading.title.empty();
     Set(titled ? heading.title : heading.report, kHeadingSize, true, false, TextWidth(), false);
@@ -114,8 +125,21 @@ struct PdfPages::Impl {
         "Page " + std::to_string(page) + " of " + std::to_string(total > 0 ? total : page);
     Set(number, 8, false, false, 0, false);
     Show(size.width - kMargin - TextLength(), size.height - kMargin - 10);
-    y = kTop;
   }
+  // A row at y, which goes down a line.
+  void DrawRow(const std::vector<PdfColumn>& columns, const std::vector<std::string>& cells,
+               bool bold) {
+    y += kLine;
+    if (Counting()) return;
+    double x = kMargin;
+    for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i) {
+      const double width = columns[i].width - 6;  // a gap before the next column
+      Set(cells[i], kBodySize, bold, false, width, false);
+      Show(columns[i].right ? x + width - TextLength() : x, y - kLine);
+      x += columns[i].width;
+    }
+  }
+
   void EndPage() {
     if (!pageOpen) return;
     cairo_show_page(cr);
@@ -138,28 +162,31 @@ void PdfPages::Section(const std::string& text) {
   const bool first = impl_.pageOpen && impl_.y == kTop;
   impl_.Need(kLine * 4 + 8);
   if (impl_.y > kTop && !first) impl_.y += 8;
-  impl_.Set(text, 11, true, false, impl_.TextWidth(), false);
-  impl_.Show(kMargin, impl_.y);
-  impl_.y += impl_.Height() + 4;
+  if (!impl_.Counting()) {
+    impl_.Set(text, kSectionSize, true, false, impl_.TextWidth(), false);
+    impl_.Show(kMargin, impl_.y);
+  }
+  impl_.y += kSectionLine;
 }
 
 void PdfPages::Row(const std::vector<PdfColumn>& columns, const std::vector<std::string>& cells,
                    bool bold, int keep) {
   impl_.Need(kLine * keep);
-  double x = kMargin;
-  for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i) {
-    const double width = columns[i].width - 6;  // a gap before the next column
-    impl_.Set(cells[i], kBodySize, bold, false, width, false);
-    impl_.Show(columns[i].right ? x + width - impl_.TextLength() : x, impl_.y);
-    x += columns[i].width;
-  }
-  impl_.y += kLine;
+  impl_.DrawRow(columns, cells, bold);
+}
+
+void PdfPages::ColumnHeadings(const std::vector<PdfColumn>& columns,
+                              const std::vector<std::string>& cells) {
+  impl_.Need(kLine * 2);
+  impl_.DrawRow(columns, cells, true);
+  impl_.headingColumns = columns;
+  impl_.headingCells = cells;
 }
 
 void PdfPages::Paragraph(const std::string& text, bool italic) {
   impl_.Set(text, kBodySize, false, italic, impl_.TextWidth(), true);
   impl_.Need(impl_.Height() + 4);
-  impl_.Show(kMargin, impl_.y);
+  if (!impl_.Counting()) impl_.Show(kMargin, impl_.y);
   impl_.y += impl_.Height() + 4;
 }
 

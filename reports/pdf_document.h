@@ -47,6 +47,9 @@ class PdfPages {
   // together on one page (a work's block).
   void Row(const std::vector<PdfColumn>& columns, const std::vector<std::string>& cells,
            bool bold = false, int keep = 1);
+  // A bold row of column headings, drawn now and again at the top of every
+  // page after this one.
+  void ColumnHeadings(const std::vector<PdfColumn>& columns, const std::vector<std::string>& cells);
   // A paragraph, wrapped to the text width.
   void Paragraph(const std::string& text, bool italic = false);
   // Blank space of this many points.

@@ -184,7 +184,7 @@ int Inventory(PdfPages& pages, const DataSet& data, const ReportOptions& o,
   // words.
   const auto columns = Columns(pages, {0.15, 0.42, 0.08, 0.20, 0.15});
   const auto below = Columns(pages, {0.15, 0.85});
-  pages.Row(columns, {"Slide", "Title", "Year", "Medium", "Size"}, true);
+  pages.ColumnHeadings(columns, {"Slide", "Title", "Year", "Medium", "Size"});
   for (const Work& w : works) {
     const std::optional<int> year = CreatedYear(w.slide.DateCreated, window);
     pages.Row(columns,
@@ -223,9 +223,9 @@ int PriceList(PdfPages& pages, const DataSet& data, const ReportOptions& o,
   const auto columns = o.amounts ? Columns(pages, {0.15, 0.26, 0.15, 0.12, 0.11, 0.21}, {4})
                                  : Columns(pages, {0.15, 0.40, 0.20, 0.15, 0.10});
   if (o.amounts) {
-    pages.Row(columns, {"Slide", "Title", "Medium", "Size", "Amount", ""}, true);
+    pages.ColumnHeadings(columns, {"Slide", "Title", "Medium", "Size", "Amount", ""});
   } else {
-    pages.Row(columns, {"Slide", "Title", "Medium", "Size", "Year"}, true);
+    pages.ColumnHeadings(columns, {"Slide", "Title", "Medium", "Size", "Year"});
   }
   for (const Work& w : works) {
     std::vector<std::string> cells{Utf8(w.slide.SlideNumber), Utf8(w.slide.Title),
@@ -288,7 +288,7 @@ int Consignment(PdfPages& pages, const DataSet& data, const ReportOptions& o,
     if (!address.empty()) pages.Paragraph(Cp437ToUtf8(address));
   }
   const auto columns = Columns(pages, {0.15, 0.29, 0.14, 0.13, 0.13, 0.16});
-  pages.Row(columns, {"Slide", "Title", "Medium", "Size", "Out since", "Return by"}, true);
+  pages.ColumnHeadings(columns, {"Slide", "Title", "Medium", "Size", "Out since", "Return by"});
   for (const Work& w : works) {
     std::string until =
         w.where.until.empty() ? "no return date" : window.FourDigitDate(w.where.until);
@@ -420,7 +420,10 @@ int Sales(PdfPages& pages, const DataSet& data, const ReportOptions& o,
     const int year = sales[i].day / 10000;
     ++years;
     pages.Section(std::to_string(year));
-    pages.Row(columns, {"Date", "Kind", "Sold or given to", "Slide", "Title", "Amount"}, true);
+    if (years == 1) {
+      pages.ColumnHeadings(columns,
+                           {"Date", "Kind", "Sold or given to", "Slide", "Title", "Amount"});
+    }
     Totals t;
     for (; i < sales.size() && sales[i].day / 10000 == year; ++i) {
       const HistoryRecord& h = *sales[i].history;
