@@ -4,7 +4,12 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "platform/fatal_error.h"
@@ -28,6 +33,39 @@ struct PaperSize {
 PaperSize SizeOf(Paper paper) {
   // A4 is 210 x 297 mm, letter 8.5 x 11 inches.
   return paper == Paper::kA4 ? PaperSize{595.276, 841.890} : PaperSize{612, 792};
+}
+
+// The width and height of a JPEG image, from its start-of-frame marker.
+struct JpegSize {
+  int width = 0, height = 0;
+};
+std::optional<JpegSize> JpegSizeOf(const std::string& bytes) {
+  auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+  if (bytes.size() < 4 || at(0) != 0xFF || at(1) != 0xD8) return std::nullopt;
+  std::size_t i = 2;
+  while (i + 9 < bytes.size()) {
+    if (at(i) != 0xFF) return std::nullopt;
+    const std::uint8_t marker = at(i + 1);
+    if (marker == 0xFF) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = static_cast<std::size_t>(at(i + 2)) << 8 | at(i + 3);
+    // SOF0 to SOF15 but DHT (C4), JPG (C8) and DAC (CC).
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      const int height = at(i + 5) << 8 | at(i + 6);
+      const int width = at(i + 7) << 8 | at(i + 8);
+      if (width <= 0 || height <= 0) return std::nullopt;
+      return JpegSize{width, height};
+    }
+    if (marker == 0xDA || length < 2) return std::nullopt;
+    i += 2 + length;
+  }
+  return std::nullopt;
+}
+
+void FreeBytes(void* data) {
+  delete static_cast<std::string*>(data);
 }
 
 cairo_status_t Discard(void*, const unsigned char*, unsigned int) {
@@ -67,6 +105,8 @@ struct PdfPages::Impl {
   // The column headings every new page begins with; none when empty.
   std::vector<PdfColumn> headingColumns;
   std::vector<std::string> headingCells;
+  // The bottom of the picture the rows in hand stand beside.
+  double blockBottom = 0;
 
   double Bottom() const { return size.height - kMargin - kFoot; }
   double TextWidth() const { return size.width - 2 * kMargin; }
@@ -109,6 +149,7 @@ struct PdfPages::Impl {
 
   void BeginPage() {
     ++page;
+    blockBottom = 0;
     pageOpen = true;
     y = kTop;
     if (!headingCells.empty()) DrawRow(headingColumns, headingCells, true);
@@ -181,6 +222,45 @@ void PdfPages::ColumnHeadings(const std::vector<PdfColumn>& columns,
   impl_.DrawRow(columns, cells, true);
   impl_.headingColumns = columns;
   impl_.headingCells = cells;
+}
+
+bool PdfPages::Picture(const std::filesystem::path& jpeg, double side) {
+  std::ifstream in(jpeg, std::ios::binary);
+  auto bytes = std::make_unique<std::string>(std::istreambuf_iterator<char>(in),
+                                             std::istreambuf_iterator<char>());
+  const std::optional<JpegSize> size = JpegSizeOf(*bytes);
+  if (!in.good() && !in.eof()) return false;
+  if (!size || size->width > 4096 || size->height > 4096) return false;
+  impl_.Need(side + 4);
+  impl_.blockBottom = impl_.y + side + 4;
+  if (impl_.Counting()) return true;
+  // An image surface of the picture's size, whose pixels the PDF never
+  // uses: it carries the JPEG bytes, which the PDF holds as they are.
+  cairo_surface_t* image =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, size->width, size->height);
+  std::string* data = bytes.release();
+  if (cairo_surface_set_mime_data(image, CAIRO_MIME_TYPE_JPEG,
+                                  reinterpret_cast<const unsigned char*>(data->data()),
+                                  data->size(), FreeBytes, data) != CAIRO_STATUS_SUCCESS) {
+    delete data;
+    cairo_surface_destroy(image);
+    return false;
+  }
+  const double scale = side / std::max(size->width, size->height);
+  cairo_save(impl_.cr);
+  cairo_translate(impl_.cr, kMargin + (side - size->width * scale) / 2,
+                  impl_.y + (side - size->height * scale) / 2);
+  cairo_scale(impl_.cr, scale, scale);
+  cairo_set_source_surface(impl_.cr, image, 0, 0);
+  cairo_paint(impl_.cr);
+  cairo_restore(impl_.cr);
+  cairo_surface_destroy(image);
+  return true;
+}
+
+void PdfPages::EndBlock() {
+  if (impl_.y < impl_.blockBottom) impl_.y = impl_.blockBottom;
+  impl_.blockBottom = 0;
 }
 
 void PdfPages::Paragraph(const std::string& text, bool italic) {

@@ -50,6 +50,12 @@ class PdfPages {
   // A bold row of column headings, drawn now and again at the top of every
   // page after this one.
   void ColumnHeadings(const std::vector<PdfColumn>& columns, const std::vector<std::string>& cells);
+  // A picture (a baseline JPEG file, embedded as it is) at the left margin,
+  // fitted into a square of side points, beside the rows that follow until
+  // EndBlock. False, with nothing drawn, when the file is no JPEG it can read.
+  bool Picture(const std::filesystem::path& jpeg, double side);
+  // The rows beside a picture are done: what follows goes below both.
+  void EndBlock();
   // A paragraph, wrapped to the text width.
   void Paragraph(const std::string& text, bool italic = false);
   // Blank space of this many points.

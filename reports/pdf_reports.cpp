@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "pictures/pictures.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
 #include "records/day_number.h"
@@ -160,12 +161,32 @@ void Nothing(PdfPages& pages, const std::string& text) {
 }
 
 // Columns in fractions of the text width.
+// With an indent, a first column that wide holds the pictures, and the others
+// share the rest.
 std::vector<PdfColumn> Columns(const PdfPages& pages, std::initializer_list<double> parts,
-                               std::initializer_list<std::size_t> right = {}) {
+                               std::initializer_list<std::size_t> right = {}, double indent = 0) {
   std::vector<PdfColumn> columns;
-  for (double part : parts) columns.push_back({part * pages.Width(), false});
-  for (std::size_t i : right) columns[i].right = true;
+  if (indent > 0) columns.push_back({indent, false});
+  for (double part : parts) columns.push_back({part * (pages.Width() - indent), false});
+  for (std::size_t i : right) columns[i + (indent > 0 ? 1 : 0)].right = true;
   return columns;
+}
+
+// The side of a work's picture, and the column beside it.
+constexpr double kPictureSide = 40;
+constexpr double kPictureColumn = kPictureSide + 8;
+
+// The cells of a row, after an empty one for the picture column when the
+// report shows pictures.
+std::vector<std::string> Beside(bool pictures, std::vector<std::string> cells) {
+  if (pictures) cells.insert(cells.begin(), "");
+  return cells;
+}
+
+// Begins a work's block: its picture when it has one.
+void PictureOf(PdfPages& pages, const ReportOptions& o, std::int64_t record) {
+  const auto found = o.thumbnails.find(static_cast<std::int32_t>(record));
+  if (found != o.thumbnails.end()) pages.Picture(found->second, kPictureSide);
 }
 
 int Inventory(PdfPages& pages, const DataSet& data, const ReportOptions& o,
@@ -182,18 +203,25 @@ int Inventory(PdfPages& pages, const DataSet& data, const ReportOptions& o,
   pages.Paragraph(Plural(works.size(), "work", "works") + "; whereabouts on " + DayText(o.day));
   // A small block for each work: its facts, then where it is and its key
   // words.
-  const auto columns = Columns(pages, {0.15, 0.42, 0.08, 0.20, 0.15});
-  const auto below = Columns(pages, {0.15, 0.85});
-  pages.ColumnHeadings(columns, {"Slide", "Title", "Year", "Medium", "Size"});
+  const bool pictures = !o.thumbnails.empty();
+  const double indent = pictures ? kPictureColumn : 0;
+  const auto columns = Columns(pages, {0.15, 0.42, 0.08, 0.20, 0.15}, {}, indent);
+  const auto below = Columns(pages, {0.15, 0.85}, {}, indent);
+  pages.ColumnHeadings(columns, Beside(pictures, {"Slide", "Title", "Year", "Medium", "Size"}));
   for (const Work& w : works) {
     const std::optional<int> year = CreatedYear(w.slide.DateCreated, window);
+    PictureOf(pages, o, w.record);
     pages.Row(columns,
-              {Utf8(w.slide.SlideNumber), Utf8(w.slide.Title), year ? std::to_string(*year) : "",
-               MediumName(w.slide), SizeText(w.slide)},
+              Beside(pictures,
+                     {Utf8(w.slide.SlideNumber), Utf8(w.slide.Title),
+                      year ? std::to_string(*year) : "", MediumName(w.slide), SizeText(w.slide)}),
               false, 2);
     const std::string keyWords = Utf8(w.slide.KeyWords);
-    pages.Row(below, {"", Cp437ToUtf8(WhereaboutsSentence(w.where, window)) +
-                              (keyWords.empty() ? "" : "  \u00b7  key words: " + keyWords)});
+    pages.Row(
+        below,
+        Beside(pictures, {"", Cp437ToUtf8(WhereaboutsSentence(w.where, window)) +
+                                  (keyWords.empty() ? "" : "  \u00b7  key words: " + keyWords)}));
+    pages.EndBlock();
   }
   return static_cast<int>(works.size());
 }
@@ -220,12 +248,15 @@ int PriceList(PdfPages& pages, const DataSet& data, const ReportOptions& o,
     Nothing(pages, "no work is in the studio");
     return 0;
   }
-  const auto columns = o.amounts ? Columns(pages, {0.15, 0.26, 0.15, 0.12, 0.11, 0.21}, {4})
-                                 : Columns(pages, {0.15, 0.40, 0.20, 0.15, 0.10});
+  const bool pictures = !o.thumbnails.empty();
+  const double indent = pictures ? kPictureColumn : 0;
+  const auto columns = o.amounts ? Columns(pages, {0.15, 0.26, 0.15, 0.12, 0.11, 0.21}, {4}, indent)
+                                 : Columns(pages, {0.15, 0.40, 0.20, 0.15, 0.10}, {}, indent);
   if (o.amounts) {
-    pages.ColumnHeadings(columns, {"Slide", "Title", "Medium", "Size", "Amount", ""});
+    pages.ColumnHeadings(columns,
+                         Beside(pictures, {"Slide", "Title", "Medium", "Size", "Amount", ""}));
   } else {
-    pages.ColumnHeadings(columns, {"Slide", "Title", "Medium", "Size", "Year"});
+    pages.ColumnHeadings(columns, Beside(pictures, {"Slide", "Title", "Medium", "Size", "Year"}));
   }
   for (const Work& w : works) {
     std::vector<std::string> cells{Utf8(w.slide.SlideNumber), Utf8(w.slide.Title),
@@ -251,7 +282,9 @@ int PriceList(PdfPages& pages, const DataSet& data, const ReportOptions& o,
       const std::optional<int> year = CreatedYear(w.slide.DateCreated, window);
       cells.push_back(year ? std::to_string(*year) : "");
     }
-    pages.Row(columns, cells);
+    PictureOf(pages, o, w.record);
+    pages.Row(columns, Beside(pictures, cells));
+    pages.EndBlock();
   }
   pages.Space(6);
   pages.Paragraph(Plural(works.size(), "work", "works") + ".");
@@ -287,13 +320,19 @@ int Consignment(PdfPages& pages, const DataSet& data, const ReportOptions& o,
     if (!Trim(h.Zip).empty()) address += " " + Trim(h.Zip);
     if (!address.empty()) pages.Paragraph(Cp437ToUtf8(address));
   }
-  const auto columns = Columns(pages, {0.15, 0.29, 0.14, 0.13, 0.13, 0.16});
-  pages.ColumnHeadings(columns, {"Slide", "Title", "Medium", "Size", "Out since", "Return by"});
+  const bool pictures = !o.thumbnails.empty();
+  const auto columns =
+      Columns(pages, {0.15, 0.29, 0.14, 0.13, 0.13, 0.16}, {}, pictures ? kPictureColumn : 0);
+  pages.ColumnHeadings(
+      columns, Beside(pictures, {"Slide", "Title", "Medium", "Size", "Out since", "Return by"}));
   for (const Work& w : works) {
     std::string until =
         w.where.until.empty() ? "no return date" : window.FourDigitDate(w.where.until);
-    pages.Row(columns, {Utf8(w.slide.SlideNumber), Utf8(w.slide.Title), MediumName(w.slide),
-                        SizeText(w.slide), window.FourDigitDate(w.where.since), until});
+    PictureOf(pages, o, w.record);
+    pages.Row(columns,
+              Beside(pictures, {Utf8(w.slide.SlideNumber), Utf8(w.slide.Title), MediumName(w.slide),
+                                SizeText(w.slide), window.FourDigitDate(w.where.since), until}));
+    pages.EndBlock();
   }
   pages.Space(6);
   pages.Paragraph(Plural(works.size(), "work", "works") + " received in good order by " + place +
@@ -517,10 +556,42 @@ std::string DollarText(long long cents) {
   return "$" + whole + "." + (rest < 10 ? "0" : "") + std::to_string(rest);
 }
 
-ReportOutcome WriteReport(const DataSet& data, const ReportOptions& options,
+ReportOutcome WriteReport(const DataSet& data, const ReportOptions& given,
                           const CenturyWindow& window) {
-  const PdfHeading heading{options.title, ReportName(options.kind), DayText(options.day)};
+  ReportOptions options = given;
   ReportOutcome outcome;
+  // The lists of works show the first picture of each, as a thumbnail made
+  // (in parallel, or found in the cache) before the pages are laid out.
+  const bool listsWorks = options.kind == ReportKind::kInventory ||
+                          options.kind == ReportKind::kPriceList ||
+                          options.kind == ReportKind::kConsignment;
+  if (listsWorks && !options.images.empty()) {
+    std::vector<PictureSlide> slides;
+    for (std::int64_t n = 2; n <= data.slides.LastFiled(); ++n) {
+      if (!data.slides.IsLiveAt(n)) continue;
+      slides.push_back(
+          {static_cast<std::int32_t>(n), std::string(data.slides.FieldsAt(n).SlideNumber())});
+    }
+    const PictureFolder folder = FindPictures(options.images, slides);
+    outcome.problems = folder.problems;
+    std::vector<ThumbnailJob> jobs;
+    std::vector<std::int32_t> records;
+    for (const SlidePictures& p : folder.slides) {
+      if (p.files.empty()) continue;
+      jobs.push_back({options.images / p.files.front(), kThumbnailPixels});
+      records.push_back(p.record);
+    }
+    const std::vector<ThumbnailResult> made =
+        Thumbnails(jobs, options.images / kThumbnailFolderName);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      if (made[i].problem.empty()) {
+        options.thumbnails[records[i]] = made[i].path;
+      } else {
+        outcome.problems.push_back(made[i].problem);
+      }
+    }
+  }
+  const PdfHeading heading{options.title, ReportName(options.kind), DayText(options.day)};
   outcome.pages = WritePdf(options.out, options.paper, heading, [&](PdfPages& pages) {
     switch (options.kind) {
       case ReportKind::kInventory: outcome.items = Inventory(pages, data, options, window); break;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "records/century_window.h"
 #include "repair/data_set.h"
@@ -39,11 +42,23 @@ struct ReportOptions {
   std::string place;     // the consignment's place, UTF-8
   int day = 0;           // today as yyyymmdd: the whereabouts' day
   std::filesystem::path out;
+  // The folder of the works' pictures (empty: none are shown). The lists of
+  // works (inventory, price list, consignment) show each work's first
+  // picture, its thumbnail kept in the folder's cache.
+  std::filesystem::path images;
+  // The thumbnail of each slide record that has one, filled by WriteReport.
+  std::map<std::int32_t, std::filesystem::path> thumbnails;
 };
+
+// The longer side of the thumbnails a report shows, in pixels.
+inline constexpr int kThumbnailPixels = 240;
 
 struct ReportOutcome {
   int pages = 0;
   int items = 0;  // the works, or the histories of the exhibitions and the sales
+  // The pictures that could not be shown (damaged, no picture), one line
+  // each, naming the file.
+  std::vector<std::string> problems;
 };
 
 // The subject or media a user names: its number, or its name without regard

@@ -8,6 +8,7 @@
 #include "export/export.h"
 #include "import/import.h"
 #include "import/import_csv.h"
+#include "pictures/pictures.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/dir_lock.h"
@@ -228,6 +229,9 @@ constexpr const char* kReportUsage =
     "  --available       inventory: only the works in the studio\n"
     "  --amounts         price-list: show the amounts\n"
     "  --place TEXT      consignment: the place (case and accents do not matter)\n"
+    "  --images DIR      the folder of the works' pictures (default: images beside\n"
+    "                    the data files); inventory, price list and consignment\n"
+    "                    show each work's first picture as a thumbnail\n"
     "\n"
     "Exit status 0 when the file is written, 1 when it cannot be, 2 wrong usage.\n";
 
@@ -280,6 +284,7 @@ struct Arguments {
   std::optional<std::string> media;
   std::optional<std::string> place;
   bool amounts = false;
+  std::optional<std::filesystem::path> images;
 };
 
 // Takes "--name value" and "--name=value".
@@ -392,6 +397,8 @@ bool TakeValued(const std::vector<std::string>& args, std::size_t& i, Arguments&
     a.media = value;
   } else if (TakeValue(args, i, "--place", value, error)) {
     a.place = value;
+  } else if (TakeValue(args, i, "--images", value, error)) {
+    a.images = value;
   } else {
     return false;
   }
@@ -507,8 +514,10 @@ std::optional<std::pair<int, int>> YearsOf(const std::string& text) {
 std::string CheckReportOptions(Arguments& a) {
   const bool report = a.command == "report";
   const bool find = a.command == "find";
-  if (!report && (a.paper || a.title || a.year || a.subject || a.media || a.place || a.amounts)) {
-    return "--paper, --title, --year, --subject, --media, --place and --amounts belong to report";
+  if (!report &&
+      (a.paper || a.title || a.year || a.subject || a.media || a.place || a.amounts || a.images)) {
+    return "--paper, --title, --year, --subject, --media, --place, --amounts and --images belong "
+           "to report";
   }
   if (find) {
     if (a.format.empty()) a.format = "text";
@@ -803,7 +812,11 @@ int Report(const Arguments& a, std::ostream& out, std::ostream& err) {
   options.place = Trim(a.place.value_or(""));
   options.day = TodayDay(today);
   options.out = *a.out;
+  options.images = a.images ? *a.images : a.dir / kPicturesFolderName;
   const ReportOutcome outcome = WriteReport(LoadDataSet(a.dir, false), options, window);
+  for (const std::string& problem : outcome.problems) {
+    err << "varnolix-tool: warning: " << problem << "\n";
+  }
   out << "report: " << options.out.string() << ": " << ReportName(options.kind) << ", "
       << Counted(outcome.pages, "page", "pages") << ", "
       << (outcome.items == 0 ? std::string("nothing to show")

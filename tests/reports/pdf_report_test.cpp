@@ -9,6 +9,7 @@
 #include "repair/data_set_builder.h"
 #include "reports/pdf_reports.h"
 #include "support/temp_dir.h"
+#include "support/test_pictures.h"
 #include "tool/tool_cli.h"
 #include "tool/tool_run.h"
 
@@ -273,6 +274,68 @@ TEST(PdfReport, WrongUsageIsExitStatusTwoAndWritesNothing) {
     EXPECT_NE(r.err.find("Usage: varnolix-tool"), std::string::npos) << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(f.Pdf()));
+}
+
+// How many pictures the PDF file holds.
+int PdfImages(const std::filesystem::path& pdf) {
+  const std::string list = Output("pdfimages -list " + Quoted(pdf));
+  int lines = 0;
+  for (char c : list) lines += c == '\n';
+  return lines - 2;  // the heading and the rule under it
+}
+
+// How many pixels of the first page are the reddish brown of the test
+// pictures.
+long BrownPixels(const std::filesystem::path& pdf) {
+  const std::filesystem::path stem = pdf.parent_path() / "brown";
+  Output("pdftoppm -r 40 -f 1 -l 1 -singlefile " + Quoted(pdf) + " " + Quoted(stem));
+  std::ifstream in(stem.string() + ".ppm", std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, max = 0;
+  in >> magic >> width >> height >> max;
+  in.get();
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+  long brown = 0;
+  for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+    if (pixels[i] > 150 && pixels[i + 1] < 120 && pixels[i + 2] < 90) ++brown;
+  }
+  return brown;
+}
+
+TEST(PdfReport, TheListsOfWorksShowEachWorksFirstPictureAndNameADamagedOne) {
+  ReportFixture f;
+  const std::filesystem::path images = f.dir / "images";
+  std::filesystem::create_directory(images);
+  testing::WritePicture(images / "00007 studio.jpg", 400, 300, 200, 80, 40);  // STILL STUDIO
+  testing::WritePicture(images / "00007 z detail.png", 300, 300, 20, 20, 200);
+  testing::WritePicture(images / "92-00006-CR.png", 300, 400, 200, 80, 40);  // GIFT WORK
+  testing::WriteTruncatedJpeg(images / "00003.jpg", 400, 300);               // OLD MILL
+
+  const std::string dir = f.dir.path().string();
+  const std::string out = f.Pdf().string();
+  ToolRun r = Tool({"report", "inventory", "--dir", dir, "--out", out});
+  ASSERT_EQ(r.status, kToolOk) << r.err;
+  EXPECT_EQ(PdfImages(f.Pdf()), 2);
+  EXPECT_GT(BrownPixels(f.Pdf()), 20);
+  EXPECT_NE(r.err.find("00003.jpg"), std::string::npos) << r.err;
+  EXPECT_TRUE(Holds(PdfText(f.Pdf()), "OLD MILL"));  // listed all the same
+
+  r = Tool({"report", "price-list", "--dir", dir, "--out", out});
+  ASSERT_EQ(r.status, kToolOk) << r.err;
+  EXPECT_EQ(PdfImages(f.Pdf()), 1);  // the one work in the studio, its first picture only
+  EXPECT_GT(BrownPixels(f.Pdf()), 20);
+
+  // Another folder, without pictures; and a report that shows none.
+  std::filesystem::create_directory(f.dir / "none");
+  r = Tool(
+      {"report", "inventory", "--dir", dir, "--out", out, "--images", (f.dir / "none").string()});
+  ASSERT_EQ(r.status, kToolOk) << r.err;
+  EXPECT_EQ(PdfImages(f.Pdf()), 0);
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  r = Tool({"report", "sales", "--dir", dir, "--out", out});
+  ASSERT_EQ(r.status, kToolOk) << r.err;
+  EXPECT_EQ(PdfImages(f.Pdf()), 0);
 }
 
 TEST(PdfReport, SubjectsAndMediaAreNamedByNumberOrByName) {
