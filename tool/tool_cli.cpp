@@ -788,7 +788,27 @@ int Show(const Arguments& a, std::ostream& out, std::ostream& err) {
   return kToolOk;
 }
 
+// Whether out names one of the files the program keeps in dir (or a link to
+// one): a report must never take the place of the user's data.
+bool NamesAFileOfTheDirectory(const std::filesystem::path& dir, const std::filesystem::path& out) {
+  std::error_code error;
+  const std::filesystem::path parent = out.parent_path().empty() ? "." : out.parent_path();
+  const bool sameDir = std::filesystem::equivalent(parent, dir, error);
+  for (const char* name :
+       {kIndexFileName, kSlideFileName, kHistoryFileName, kPhotoFileName, kPrinterFileName,
+        kRepairLogName, kIndexBackupName, kCommitJournalName}) {
+    if (std::filesystem::equivalent(out, dir / name, error)) return true;
+    if (sameDir && UpperCase(out.filename().string()) == name) return true;
+  }
+  return false;
+}
+
 int Report(const Arguments& a, std::ostream& out, std::ostream& err) {
+  if (NamesAFileOfTheDirectory(a.dir, *a.out)) {
+    err << "varnolix-tool: " << a.out->string()
+        << " is a file VARNOLIX keeps; the report is not written over it\n";
+    return kToolProblems;
+  }
   std::error_code error;
   if (!std::filesystem::exists(a.dir / kSlideFileName, error)) {
     err << "varnolix-tool: " << (a.dir / kSlideFileName).string() << " is missing\n";

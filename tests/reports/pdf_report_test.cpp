@@ -78,7 +78,7 @@ DataSetBuilder::Slide Typed(const char* title, const char* date, int media = 18)
 //                             closed: out there
 //   89-00002-CR ÉTRETAT       (1989) shown at City Gallery too, typed so
 //   90-00003-CR OLD MILL      (1990) sent to NORTH JURY 05/01/90, no return
-//   91-00004-CR RED BARN      (1991) sold to JANE DOE 06/20/90 for $1,200,
+//   91-00004-CR RED BARN      (1991) sold to JANE DOE 06/20/90 for 1200,
 //                             an award FIRST PRIZE of STATE COUNCIL 07/01/90
 //   91-00005-CR BLUE DOOR     (1991) sold 02/01/91 for 125.50
 //   92-00006-CR GIFT WORK     (1992) given to MUSEUM 01/01/91, valued 800
@@ -94,7 +94,7 @@ struct ReportFixture {
                  "SUMMER SHOW");
     b.AddHistory(b.AddSlide(Typed("OLD MILL", "03/90")), 1, "05/01/90", "NORTH JURY", "OPEN CALL");
     const auto barn = b.AddSlide(Typed("RED BARN", "03/91"));
-    SetAmount(b, b.AddHistory(barn, 3, "06/20/90", "JANE DOE", ""), "$1,200");
+    SetAmount(b, b.AddHistory(barn, 3, "06/20/90", "JANE DOE", ""), "1200");
     b.AddHistory(barn, 5, "07/01/90", "STATE COUNCIL", "FIRST PRIZE");
     SetAmount(b,
               b.AddHistory(b.AddSlide(Typed("BLUE DOOR", "03/91")), 3, "02/01/91", "JOHN ROE", ""),
@@ -336,6 +336,22 @@ TEST(PdfReport, TheListsOfWorksShowEachWorksFirstPictureAndNameADamagedOne) {
   r = Tool({"report", "sales", "--dir", dir, "--out", out});
   ASSERT_EQ(r.status, kToolOk) << r.err;
   EXPECT_EQ(PdfImages(f.Pdf()), 0);
+}
+
+TEST(PdfReport, AReportIsNeverWrittenOverAFileOfTheData) {
+  ReportFixture f;
+  const std::vector<std::uint8_t> slides = testing::ReadBytes(f.dir / "VRNXMAIN.DAT");
+  std::filesystem::create_symlink(f.dir / "VRNXLOG.DAT", f.dir / "log.pdf");
+  for (const std::filesystem::path& out :
+       {f.dir / "VRNXMAIN.DAT", f.dir / "vrnxmain.dat", f.dir / "log.pdf"}) {
+    const ToolRun r =
+        Tool({"report", "inventory", "--dir", f.dir.path().string(), "--out", out.string()});
+    EXPECT_EQ(r.status, kToolProblems) << out;
+    EXPECT_NE(r.err.find("the report is not written over it"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(testing::ReadBytes(f.dir / "VRNXMAIN.DAT"), slides);
+  const ToolRun check = Tool({"check", "--dir", f.dir.path().string()});
+  EXPECT_EQ(check.status, kToolOk) << check.out;
 }
 
 TEST(PdfReport, SubjectsAndMediaAreNamedByNumberOrByName) {
