@@ -204,46 +204,59 @@ TEST(RecallHistoriesPrintOut, PrintsEveryHistorySixToAPageWithoutWaiting) {
 }
 
 // History deletion runs the recall to let the user choose a history.
+constexpr RecallMode RecallForDeletionMode() {
+  return {RecallHalf::kHistories, false, true};
+}
+
 class RecallForDeletion : public ::testing::Test {
  protected:
   void SetUp() override { FilePreparedSet(f); }
-  RecallEnd Run() { return Recall(f.session(), kDeletion); }
-  static constexpr RecallMode kDeletion{RecallHalf::kHistories, false, true};
+  RecallEnd Run() { return Recall(f.session(), RecallForDeletionMode()); }
   RecallFixture f;
 };
 
-TEST_F(RecallForDeletion, DOnAShownHistoryReturnsAtOnceWithItInTheBuffers) {
-  f.keyboard.Type("A");
-  Answer(f, "1", 11);
-  Next(f, 1);
-  f.keyboard.Type("d");  // on history 5, a sale of slide 89-00001-CA
-  EXPECT_EQ(Run(), RecallEnd::kHistoryChosen);
-  Session& s = f.session();
-  EXPECT_EQ(s.history.RecordNumber, 5);
-  EXPECT_EQ(s.slide.RecordNumber, 2);
-  EXPECT_EQ(f.HistoriesShown(), (std::vector<int>{2, 5}));
-  EXPECT_TRUE(f.Showed(22, "<D> to delete history, <ESC> for Menu, or any other key for next "));
-  EXPECT_TRUE(f.keyboard.Empty());
-}
-
-TEST_F(RecallForDeletion, AResultLeftFromBeforeDoesNotEndItBeforeTheMenu) {
-  f.keyboard.Type("A");
-  Answer(f, "1", 11);
-  f.keyboard.Type("D");
-  Session& s = f.session();
-  EXPECT_EQ(Run(), RecallEnd::kHistoryChosen);
-  EXPECT_EQ(s.history.RecordNumber, 2);
-  EXPECT_TRUE(f.keyboard.Empty());
-}
-
-TEST_F(RecallForDeletion, DInAWordSearchReturnsAtOnceToo) {
-  f.keyboard.Type("E");
-  Answer(f, "GALLERY", 50);
-  Next(f, 1);
-  f.keyboard.Type("D");
-  EXPECT_EQ(Run(), RecallEnd::kHistoryChosen);
-  EXPECT_EQ(f.session().history.RecordNumber, 4);
-  EXPECT_TRUE(f.keyboard.Empty());
+// A D, at a shown history or as the answer left from a question, ends the
+// recall at once with that history (and its slide) in the buffers.
+TEST(RecallForDeletionChoice, DReturnsAtOnceWithTheHistoryInTheBuffers) {
+  struct Case {
+    const char* what;
+    const char* item;
+    const char* answer;
+    int next;                // displays passed with a key other than D
+    const char* d;           // the D as typed
+    int history;             // chosen
+    int slide;               // its slide's record, 0: not asked
+    std::vector<int> shown;  // empty: not asked
+    bool prompt;             // the deletion's own prompt line was shown
+  };
+  const Case cases[] = {
+      {"D on a shown history", "A", "1", 1, "d", 5, 2, {2, 5}, true},
+      {"a result left from before", "A", "1", 0, "D", 2, 0, {}, false},
+      {"D in a word search", "E", "GALLERY", 1, "D", 4, 0, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecallFixture f;
+    FilePreparedSet(f);
+    f.keyboard.Type(c.item);
+    Answer(f, c.answer, 11);
+    if (c.next > 0) Next(f, c.next);
+    f.keyboard.Type(c.d);
+    EXPECT_EQ(Recall(f.session(), RecallForDeletionMode()), RecallEnd::kHistoryChosen);
+    Session& s = f.session();
+    EXPECT_EQ(s.history.RecordNumber, c.history);
+    if (c.slide != 0) {
+      EXPECT_EQ(s.slide.RecordNumber, c.slide);
+    }
+    if (!c.shown.empty()) {
+      EXPECT_EQ(f.HistoriesShown(), c.shown);
+    }
+    if (c.prompt) {
+      EXPECT_TRUE(
+          f.Showed(22, "<D> to delete history, <ESC> for Menu, or any other key for next "));
+    }
+    EXPECT_TRUE(f.keyboard.Empty());
+  }
 }
 
 TEST_F(RecallForDeletion, EscAtADisplayOrAPromptOrTheMenuReturnsWithoutAChoice) {

@@ -372,35 +372,40 @@ void EditKeyWords(RecallFixture& f, const std::string& keyWords) {
   f.keyboard.Type("F");
 }
 
-TEST(RecallSlidesEdit, AKeyWordSearchGoesOnAfterTheShownSlideLostTheWord) {
-  RecallFixture f;
-  FilePreparedSet(f);
-  f.keyboard.Type("F");
-  Answer(f, "REDS", 50);
-  EditKeyWords(f, "barn, hay");  // slide 2 no longer has REDS
-  Next(f, 1);                    // slide 7
-  f.keyboard.Press(keys::kEsc);
+// The shown slide's key words are edited during a key word search: the
+// search goes on with the next slide that has the word, whether the shown one
+// lost the word or had its entry removed and added again.
+TEST(RecallSlidesEdit, AKeyWordSearchGoesOnAfterTheShownSlidesWordsChanged) {
+  struct Case {
+    const char* what;
+    const char* word;
+    const char* keyWords;  // the shown slide's new list
+    std::vector<int> shown;
+    int edited;               // the slide edited, whose key words begin with
+    const char* storedWords;  // these (nullptr: not asked)
+  };
+  const Case cases[] = {
+      {"slide 2 no longer has REDS", "REDS", "barn, hay", {2, 7}, 2, "BARN, HAY "},
+      {"slide 6's entry SNOW is removed and added again", "SNOW", "snow, ice", {6, 7}, 6, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecallFixture f;
+    FilePreparedSet(f);
+    f.keyboard.Type("F");
+    Answer(f, c.word, 50);
+    EditKeyWords(f, c.keyWords);
+    Next(f, 1);  // slide 7
+    f.keyboard.Press(keys::kEsc);
 
-  f.RunMainMenuItem(4);
-  EXPECT_EQ(f.SlidesShown(), f.NumbersOf({2, 7}));
-  EXPECT_EQ(f.Slide(2).KeyWords.substr(0, 10), "BARN, HAY ");
-  EXPECT_TRUE(f.keyboard.Empty());
-  EXPECT_TRUE(IndexAgreesWithRecords(f.session()));
-}
-
-TEST(RecallSlidesEdit, AKeyWordSearchGoesOnAfterTheShownSlideGotTheWordAgain) {
-  RecallFixture f;
-  FilePreparedSet(f);
-  f.keyboard.Type("F");
-  Answer(f, "SNOW", 50);
-  EditKeyWords(f, "snow, ice");  // slide 6: the entry SNOW is removed and added again
-  Next(f, 1);                    // slide 7
-  f.keyboard.Press(keys::kEsc);
-
-  f.RunMainMenuItem(4);
-  EXPECT_EQ(f.SlidesShown(), f.NumbersOf({6, 7}));
-  EXPECT_TRUE(f.keyboard.Empty());
-  EXPECT_TRUE(IndexAgreesWithRecords(f.session()));
+    f.RunMainMenuItem(4);
+    EXPECT_EQ(f.SlidesShown(), f.NumbersOf(c.shown));
+    if (c.storedWords != nullptr) {
+      EXPECT_EQ(f.Slide(c.edited).KeyWords.substr(0, 10), c.storedWords);
+    }
+    EXPECT_TRUE(f.keyboard.Empty());
+    EXPECT_TRUE(IndexAgreesWithRecords(f.session()));
+  }
 }
 
 TEST(RecallSlidesEdit, ATitleEditDuringTheWalkOfAllYearsSkipsAndRepeatsNothing) {

@@ -2,7 +2,8 @@
 
 // Slides, histories and photo facts put straight into the files of a session,
 // with exactly the index entries the program gives them, and the entries of
-// the index as they stand.
+// the index as they stand; the two sets the deletion tests start from, and
+// the keys that lead to their questions.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include "records/slide_number.h"
 #include "screen/format.h"
 #include "session/session.h"
+#include "support/scripted_keyboard.h"
+#include "support/session_fixture.h"
 
 namespace varnolix::testing {
 
@@ -130,6 +133,77 @@ inline std::vector<Entry> EntriesFor(Session& s, const std::set<int>& ains,
     if (ains.count(std::get<0>(e)) && records.count(std::get<2>(e))) found.push_back(e);
   }
   return found;
+}
+
+// Two slides of one year, subject, media and title, sharing a key word, with
+// their histories interleaved in the history file and photo facts each.
+struct TwoSlides {
+  std::int16_t x = 0;  // 91-00001-CR: three histories and photo facts
+  std::int16_t y = 0;  // 91-00002-CR: one history and photo facts
+  std::vector<std::int16_t> xHistories;
+  std::int16_t yHistory = 0;
+  std::int16_t xPhoto = 0;
+  std::int16_t yPhoto = 0;
+};
+
+inline TwoSlides PutTwoSlides(Session& s) {
+  TwoSlides t;
+  t.x = PutSlide(s, "91-00001-CR", 3, 18, "WINTER LIGHT", "BARN, SNOW");
+  t.y = PutSlide(s, "91-00002-CR", 3, 18, "WINTER LIGHT", "BARN");
+  t.xHistories.push_back(PutHistory(s, t.x, 1, "04/15/91", "CITY GALLERY"));
+  t.yHistory = PutHistory(s, t.y, 1, "04/15/91", "CITY GALLERY");
+  t.xHistories.push_back(PutHistory(s, t.x, 2, "06/01/92", "TOWN HALL"));
+  t.xHistories.push_back(PutHistory(s, t.x, 3, "01/02/93", "MR SMITH"));
+  t.yPhoto = PutPhotoFacts(s, t.y);
+  t.xPhoto = PutPhotoFacts(s, t.x);
+  s.store.SyncAll();
+  return t;
+}
+
+// Utility menu item A, a slide number and Enter.
+inline void ChooseSlide(ScriptedKeyboard& keyboard, const std::string& number) {
+  keyboard.Type("A");
+  keyboard.Type(number);
+  keyboard.Press(keys::kEnter);
+}
+
+// Slide 89-00012-CA with four histories (records 3, 5, 7 and 8; record 7 the
+// submission dated 04/15/89, record 8 another with the same date and kind)
+// and slide 90-00013-BD with three (2, 4, 6). Every place names its record.
+struct SlideTwelve {
+  std::int16_t slide = 0;
+  std::int16_t other = 0;
+};
+
+inline SlideTwelve PutSlideTwelve(Session& s) {
+  SlideTwelve t;
+  t.slide = PutSlide(s, "89-00012-CA", 3, 1, "WINTER LIGHT", "BARN");
+  t.other = PutSlide(s, "90-00013-BD", 2, 4, "HARBOUR", "BOATS");
+  PutHistory(s, t.other, 2, "05/01/90", "PLACE 2");
+  PutHistory(s, t.slide, 2, "06/01/90", "PLACE 3");
+  PutHistory(s, t.other, 3, "01/01/91", "PLACE 4");
+  PutHistory(s, t.slide, 5, "12/31/90", "PLACE 5");
+  PutHistory(s, t.other, 4, "02/02/90", "PLACE 6");
+  PutHistory(s, t.slide, 1, "04/15/89", "PLACE 7");
+  PutHistory(s, t.slide, 1, "04/15/89", "PLACE 8");
+  s.store.SyncAll();
+  return t;
+}
+
+// Utility menu item B, D to the history recall, its item 1 with slide 12:
+// the first history shown is record 3; "x" goes on to 5, then to 7.
+inline const std::vector<std::string> kToRecordSeven = {"B", "D",          "A", "1",
+                                                        "2", keys::kEnter, "x", "x"};
+
+inline void Press(ScriptedKeyboard& keyboard, const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) keyboard.Press(key);
+}
+
+inline bool OnScreen(const SessionFixture& f, const std::string& text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (f.Row(row).find(text) != std::string::npos) return true;
+  }
+  return false;
 }
 
 }  // namespace varnolix::testing

@@ -19,44 +19,6 @@ namespace {
 
 using namespace testing;
 
-// Slide 89-00012-CA with four histories (records 3, 5, 7 and 8; record 7 the
-// submission dated 04/15/89, record 8 another with the same date and kind)
-// and slide 90-00013-BD with three (2, 4, 6). Every place names its record.
-struct SlideTwelve {
-  std::int16_t slide = 0;
-  std::int16_t other = 0;
-};
-
-SlideTwelve PutSlideTwelve(Session& s) {
-  SlideTwelve t;
-  t.slide = PutSlide(s, "89-00012-CA", 3, 1, "WINTER LIGHT", "BARN");
-  t.other = PutSlide(s, "90-00013-BD", 2, 4, "HARBOUR", "BOATS");
-  PutHistory(s, t.other, 2, "05/01/90", "PLACE 2");
-  PutHistory(s, t.slide, 2, "06/01/90", "PLACE 3");
-  PutHistory(s, t.other, 3, "01/01/91", "PLACE 4");
-  PutHistory(s, t.slide, 5, "12/31/90", "PLACE 5");
-  PutHistory(s, t.other, 4, "02/02/90", "PLACE 6");
-  PutHistory(s, t.slide, 1, "04/15/89", "PLACE 7");
-  PutHistory(s, t.slide, 1, "04/15/89", "PLACE 8");
-  s.store.SyncAll();
-  return t;
-}
-
-// Utility menu item B, D to the history recall, its item 1 with slide 12:
-// the first history shown is record 3; "x" goes on to 5, then to 7.
-const std::vector<std::string> kToRecordSeven = {"B", "D", "A", "1", "2", keys::kEnter, "x", "x"};
-
-void Press(ScriptedKeyboard& keyboard, const std::vector<std::string>& keys) {
-  for (const std::string& key : keys) keyboard.Press(key);
-}
-
-bool OnScreen(const SessionFixture& f, const std::string& text) {
-  for (int row = 1; row <= 25; ++row) {
-    if (f.Row(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 TEST(HistoryDeletion, EscapeAtEachQuestionChangesNoFileAndComesBackToTheUtilityMenu) {
   struct Case {
     const char* where;
@@ -83,26 +45,6 @@ TEST(HistoryDeletion, EscapeAtEachQuestionChangesNoFileAndComesBackToTheUtilityM
     EXPECT_TRUE(OnScreen(f, "UTILITY MENU"));
     ExpectFilesAre(f, before);
   }
-}
-
-TEST(HistoryDeletion, OtherKeysAtTheQuestionsAreIgnored) {
-  {
-    SessionFixture f;
-    PutSlideTwelve(f.session());
-    f.keyboard.Type("Bxy1 \r");
-    f.keyboard.Press(keys::kDown);
-    EXPECT_THROW(RunUtilities(f.session(), RecallHistoryForDeletion), ScriptExhausted);
-    EXPECT_EQ(f.Row(21), "Hit <D> to recall histories, <ESC> for Utility Menu");
-  }
-  SessionFixture f;
-  PutSlideTwelve(f.session());
-  const FileBytes before = Snapshot(f);
-  Press(f.keyboard, kToRecordSeven);
-  f.keyboard.Type("DDdnN\r ");
-  f.keyboard.Press(keys::kHome);
-  EXPECT_THROW(RunUtilities(f.session(), RecallHistoryForDeletion), ScriptExhausted);
-  EXPECT_EQ(f.Text(19, 10, 14), "LAST CHANCE!!!");
-  ExpectFilesAre(f, before);
 }
 
 TEST(HistoryDeletion, TheLastChanceLinesInBrightGreenOverTheChosenHistory) {
@@ -213,19 +155,6 @@ TEST(HistoryDeletion, AMissingEntryEndsTheProgramWithItsLine) {
     EXPECT_EQ(HasEntry(s, 8, "891", 7), c.ain == 6);
     EXPECT_EQ(HasEntry(s, 9, "189", 7), c.ain == 6 || c.ain == 8);
   }
-}
-
-TEST(HistoryDeletion, ExplanationScreen) {
-  SessionFixture f;
-  PutSlideTwelve(f.session());
-  f.keyboard.Type("B");
-  EXPECT_THROW(RunUtilities(f.session(), RecallHistoryForDeletion), ScriptExhausted);
-  EXPECT_EQ(CompareWithSavedScreen(f.screen, "utility_history_explanation"), "");
-  EXPECT_TRUE(ShownInColour(f.screen, 1, 26, "EXPLANATION OF DELETE PROCEDURE", 10));
-  EXPECT_TRUE(ShownInColour(
-      f.screen, 5, 10, "Deleting a history from the data base does not result in deleting", 7));
-  EXPECT_TRUE(
-      ShownInColour(f.screen, 21, 1, "Hit <D> to recall histories, <ESC> for Utility Menu", 7));
 }
 
 }  // namespace

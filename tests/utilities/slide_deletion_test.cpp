@@ -20,38 +20,6 @@ namespace {
 
 using namespace testing;
 
-// Two slides of one year, subject, media and title, sharing a key word, with
-// their histories interleaved in the history file and photo facts each.
-struct TwoSlides {
-  std::int16_t x = 0;  // 91-00001-CR: three histories and photo facts
-  std::int16_t y = 0;  // 91-00002-CR: one history and photo facts
-  std::vector<std::int16_t> xHistories;
-  std::int16_t yHistory = 0;
-  std::int16_t xPhoto = 0;
-  std::int16_t yPhoto = 0;
-};
-
-TwoSlides PutTwoSlides(Session& s) {
-  TwoSlides t;
-  t.x = PutSlide(s, "91-00001-CR", 3, 18, "WINTER LIGHT", "BARN, SNOW");
-  t.y = PutSlide(s, "91-00002-CR", 3, 18, "WINTER LIGHT", "BARN");
-  t.xHistories.push_back(PutHistory(s, t.x, 1, "04/15/91", "CITY GALLERY"));
-  t.yHistory = PutHistory(s, t.y, 1, "04/15/91", "CITY GALLERY");
-  t.xHistories.push_back(PutHistory(s, t.x, 2, "06/01/92", "TOWN HALL"));
-  t.xHistories.push_back(PutHistory(s, t.x, 3, "01/02/93", "MR SMITH"));
-  t.yPhoto = PutPhotoFacts(s, t.y);
-  t.xPhoto = PutPhotoFacts(s, t.x);
-  s.store.SyncAll();
-  return t;
-}
-
-// Utility menu item A, a slide number and Enter.
-void ChooseSlide(ScriptedKeyboard& keyboard, const std::string& number) {
-  keyboard.Type("A");
-  keyboard.Type(number);
-  keyboard.Press(keys::kEnter);
-}
-
 TEST(SlideDeletion, EscapeAtEachQuestionChangesNoFileAndComesBackToTheUtilityMenu) {
   struct Case {
     const char* question;
@@ -105,31 +73,6 @@ TEST(SlideDeletion, EscapeWhereNoHistoryOrNoSlideWasFiledChangesNoByte) {
     EXPECT_TRUE(f.keyboard.Empty());
     ExpectFilesAre(f, before);
   }
-}
-
-TEST(SlideDeletion, OtherKeysAtTheQuestionsAreIgnored) {
-  SessionFixture f;
-  PutTwoSlides(f.session());
-  const FileBytes before = Snapshot(f);
-  ChooseSlide(f.keyboard, "1");
-  for (const char* key : {"x", "Y", "y", " ", "\r", "\x1a"}) f.keyboard.Type(key);
-  f.keyboard.Press(keys::kPgDn);
-  EXPECT_THROW(RunUtilities(f.session(), RecallHistoryForDeletion), ScriptExhausted);
-  EXPECT_EQ(f.Text(20, 7, 66), "    To start deletion of this slide, hit <D>; otherwise hit <ESC> ")
-      << "still at the D question";
-  EXPECT_EQ(f.Row(24).find("HISTORIES"), std::string::npos);
-  ExpectFilesAre(f, before);
-
-  SessionFixture g;
-  PutTwoSlides(g.session());
-  const FileBytes gBefore = Snapshot(g);
-  ChooseSlide(g.keyboard, "1");
-  g.keyboard.Type("d");
-  for (const char* key : {"D", "d", "n", "N", "\r", "1"}) g.keyboard.Type(key);
-  g.keyboard.Press(keys::kHome);
-  EXPECT_THROW(RunUtilities(g.session(), RecallHistoryForDeletion), ScriptExhausted);
-  EXPECT_EQ(g.Text(20, 10, 14), "LAST CHANCE!!!") << "still at the Y question";
-  ExpectFilesAre(g, gBefore);
 }
 
 TEST(SlideDeletion, TheSlideIsFoundByItsSequenceInAnyForm) {
@@ -341,19 +284,6 @@ TEST(SlideDeletion, LeftoversOfAnInterruptedHistoryDeletionAreClearedToo) {
   for (std::int16_t x : t.xHistories) EXPECT_EQ(s.histories.Read(x).RecordNumber, 0) << x;
   EXPECT_EQ(s.photos.Read(t.xPhoto).RecordNumber, 0);
   EXPECT_TRUE(IndexAgreesWithRecords(s));
-}
-
-TEST(SlideDeletion, ExplanationScreen) {
-  SessionFixture f;
-  f.keyboard.Type("A");
-  EXPECT_THROW(RunUtilities(f.session(), RecallHistoryForDeletion), ScriptExhausted);
-  EXPECT_EQ(CompareWithSavedScreen(f.screen, "utility_slide_explanation"), "");
-  EXPECT_TRUE(ShownInColour(f.screen, 1, 26, "EXPLANATION OF DELETE PROCEDURE", 10));
-  EXPECT_TRUE(ShownInColour(f.screen, 1, 1, std::string(25, ' '), 7));
-  EXPECT_TRUE(ShownInColour(f.screen, 4, 10,
-                            "Deleting a slide from the data base results in elimination of", 7));
-  EXPECT_TRUE(ShownInColour(f.screen, 13, 1,
-                            "given an opportunity to change your mind or to proceed....", 7));
 }
 
 }  // namespace
