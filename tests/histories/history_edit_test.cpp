@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "index/index_engine.h"
+#include "index/index_file.h"
+#include "index/key_catalogue.h"
+#include "platform/bytes.h"
 #include "platform/fatal_error.h"
 #include "recall/recall_fixture.h"
 #include "screen/format.h"
@@ -215,6 +219,41 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"YearKind", 8, "892", "Delete failed in hist edit; AIN.% = 8. Hit key"},
         BrokenCase{"KindYear", 9, "289", "Delete failedIN HIST EDIT AIN.% = 9; Hit key"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
+
+// A new event date replaces the two year entries: the edit asks room for two
+// insertions before it removes any. With exactly that many node records left
+// the date is changed; with one fewer nothing is, and the user is told.
+TEST(HistoryEdit, TheRoomCheckOfADateChangeAsksForBothYearEntries) {
+  constexpr int kNeeded = 2 * IndexEngine::kMaxLevels;
+  for (const int nodesLeft : {kNeeded - 1, kNeeded}) {
+    SCOPED_TRACE(nodesLeft);
+    HistoryEditSet e;
+    e.f.session().ShutDown();
+    auto index = e.f.Bytes("VRNXMAIN.IDX");
+    PutInt16(index, 18, static_cast<std::int16_t>(IndexFile::kMaxNodeRecord - nodesLeft + 1));
+    testing::WriteBytes(e.f.dir / "VRNXMAIN.IDX", index);
+    e.f.Reopen();
+    const auto histories = e.f.Bytes("VRNXLOG.DAT");
+    const auto indexBefore = e.f.Bytes("VRNXMAIN.IDX");
+    ToEventDate(e.f);
+    e.f.keyboard.Type("010290");
+    e.f.keyboard.Press(keys::kEnd);
+    e.f.keyboard.Type("Fx");  // the x: the key the refusal waits for
+    e.Edit(2);
+    if (nodesLeft < kNeeded) {
+      EXPECT_EQ(e.f.screen.RowText(24).substr(0, kIndexFullLine.size()), kIndexFullLine);
+      EXPECT_EQ(testing::TrimmedRow(e.f.screen, 25),
+                "Its node records are used up: varnolix-tool rebuild-index frees room.");
+      EXPECT_EQ(e.f.Bytes("VRNXLOG.DAT"), histories);
+      EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), indexBefore);
+      EXPECT_TRUE(e.f.keyboard.Empty());
+    } else {
+      EXPECT_EQ(e.f.Entries(8), (std::vector<std::string>{"891/3", "902/2"}));
+      EXPECT_EQ(e.f.History(2).EventDate, "01/02/90");
+      EXPECT_EQ(e.f.Entries(9), (std::vector<std::string>{"189/3", "290/2"}));
+    }
+  }
+}
 
 }  // namespace
 }  // namespace varnolix

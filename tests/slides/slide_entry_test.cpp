@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "index/index_engine.h"
+#include "index/index_file.h"
 #include "platform/bytes.h"
 #include "screen/format.h"
 #include "shell/main_loop.h"
@@ -446,6 +448,36 @@ TEST(SlideEntry, AFullIndexFileRefusesTheSlideBeforeAnythingIsWritten) {
   EXPECT_EQ(f.Bytes("VRNXMAIN.DAT"), slidesBefore);
   EXPECT_EQ(f.Bytes("VRNXMAIN.IDX"), indexBefore);
   EXPECT_EQ(f.session().store.NextSlideSequence(), 1);
+}
+
+// A slide of five keys and two key words needs room for seven insertions:
+// with exactly that many node records left it is filed, with one fewer it is
+// refused.
+TEST(SlideEntry, TheRoomCheckAsksForEveryKeyOfTheSlide) {
+  constexpr int kNeeded = 7 * IndexEngine::kMaxLevels;
+  for (const int nodesLeft : {kNeeded - 1, kNeeded}) {
+    SCOPED_TRACE(nodesLeft);
+    SlideSessionFixture f;
+    f.session().ShutDown();
+    auto index = f.Bytes("VRNXMAIN.IDX");
+    PutInt16(index, 18, static_cast<std::int16_t>(IndexFile::kMaxNodeRecord - nodesLeft + 1));
+    testing::WriteBytes(f.dir / "VRNXMAIN.IDX", index);
+    f.Reopen();
+    const auto slidesBefore = f.Bytes("VRNXMAIN.DAT");
+    TypeSlide(f.keyboard, SlideInput{});  // key words "barn, snow"
+    f.keyboard.Type("x");
+    f.keyboard.Press(keys::kEsc);
+    EnterNewSlides(f.session(), ProgramSlideCompanions());
+    if (nodesLeft < kNeeded) {
+      EXPECT_EQ(f.Row(21), "The index file VRNXMAIN.IDX is full: this slide's keys do not fit.");
+      EXPECT_EQ(f.Bytes("VRNXMAIN.DAT"), slidesBefore);
+      EXPECT_EQ(f.session().store.NextSlideSequence(), 1);
+    } else {
+      EXPECT_NE(f.Row(21), "The index file VRNXMAIN.IDX is full: this slide's keys do not fit.");
+      EXPECT_EQ(TextAt(SlideRecordAt(f, 2), 4, 11), "91-00001-CA");
+      EXPECT_EQ(f.session().store.NextSlideSequence(), 2);
+    }
+  }
 }
 
 }  // namespace
