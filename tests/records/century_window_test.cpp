@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"In2099", "12-31-2099", 2010, 2109, "10", {{9, 2109}, {10, 2010}}},
         // A clock that cannot be read leaves every year in the 1900s.
         WindowCase{"UnreadableDate", "not a date", 1900, 1999, "00", {{5, 1905}, {99, 1999}}},
-        WindowCase{"DamagedYear", "12-25-20x6", 1900, 1999, "00", {{26, 1926}}}),
+        WindowCase{"DamagedYear", "12-25-20x6", 1900, 1999, "00", {{26, 1926}}},
+        WindowCase{"TrailingCharacter", "12-25-20261", 1900, 1999, "00", {{26, 1926}}}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
 
 TEST(CenturyWindow, KeepsTheFourDigitYearsItReadsBack) {
