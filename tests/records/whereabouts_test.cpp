@@ -154,6 +154,39 @@ TEST(Whereabouts, LatestPartingAndLatestOutingAreNamed) {
   EXPECT_EQ(OutingsOn(out, *DayNumberOfFullDate("03/01/1993"), window).size(), 2u);
 }
 
+// Two partings or two outings of one day: the one filed later is where the
+// work is, whichever order the histories are read in.
+TEST(Whereabouts, OnTheSameDayTheLaterFiledHistoryIsNamed) {
+  const CenturyWindow window("12-25-2026");
+  const int day = *DayNumberOfFullDate("06/01/1992");
+  struct Case {
+    const char* what;
+    std::vector<HistoryRecord> life;
+    WhereState state;
+  };
+  const Case cases[] = {
+      {"partings in filing order",
+       {History(3, 4, "EARLIER", "05/01/92"), History(7, 3, "LATER", "05/01/92")},
+       WhereState::kGone},
+      {"partings read later one first",
+       {History(7, 3, "LATER", "05/01/92"), History(3, 4, "EARLIER", "05/01/92")},
+       WhereState::kGone},
+      {"outings in filing order",
+       {History(3, 1, "EARLIER", "05/01/92"), History(7, 2, "LATER", "05/01/92")},
+       WhereState::kOut},
+      {"outings read later one first",
+       {History(7, 2, "LATER", "05/01/92"), History(3, 1, "EARLIER", "05/01/92")},
+       WhereState::kOut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Whereabouts w = WhereaboutsOn(c.life, day, window);
+    EXPECT_EQ(w.state, c.state);
+    EXPECT_EQ(w.place, "LATER");
+    EXPECT_EQ(w.record, 7);
+  }
+}
+
 TEST(Whereabouts, FilingClashes) {
   const CenturyWindow window("12-25-2026");
   const std::vector<HistoryRecord> life = {
