@@ -178,6 +178,8 @@ TEST_F(Spreadsheet, ValuesAreReadAsASpreadsheetWritesThem) {
       {"amount", "$1,200", "1200"},
       {"amount", "1,200.00", "1200.00"},
       {"amount", "$ 25", "25"},
+      {"amount", "$12,345,678", "12345678"},  // the largest the field holds
+      {"amount", "0", ""},                    // no amount
   };
   for (const Case& c : historyCases) {
     TempDir into;
@@ -202,6 +204,40 @@ TEST_F(Spreadsheet, ValuesAreReadAsASpreadsheetWritesThem) {
     const HistoryRecord h = LoadDataSet(into.path()).histories.At(2);
     EXPECT_EQ(Trim(std::string(c.column) == "amount" ? h.Amount : h.EventDate), c.stored)
         << c.value;
+  }
+}
+
+// Commas are taken out only where they group the digits by threes; an
+// amount whose digits do not fit the field's eight characters is refused.
+TEST_F(Spreadsheet, AmountsThatAreNoMoneyAsWrittenAreRefused) {
+  struct Case {
+    const char* amount;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"1234,567", "holds \",\""},
+      {"1,2345", "holds \",\""},
+      {"1,20", "holds \",\""},
+      {"$123,456,789", "is longer than its 8 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    TempDir into;
+    {
+      DataSetBuilder b(into.path());
+      b.AddSlide({});
+    }
+    WriteText(csv / "h.csv", std::string("slide,kind,place,street,city,state,event_date,amount\n"
+                                         "1,sale,buyer,1 main,town,il,04/01/91,\"") +
+                                 c.amount + "\"\n");
+    ImportOptions options;
+    options.dir = into.path();
+    options.histories = csv / "h.csv";
+    const ImportResult result = ImportSpreadsheet(options, clock);
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_TRUE(result.rows[0].refused);
+    EXPECT_EQ(result.rows[0].column, "amount");
+    EXPECT_NE(result.rows[0].text.find(c.reason), std::string::npos) << result.rows[0].text;
   }
 }
 
