@@ -91,6 +91,12 @@ TEST(RecordCounters, TheNextHistoryGoesAfterTheFileAndStopsAtTheIndexLimit) {
   RecordCounters lagging = Counters(2, 1, 3);
   lagging.SkipFiledHistories(6);
   EXPECT_EQ(lagging.NextHistoryRecord(), 7) << "a header behind the file's end";
+  RecordCounters oneBehind = Counters(2, 1, 6);
+  oneBehind.SkipFiledHistories(6);
+  EXPECT_EQ(oneBehind.NextHistoryRecord(), 7) << "a header naming the file's last record";
+  RecordCounters atTheEnd = Counters(2, 1, 7);
+  atTheEnd.SkipFiledHistories(6);
+  EXPECT_EQ(atTheEnd.NextHistoryRecord(), 7) << "a header right after the file's end";
   RecordCounters ahead = Counters(2, 1, 9);
   ahead.SkipFiledHistories(6);
   EXPECT_EQ(ahead.NextHistoryRecord(), 9) << "a counter past the file's end stays";
