@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "history_edit_set.h"
 #include "index/index_engine.h"
 #include "index/index_file.h"
 #include "index/key_catalogue.h"
@@ -18,37 +19,10 @@
 namespace varnolix {
 namespace {
 
+using testing::HistoryEditSet;
 using testing::IndexAgreesWithRecords;
 using testing::RecallFixture;
-
-// Slide 89-00001-CA (record 2) with a show of 04/15/89 (history 2) and a
-// submission of the same day (history 3).
-struct HistoryEditSet {
-  HistoryEditSet() {
-    f.FileSlide({"05/89", 3, 1, "WINTER LIGHT", "BARN"});
-    f.FileHistory({2, 2, "04/15/89", "CITY GALLERY", "SPRING SHOW"});
-    f.FileHistory({2, 1, "04/15/89", "ART CLUB", "OPEN CALL"});
-  }
-  // Edits history r as the display does: it and its slide in the buffers.
-  void Edit(int r) {
-    Session& s = f.session();
-    s.history = s.histories.Read(r);
-    s.slide = s.slides.Read(s.history.SlideRecordNumber);
-    EditHistory(s, purpose);
-  }
-  HistoryEditPurpose purpose = HistoryEditPurpose::kEdit;
-  std::vector<std::uint8_t> HistoryBytes(int r) {
-    const auto all = f.Bytes("VRNXLOG.DAT");
-    const auto from = all.begin() + (r - 1) * 188;
-    return {from, from + 188};
-  }
-  RecallFixture f;
-};
-
-// From the command field: occasion, amount, then the event date.
-void ToEventDate(RecallFixture& f) {
-  for (int i = 0; i < 3; ++i) f.keyboard.Press(keys::kUp);
-}
+using testing::ToEventDate;
 
 TEST(HistoryEdit, ADateChangeReplacesBothYearEntries) {
   HistoryEditSet e;
@@ -103,16 +77,6 @@ TEST(HistoryEdit, ACityChangeRewritesTheRecordAndTouchesNoKey) {
   EXPECT_TRUE(e.f.keyboard.Empty());
 }
 
-TEST(HistoryEdit, FAtOnceRewritesTheSameBytes) {
-  HistoryEditSet e;
-  const auto histories = e.f.Bytes("VRNXLOG.DAT");
-  const auto index = e.f.Bytes("VRNXMAIN.IDX");
-  e.f.keyboard.Type("F");
-  e.Edit(3);
-  EXPECT_EQ(e.f.Bytes("VRNXLOG.DAT"), histories);
-  EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), index);
-}
-
 TEST(HistoryEdit, TheSlideNumberCannotBeReached) {
   HistoryEditSet e;
   // Home, PgUp and Up from the place field all aim at field 1.
@@ -152,18 +116,6 @@ TEST(HistoryEdit, TheFormShowsTheStoredHistoryStartingOnTheCommandField) {
   EXPECT_EQ(form.RowText(4).substr(3, 53), "Subject: 3) Portrait        Media:  1) Watercolor    ");
   EXPECT_EQ(form.At(4, 4).bg, 7);
   EXPECT_EQ(form.At(6, 15).fg, 10);  // stored values in bright green
-}
-
-TEST(HistoryEdit, EscFilesNothingAndTheRecallGoesOn) {
-  HistoryEditSet e;
-  const auto histories = e.f.Bytes("VRNXLOG.DAT");
-  const auto index = e.f.Bytes("VRNXMAIN.IDX");
-  ToEventDate(e.f);
-  e.f.keyboard.Type("010290");
-  e.f.keyboard.Press(keys::kEsc);
-  e.Edit(2);
-  EXPECT_EQ(e.f.Bytes("VRNXLOG.DAT"), histories);
-  EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), index);
 }
 
 TEST(HistoryEdit, ShownForDeletionItDrawsTheHistoryAndPreparesTheDeletion) {

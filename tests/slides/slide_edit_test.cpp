@@ -10,54 +10,16 @@
 #include "recall/recall_fixture.h"
 #include "screen/format.h"
 #include "session/session.h"
+#include "slide_edit_set.h"
 #include "support/index_agreement.h"
 
 namespace varnolix {
 namespace {
 
+using testing::EditSet;
 using testing::HistorySpec;
 using testing::IndexAgreesWithRecords;
 using testing::RecallFixture;
-
-// Record 2: 89-00001-CR, photographic, with photo facts (photo record 2)
-// and two histories (records 2 and 3). Record 3: 90-00002-AA with one
-// history (record 4), which no edit of record 2 may touch.
-struct EditSet {
-  EditSet() {
-    f.FileSlide({"05/89", 3, 18, "WINTER LIGHT", "BARN, SNOW"});
-    f.FileSlide({"06/90", 1, 1, "SUMMER", "FIELD"});
-    f.FilePhotoFacts(2);
-    f.FileHistory({2, 1, "04/15/89"});
-    f.FileHistory({2, 2, "05/01/90"});
-    f.FileHistory({3, 3, "07/04/91"});
-  }
-  // Edits slide record r as the display does: the slide in the buffer.
-  void Edit(int r) {
-    Session& s = f.session();
-    s.slide = s.slides.Read(r);
-    result = EditSlide(s, purpose);
-  }
-  SlideEdited Exit() const { return result; }
-  SlideEditPurpose purpose = SlideEditPurpose::kEdit;
-  SlideEdited result = SlideEdited::kDrawnOnly;
-  RecallFixture f;
-};
-
-TEST(SlideEdit, FAtOnceRewritesTheSameBytesAndTouchesNoKey) {
-  EditSet e;
-  const auto slides = e.f.Bytes("VRNXMAIN.DAT");
-  const auto index = e.f.Bytes("VRNXMAIN.IDX");
-  const auto histories = e.f.Bytes("VRNXLOG.DAT");
-  const auto photos = e.f.Bytes("VRNXCAMR.DAT");
-  e.f.keyboard.Type("F");
-  e.Edit(2);
-  EXPECT_EQ(e.Exit(), SlideEdited::kGoOn);
-  EXPECT_EQ(e.f.Bytes("VRNXMAIN.DAT"), slides);
-  EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), index);
-  EXPECT_EQ(e.f.Bytes("VRNXLOG.DAT"), histories);
-  EXPECT_EQ(e.f.Bytes("VRNXCAMR.DAT"), photos);
-  EXPECT_TRUE(e.f.keyboard.Empty());
-}
 
 TEST(SlideEdit, TheFormShowsTheStoredValuesAndTheSlideNumber) {
   EditSet e;
@@ -216,19 +178,6 @@ TEST(SlideEdit, TitleAndKeyWordChangesRekeyIndexes5And13AndLetTheRecallGoOn) {
   EXPECT_EQ(e.f.Entries(2), years);
   EXPECT_EQ(e.f.History(2).SlideNumber, "89-00001-CR");
   EXPECT_TRUE(IndexAgreesWithRecords(e.f.session()));
-}
-
-TEST(SlideEdit, EscFilesNothingEvenAfterFieldsWereChanged) {
-  EditSet e;
-  const auto slides = e.f.Bytes("VRNXMAIN.DAT");
-  const auto index = e.f.Bytes("VRNXMAIN.IDX");
-  e.f.keyboard.Press(keys::kHome);
-  e.f.keyboard.Type("0590");
-  e.f.keyboard.Press(keys::kEsc);
-  e.Edit(2);
-  EXPECT_EQ(e.Exit(), SlideEdited::kBackToMenu);
-  EXPECT_EQ(e.f.Bytes("VRNXMAIN.DAT"), slides);
-  EXPECT_EQ(e.f.Bytes("VRNXMAIN.IDX"), index);
 }
 
 TEST(SlideEdit, ShownForDeletionItOnlyDrawsTheSlideAndReadsNoKey) {
