@@ -294,6 +294,63 @@ INSTANTIATE_TEST_SUITE_P(
 // The report and the mark beside the data files are written and read through
 // no symbolic link: a link in their place (as root: to any file of the
 // system) is refused, and what it points to is neither changed nor shown.
+// A report longer than the screen shows the whole lines that fit (a wrapped
+// line is never cut off at the bottom) and then, at the latest on row 22,
+// how many more the log holds. The report's lines take two rows each; the
+// repair mark's reason takes one, and moves the last line that fits.
+class StartUpRepairLongReport : public StartUpRepair, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StartUpRepairLongReport, EndsWithTheCountOfTheLinesLeftOut) {
+  const bool marked = GetParam();
+  {
+    DataSetBuilder b(dir.path());
+    for (int i = 1; i <= 30; ++i) {
+      const std::int32_t n = b.AddSlide({});
+      b.Request("I", kKeyWordIndex, "EXTRA", n);
+    }
+  }
+  if (marked) std::ofstream{dir / kRepairMarkName};
+  ASSERT_TRUE(Start().repaired);
+  const std::string* report = nullptr;
+  for (const std::string& s : display.screens) {
+    if (s.find("THE INDEX FILE VRNXMAIN.IDX WAS REPAIRED") != std::string::npos) report = &s;
+  }
+  ASSERT_NE(report, nullptr) << display.All();
+  std::vector<std::string> rows;
+  std::string row;
+  for (char c : *report) {
+    if (c == '\n') {
+      rows.push_back(row);
+      row.clear();
+    } else {
+      row += c;
+    }
+  }
+  rows.push_back(row);
+  ASSERT_GE(rows.size(), 24u);
+  const auto trimmed = [](std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  };
+  // The count follows the last whole line that fits: on row 21 or 22.
+  int countRow = 23;
+  while (countRow > 3 && trimmed(rows[countRow - 1]).empty()) --countRow;
+  EXPECT_GE(countRow, 21) << *report;
+  for (int r = 3; r < countRow; ++r) EXPECT_NE(trimmed(rows[r - 1]), "") << "row " << r;
+  const std::string last = trimmed(rows[countRow - 1]);
+  const std::string tail = std::string(" more lines in ") + kRepairLogName;
+  ASSERT_EQ(last.rfind("... ", 0), 0u) << *report;
+  ASSERT_GE(last.size(), tail.size() + 5);
+  EXPECT_EQ(last.substr(last.size() - tail.size()), tail) << last;
+  EXPECT_GT(std::stoi(last.substr(4)), 0);
+  EXPECT_NE(rows[23].find("Hit any key to go on to the main menu"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(RepairMark, StartUpRepairLongReport, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WithTheRepairMark" : "WithoutIt";
+                         });
+
 TEST_F(StartUpRepair, ALinkInPlaceOfTheReportOrTheMarkIsNotFollowed) {
   BuildSet();
   const fs::path elsewhere = dir / "elsewhere";
