@@ -30,7 +30,10 @@ std::vector<std::uint8_t> SlideRecordAt(const SlideSessionFixture& f, std::size_
   return RecordBytes(f.dir / "VRNXMAIN.DAT", kSlideLength, n);
 }
 
+// The text at offset; a record the file does not hold (fewer bytes) reads as
+// "(no such record)", so that a slide not filed fails the check, not the run.
 std::string TextAt(const std::vector<std::uint8_t>& r, std::size_t offset, std::size_t width) {
+  if (r.size() < offset + width) return "(no such record)";
   return std::string(reinterpret_cast<const char*>(r.data() + offset), width);
 }
 
