@@ -155,7 +155,8 @@ TEST(PlatformEndToEnd, APrintOutKilledHalfWayLeavesWholeLinesOfThePrintedSlides)
   std::ifstream in(printed, std::ios::binary);
   const std::string text(std::istreambuf_iterator<char>(in), {});
   ASSERT_FALSE(text.empty());
-  EXPECT_EQ(text.back(), '\n') << "whole lines only";
+  // A page's form feed is written on its own: the kill may land just after one.
+  EXPECT_TRUE(text.back() == '\n' || text.back() == '\f') << "whole lines only";
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = text.find('\n', start);
