@@ -151,10 +151,11 @@ std::vector<fs::path> ChangedDirectories(const fs::path& dir,
 }
 
 // Gives the staged file at fd the owner, group and mode of the file it
-// replaces (when there is one); what cannot be given is a warning. Returns
-// whether the file's owner, group or mode changed.
-bool KeepOwnerAndMode(int fd, const fs::path& replaced, const std::string& name,
-                      std::vector<std::string>& warnings) {
+// replaces (when there is one); what cannot be given is a warning, and so
+// are other names of the replaced file but keptOld. Returns whether the
+// file's owner, group or mode changed.
+bool KeepOwnerAndMode(int fd, const fs::path& replaced, const fs::path& keptOld,
+                      const std::string& name, std::vector<std::string>& warnings) {
   struct stat old {};
   if (::stat(replaced.c_str(), &old) != 0) return false;
   struct stat now {};
@@ -180,10 +181,15 @@ bool KeepOwnerAndMode(int fd, const fs::path& replaced, const std::string& name,
   }
   // The names of a file with several hard links all lead to the old
   // bytes after the rename, but for the one replaced.
-  if (old.st_nlink > 1) {
-    const std::string more = old.st_nlink == 2
-                                 ? std::string("another hard link; it keeps")
-                                 : std::to_string(old.st_nlink - 1) + " more hard links; they keep";
+  nlink_t links = old.st_nlink;
+  struct stat kept {};
+  if (!keptOld.empty() && ::lstat(keptOld.c_str(), &kept) == 0 && kept.st_dev == old.st_dev &&
+      kept.st_ino == old.st_ino && links > 1) {
+    --links;
+  }
+  if (links > 1) {
+    const std::string more = links == 2 ? std::string("another hard link; it keeps")
+                                        : std::to_string(links - 1) + " more hard links; they keep";
     warnings.push_back(name + " had " + more + " the old file, only " + replaced.string() +
                        " holds the new one");
   }
@@ -199,7 +205,8 @@ bool KeepOwnerAndMode(int fd, const fs::path& replaced, const std::string& name,
 // Its bytes are flushed through files; a change of owner or mode, which a
 // flush of the data alone need not carry, is flushed on its own.
 JournalEntry PrepareStaged(FileSystem& files, const fs::path& dir, const fs::path& staged,
-                           const fs::path& replaced, std::vector<std::string>& warnings) {
+                           const fs::path& replaced, const fs::path& keptOld,
+                           std::vector<std::string>& warnings) {
   const std::string name = replaced.filename().string();
   const int fd = ::open(staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
@@ -207,7 +214,7 @@ JournalEntry PrepareStaged(FileSystem& files, const fs::path& dir, const fs::pat
                      "): " + std::strerror(errno));
   }
   try {
-    const bool metadataChanged = KeepOwnerAndMode(fd, replaced, name, warnings);
+    const bool metadataChanged = KeepOwnerAndMode(fd, replaced, keptOld, name, warnings);
     std::string why;
     const std::unique_ptr<FileHandle> handle = files.Open(staged, FileAccess::kReadOnly, why);
     if (!handle) throw FatalError("Cannot open the new " + name + ": " + why);
@@ -414,7 +421,8 @@ CommitResult CommitFileSet(const fs::path& dir, const std::vector<StagedFile>& f
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
       before(CommitStep::kPrepareStaged, i);
-      journal.entries.push_back(PrepareStaged(disk, dir, staged[i], replaced[i], result.warnings));
+      journal.entries.push_back(
+          PrepareStaged(disk, dir, staged[i], replaced[i], files[i].keptOld, result.warnings));
     }
     // The names of staged files in a folder of their own (the import's
     // scratch folder) are made durable before a journal names them: one

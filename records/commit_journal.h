@@ -96,6 +96,9 @@ std::uint32_t Crc32(std::string_view bytes);
 struct StagedFile {
   std::filesystem::path staged;
   std::filesystem::path target;
+  // A hard link to the file being replaced that the caller made on purpose
+  // to keep its old bytes (the index backup): not another name to warn of.
+  std::filesystem::path keptOld = {};
 };
 
 // The steps of a commit where a test may make it fail or stop, and their

@@ -101,6 +101,7 @@ RebuildResult ReplaceIndexFile(const std::filesystem::path& dir, std::size_t ent
       std::error_code linkError;
       fs::create_hard_link(old, backup, linkError);
       if (linkError) fs::copy_file(old, backup, fs::copy_options::overwrite_existing);
+      files.back().keptOld = backup;
       result.backupKept = true;
     }
   } catch (const fs::filesystem_error& e) {

@@ -133,6 +133,10 @@ TEST_P(CheckDamage, IsReportedByNameAndRebuildMendsIndexDamage) {
   if (hadIndex) {
     EXPECT_EQ(ReadBytes(dir / "VRNXMAIN.IDX.bak"), oldIndex);
   }
+  // The backup is a second name of the old index made on purpose: no warning.
+  for (const std::string& warning : outcome.rebuild.warnings) {
+    EXPECT_EQ(warning.find("hard link"), std::string::npos) << warning;
+  }
   EXPECT_FALSE(fs::exists(dir / ".varnolix-staged-VRNXMAIN.IDX"));
   EXPECT_FALSE(fs::exists(dir / "VRNXMAIN.JNL"));
 

@@ -154,6 +154,8 @@ TEST(ToolCli, RebuildIndexMendsTheIndexAndKeepsTheOldOne) {
       << r.out;
   EXPECT_NE(r.out.find("rebuild-index: 17 index entries written"), std::string::npos) << r.out;
   EXPECT_EQ(ReadBytes(dir / "VRNXMAIN.IDX.bak"), old);
+  // The backup is a second name of the old index made on purpose: no warning.
+  EXPECT_EQ((r.out + r.err).find("hard link"), std::string::npos) << r.out << r.err;
   EXPECT_EQ(Tool({"check", "--dir", dir.path().string()}).status, kToolOk);
 }
 
