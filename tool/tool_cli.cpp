@@ -24,6 +24,7 @@
 #include "reports/pdf_reports.h"
 #include "reports/search_fold.h"
 #include "reports/where_report.h"
+#include "tool/picture_commands.h"
 #include "tool/undelete_command.h"
 
 namespace varnolix {
@@ -48,6 +49,8 @@ constexpr const char* kUsage =
     "  report KIND    write a report as a PDF file: inventory, price-list,\n"
     "                 consignment, exhibitions, sales\n"
     "  find WORDS     list the works where every word appears\n"
+    "  images         list the pictures of the works and the slides without one\n"
+    "  catalogue      write a web catalogue of the works with their pictures\n"
     "\n"
     "  --dir DIR      work on the files in DIR (before or after the command)\n"
     "  --help         show this text; COMMAND --help shows the options of a command\n"
@@ -878,6 +881,7 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     out << "varnolix-tool " << VARNOLIX_VERSION << "\n";
     return kToolOk;
   }
+  if (IsPictureCommand(args)) return RunPictureCommand(args, out, err);
   std::string error;
   const std::optional<Arguments> parsed = Parse(args, error);
   if (!parsed) {
