@@ -52,10 +52,10 @@ std::string SequenceOf(std::string_view slideNumber) {
 
 void DropMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
-// libvips keeps its own process-wide state: it is started once, with its
-// cache of operations off (every image is read once, and a cache of them
-// would hold memory for nothing) and its warnings kept off the terminal
-// (what goes wrong with a picture comes back as its problem).
+// libvips keeps its own process-wide state: it is started once, with one
+// thread for each operation, its cache of operations off (every image is read once, and a cache of
+// them would hold memory for nothing) and its warnings kept off the terminal (what goes wrong with
+// a picture comes back as its problem).
 bool StartVips() {
   static std::once_flag once;
   static bool started = false;
@@ -63,6 +63,10 @@ bool StartVips() {
     started = vips_init("varnolix") == 0;
     if (!started) return;
     vips_cache_set_max(0);
+    // One thread inside each operation: the thumbnails are made several at
+    // once (Thumbnails), one per core, and libvips' own pool of threads for
+    // each of them besides would only make them wait for each other.
+    vips_concurrency_set(1);
     g_log_set_handler("VIPS",
                       static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
                       DropMessage, nullptr);

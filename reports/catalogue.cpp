@@ -123,17 +123,19 @@ int YearOf(const std::string& dateCreated, const CenturyWindow& window) {
   return window.FullYear((d[3] - '0') * 10 + (d[4] - '0'));
 }
 
+// Writes text at path, unless the file holds it already: a catalogue
+// written again over an unchanged data set touches none of its pages.
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
-  const std::filesystem::path tmp = path.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw FatalError("cannot write " + tmp.string());
-  }
   std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) throw FatalError("cannot write " + path.string() + ": " + ec.message());
+  if (std::filesystem::file_size(path, ec) == text.size() && !ec) {
+    std::ifstream in(path, std::ios::binary);
+    std::string held(text.size(), '\0');
+    if (in.read(held.data(), static_cast<std::streamsize>(held.size())) && held == text) return;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw FatalError("cannot write " + path.string());
 }
 
 // The thumbnail at cached, copied into the site's pictures folder once (its
