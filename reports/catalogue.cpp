@@ -41,6 +41,30 @@ std::string Html(std::string_view text) {
   return out;
 }
 
+// A JSON string; <, > and & written as escapes, so that no text can end the
+// script element that holds it.
+std::string Json(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20 || c == '<' || c == '>' || c == '&') {
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+// The cards written into index.html itself; the script adds the others.
+constexpr std::size_t kFirstCards = 60;
+
 // A path's segments percent-encoded for an href or src, '/' kept between them.
 std::string Url(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -301,32 +325,43 @@ CatalogueResult WriteCatalogue(const DataSet& data, const CatalogueOptions& opti
            "<option value=\"studio\">In the studio</option><option value=\"out\">Out</option>"
            "<option value=\"gone\">Sold or given</option></select>\n</form>\n</header>\n"
            "<main id=\"cards\">\n";
+  // Every work's card as data for the script, which adds the cards as the
+  // page is scrolled and shows those that match as one types: a page of
+  // 30,000 cards in the document would answer a key in seconds, not at once.
+  // The first cards are in the page itself, for the first look.
+  std::string cardData = "[";
   for (std::size_t i = 0; i < works.size(); ++i) {
     const Work& w = works[i];
     std::string words = Shown(w.slide.Title) + " " + Shown(w.slide.KeyWords) + " " + w.number;
     for (const HistoryRecord& h : histories.Of(w.record))
       words += " " + Shown(h.Place) + " " + Shown(h.City) + " " + Shown(h.Occasion);
-    index << "<article class=\"card\" data-year=\"" << w.year << "\" data-subject=\""
-          << w.slide.Subject << "\" data-medium=\"" << w.slide.Media << "\" data-where=\""
-          << WhereKey(w.where.state) << "\" data-words=\"" << Html(words) << "\">\n<a href=\""
-          << Url(w.page) << "\">";
-    if (!shots[i].empty())
-      index << "<img src=\"" << shots[i][0].card << "\" loading=\"lazy\" alt=\""
-            << Html(Shown(w.slide.Title)) << "\">";
+    const std::string title = Shown(w.slide.Title);
+    std::string facts = (w.year ? std::to_string(w.year) : std::string("year unknown")) +
+                        " \u00b7 " + Shown(ListName(MediaText(w.slide.Media)));
+    if (const std::string size = SizeText(w.slide); !size.empty()) facts += " \u00b7 " + size;
+    const std::string where = WhereText(w.where, window);
+    const std::string picture = shots[i].empty() ? "" : shots[i][0].card;
+    cardData += std::string(i ? ",\n" : "\n") + "[" + Json(Url(w.page)) + "," + Json(picture) +
+                "," + Json(title) + "," + Json(w.number) + "," + Json(facts) + "," +
+                Json(WhereKey(w.where.state)) + "," + Json(where) + "," + Json(words) + "," +
+                std::to_string(w.year) + "," + std::to_string(w.slide.Subject) + "," +
+                std::to_string(w.slide.Media) + "]";
+    if (i >= kFirstCards) continue;
+    index << "<article class=\"card\">\n<a href=\"" << Url(w.page) << "\">";
+    if (!picture.empty())
+      index << "<img src=\"" << picture << "\" loading=\"lazy\" alt=\"" << Html(title) << "\">";
     else
       index << "<div class=\"placeholder\">No picture</div>";
-    index << "</a>\n<h2><a href=\"" << Url(w.page) << "\">" << Html(Shown(w.slide.Title))
-          << "</a></h2>\n<p class=\"number\">" << Html(w.number) << "</p>\n<p>"
-          << (w.year ? std::to_string(w.year) : std::string("year unknown")) << " \u00b7 "
-          << Html(Shown(ListName(MediaText(w.slide.Media))));
-    if (const std::string size = SizeText(w.slide); !size.empty())
-      index << " \u00b7 " << Html(size);
-    index << "</p>\n<p class=\"where " << WhereKey(w.where.state) << "\">"
-          << Html(WhereText(w.where, window)) << "</p>\n</article>\n";
+    index << "</a>\n<h2><a href=\"" << Url(w.page) << "\">" << Html(title)
+          << "</a></h2>\n<p class=\"number\">" << Html(w.number) << "</p>\n<p>" << Html(facts)
+          << "</p>\n<p class=\"where " << WhereKey(w.where.state) << "\">" << Html(where)
+          << "</p>\n</article>\n";
   }
+  cardData += "]";
   if (works.empty()) index << "<p class=\"empty\">No works to show.</p>\n";
   index << "</main>\n<p id=\"none\" class=\"empty\" hidden>No work matches.</p>\n"
-        << "<script src=\"catalogue.js\"></script>\n</body>\n</html>\n";
+        << "<div id=\"more\"></div>\n<script id=\"works\" type=\"application/json\">" << cardData
+        << "</script>\n<script src=\"catalogue.js\"></script>\n</body>\n</html>\n";
   WriteFile(options.outDir / "index.html", index.str());
 
   // One page per work.

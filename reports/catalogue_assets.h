@@ -21,8 +21,7 @@ h1 { margin: 0 0 6px; font-size: 22px; font-weight: 600; }
 #cards { display: grid; grid-template-columns: repeat(auto-fill, minmax(200px, 1fr));
          gap: 16px; padding: 20px; }
 .card { background: var(--paper); border: 1px solid var(--line); border-radius: 6px;
-        padding: 10px; content-visibility: auto; contain-intrinsic-size: 200px 330px; }
-.card[hidden] { display: none; }
+        padding: 10px; }
 .card img, .card .placeholder { width: 100%; height: 180px; object-fit: contain;
                                  background: #eee; border-radius: 3px; }
 .card img { display: block; }
@@ -59,7 +58,7 @@ ol.history li { margin: 3px 0; }
   header { position: static; border: 0; padding: 0 0 4mm; }
   #filters, .count, nav { display: none; }
   #cards { grid-template-columns: repeat(4, 1fr); gap: 4mm; padding: 0; }
-  .card { break-inside: avoid; border: 0; padding: 0; content-visibility: visible; }
+  .card { break-inside: avoid; border: 0; padding: 0; }
   .card img, .card .placeholder { height: 38mm; }
   .card p { font-size: 8pt; }
   body.work { max-width: none; padding: 0; }
@@ -70,61 +69,99 @@ ol.history li { margin: 3px 0; }
 )css";
 
 inline constexpr const char* kCatalogueJs =
-    R"js(// The catalogue's search box and filters: they narrow the cards as one
-// types. A work is shown when every word typed begins a word of its title,
-// key words, slide number or the places, cities and occasions of its
-// histories (case and accents ignored), and it matches each filter chosen.
+    R"js(// The catalogue's cards, search box and filters. The works come as data
+// (the element #works); the page holds the first cards, and more are added
+// as it is scrolled. A work matches when every word typed begins a word of
+// its title, key words, slide number or the places, cities and occasions of
+// its histories (case and accents ignored), and each filter chosen.
 (function () {
   'use strict';
+  var kBatch = 60;
   function fold(text) {
     return text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
   }
   function words(text) {
     return fold(text).split(/[^a-z0-9]+/).filter(function (w) { return w.length > 0; });
   }
-  var search = document.getElementById('search');
-  var year = document.getElementById('year');
-  var subject = document.getElementById('subject');
-  var medium = document.getElementById('medium');
-  var where = document.getElementById('where');
-  var shown = document.getElementById('shown');
-  var none = document.getElementById('none');
-  var cards = document.querySelectorAll('.card');
-  var works = [];
-  for (var i = 0; i < cards.length; i++) {
-    var card = cards[i];
-    works.push({
-      card: card,
-      words: ' ' + words(card.getAttribute('data-words')).join(' '),
-      year: card.getAttribute('data-year'),
-      subject: card.getAttribute('data-subject'),
-      medium: card.getAttribute('data-medium'),
-      where: card.getAttribute('data-where'),
-      visible: true
-    });
+  var $ = function (id) { return document.getElementById(id); };
+  var search = $('search'), year = $('year'), subject = $('subject'), medium = $('medium');
+  var where = $('where'), shown = $('shown'), none = $('none'), cards = $('cards'), more = $('more');
+  // [page, picture, title, number, facts, where, where text, words, year, subject, medium]
+  var works = JSON.parse($('works').textContent).map(function (w) {
+    return { page: w[0], picture: w[1], title: w[2], number: w[3], facts: w[4], where: w[5],
+             whereText: w[6], words: ' ' + words(w[7]).join(' '), year: String(w[8]),
+             subject: String(w[9]), medium: String(w[10]) };
+  });
+  var matches = works;
+  var rendered = cards.querySelectorAll('.card').length;
+
+  function element(tag, className, text) {
+    var e = document.createElement(tag);
+    if (className) e.className = className;
+    if (text !== undefined) e.textContent = text;
+    return e;
+  }
+  function card(work) {
+    var article = element('article', 'card');
+    var link = element('a');
+    link.href = work.page;
+    if (work.picture) {
+      var img = element('img');
+      img.loading = 'lazy';
+      img.src = work.picture;
+      img.alt = work.title;
+      link.appendChild(img);
+    } else {
+      link.appendChild(element('div', 'placeholder', 'No picture'));
+    }
+    article.appendChild(link);
+    var h2 = element('h2');
+    var titleLink = element('a', '', work.title);
+    titleLink.href = work.page;
+    h2.appendChild(titleLink);
+    article.appendChild(h2);
+    article.appendChild(element('p', 'number', work.number));
+    article.appendChild(element('p', '', work.facts));
+    article.appendChild(element('p', 'where ' + work.where, work.whereText));
+    return article;
+  }
+  // Adds the next cards of the matches, up to count of them in all.
+  function renderUpTo(count) {
+    var end = Math.min(count, matches.length);
+    if (end <= rendered) return;
+    var part = document.createDocumentFragment();
+    for (var i = rendered; i < end; i++) part.appendChild(card(matches[i]));
+    cards.appendChild(part);
+    rendered = end;
   }
   function apply() {
     var typed = words(search.value).map(function (w) { return ' ' + w; });
     var y = year.value, s = subject.value, m = medium.value, w = where.value;
-    var count = 0;
-    for (var i = 0; i < works.length; i++) {
-      var work = works[i];
-      var ok = (!y || work.year === y) && (!s || work.subject === s) &&
-               (!m || work.medium === m) && (!w || work.where === w);
-      for (var t = 0; ok && t < typed.length; t++) ok = work.words.indexOf(typed[t]) >= 0;
-      if (ok !== work.visible) {
-        work.card.hidden = !ok;
-        work.visible = ok;
-      }
-      if (ok) count++;
-    }
-    shown.textContent = count;
-    none.hidden = count > 0 || works.length === 0;
+    matches = works.filter(function (work) {
+      if ((y && work.year !== y) || (s && work.subject !== s) || (m && work.medium !== m) ||
+          (w && work.where !== w)) return false;
+      for (var t = 0; t < typed.length; t++) if (work.words.indexOf(typed[t]) < 0) return false;
+      return true;
+    });
+    cards.textContent = '';
+    rendered = 0;
+    renderUpTo(kBatch);
+    shown.textContent = matches.length;
+    none.hidden = matches.length > 0 || works.length === 0;
   }
   search.addEventListener('input', apply);
   [year, subject, medium, where].forEach(function (select) {
     select.addEventListener('change', apply);
   });
+  if ('IntersectionObserver' in window) {
+    new IntersectionObserver(function (entries) {
+      if (entries.some(function (e) { return e.isIntersecting; })) renderUpTo(rendered + kBatch);
+    }, { rootMargin: '1200px' }).observe(more);
+  } else {
+    renderUpTo(works.length);
+  }
+  // A print shows every card that matches: a contact sheet of them all.
+  window.addEventListener('beforeprint', function () { renderUpTo(matches.length); });
   if (search.value || year.value || subject.value || medium.value || where.value) apply();
 })();
 )js";

@@ -279,7 +279,10 @@ TEST(CatalogueEndToEnd, TheBrowserShowsTheCardsFiltersThemAsOneTypesAndOpensAWor
   EXPECT_EQ(browser.AlertText(), std::nullopt);
   EXPECT_NE(browser.Run("return document.body.innerText;").find("<script>alert(1)</script>"),
             std::string::npos);
-  EXPECT_EQ(browser.Run("return document.querySelectorAll('script').length.toString();"), "1");
+  // The page's only scripts are the works' data and the catalogue's own.
+  EXPECT_EQ(browser.Run("return Array.from(document.scripts)"
+                        ".map(function (s) { return s.id || s.getAttribute('src'); }).join(',');"),
+            "works,catalogue.js");
 
   // Each word narrows: "win" begins WINTER twice, "winter l" only one.
   browser.Type("#search", "win");
