@@ -22,4 +22,4 @@ varnolix_install_packages() {
 VARNOLIX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libvips-dev libzstd-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev fonts-dejavu-core)
 VARNOLIX_TEST_PACKAGES=(libgtest-dev tmux ncurses-term python3 clang libclang-rt-14-dev clang-format faketime chromium chromium-driver
-  poppler-utils)
+  poppler-utils curl)
