@@ -266,6 +266,9 @@ DataFilesCopy ReadDataFiles(const std::filesystem::path& dataDir) {
   DataFilesCopy copy;
   for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
     const std::filesystem::path path = dataDir / kFileNames[i];
+    // A link to a missing file is refused, as every change of the files
+    // refuses it, rather than taken for a missing file.
+    if (std::filesystem::is_symlink(path)) ReplacedFileFor(path);
     std::error_code error;
     if (!std::filesystem::exists(path, error)) continue;
     copy.files[i] = ReadFileBytes(path, PosixFileSystem());
@@ -412,7 +415,10 @@ std::vector<SnapshotInfo> ListSnapshots(const std::filesystem::path& folder,
     }
   }
   std::sort(list.begin(), list.end(), [](const SnapshotInfo& a, const SnapshotInfo& b) {
-    return a.time != b.time ? a.time < b.time : a.name < b.name;
+    // Of one second, "X.vrnxsnap" came before "X-2.vrnxsnap", which came before "X-10...".
+    if (a.time != b.time) return a.time < b.time;
+    if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+    return a.name < b.name;
   });
   return list;
 }

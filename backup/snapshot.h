@@ -105,7 +105,8 @@ struct SnapshotInfo {
 std::filesystem::path DefaultBackupsFolder(const std::filesystem::path& dataDir);
 
 // The four files of dataDir as they are (a missing one as nothing).
-// SnapshotError when one is there but cannot be read.
+// SnapshotError when one is there but cannot be read; FatalError for a
+// symbolic link to a missing file.
 DataFilesCopy ReadDataFiles(const std::filesystem::path& dataDir);
 
 // The live records the copy's slide, history and photo-facts files hold.

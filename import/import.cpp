@@ -1308,6 +1308,7 @@ ImportResult ImportSpreadsheet(const ImportOptions& options, ImportInput input,
     for (ImportFileSummary& file : result.files) file.refusedFile.reset();
     return result;
   }
+  if (options.beforeChange) options.beforeChange();
   // The refused rows are kept for the user to mend before anything changes,
   // so that none is lost if the replacement fails.
   for (const auto& [path, text] : refusedFiles) WriteRefusedFile(path, text);

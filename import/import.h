@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ struct ImportOptions {
   // Every filed row in ImportResult::rows; otherwise only refusals and
   // warnings (a large import then keeps no line per row).
   bool listFiled = true;
+  // Called with --apply once every row is checked and filed in the scratch
+  // copy, before anything of the directory changes (the tool takes its
+  // snapshot here); what it throws stops the import with nothing changed.
+  std::function<void()> beforeChange;
 };
 
 // One row as it was (or would be) filed, a warning about it, or why it was

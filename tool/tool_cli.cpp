@@ -4,6 +4,8 @@
 #include <new>
 #include <optional>
 
+#include "backup/restore.h"
+#include "backup/retention.h"
 #include "backup/snapshot.h"
 #include "export/export.h"
 #include "import/import.h"
@@ -51,8 +53,12 @@ constexpr const char* kUsage =
     "  find WORDS     list the works where every word appears\n"
     "  images         list the pictures of the works and the slides without one\n"
     "  catalogue      write a web catalogue of the works with their pictures\n"
+    "  backup         take a snapshot of the four files now\n"
+    "  backups        list the snapshots (--prune: remove those not kept)\n"
+    "  restore        put the four files back as a snapshot holds them\n"
     "\n"
     "  --dir DIR      work on the files in DIR (before or after the command)\n"
+    "  --backups DIR  keep the snapshots in DIR (DIR/backups when not given)\n"
     "  --help         show this text; COMMAND --help shows the options of a command\n"
     "  --version      show the version\n"
     "\n"
@@ -253,6 +259,37 @@ constexpr const char* kFindUsage =
     "                 state, place, since, until\n"
     "\n"
     "Exit status 0 when a work is found, 1 when none is, 2 wrong usage.\n";
+constexpr const char* kBackupUsage =
+    "Usage: varnolix-tool backup [--dir DIR] [--backups BACKUPS] [--out OUTDIR]\n"
+    "\n"
+    "Takes a snapshot of the four files now: one file holding them compressed,\n"
+    "with the time, the program's version and the counts of live slides,\n"
+    "histories and photo facts, checked after writing. It goes into BACKUPS\n"
+    "(DIR/backups when not given), or into OUTDIR (another disk) with --out.\n"
+    "Snapshots are also taken by themselves: when the program starts on files\n"
+    "changed since the newest one, and before import --apply, rebuild-index and\n"
+    "restore. Of those in BACKUPS the last 10 are kept, one a day for 30 days and\n"
+    "one a month for ever.\n";
+
+constexpr const char* kBackupsUsage =
+    "Usage: varnolix-tool backups [--dir DIR] [--backups BACKUPS] [--prune]\n"
+    "\n"
+    "Lists the snapshots of BACKUPS (DIR/backups when not given), oldest first:\n"
+    "name, time, live slides, histories and photo facts, and size. --prune\n"
+    "removes those not kept (the last 10, one a day for 30 days, one a month for\n"
+    "ever).\n";
+
+constexpr const char* kRestoreUsage =
+    "Usage: varnolix-tool restore [--dir DIR] [--backups BACKUPS] SNAPSHOT|--latest [--dry-run]\n"
+    "       varnolix-tool restore --file SNAPSHOT --out OUTDIR\n"
+    "\n"
+    "Puts the four files of DIR back as the snapshot holds them (a name that\n"
+    "backups lists, or --latest for the newest), after taking a snapshot of them\n"
+    "as they are; the files are replaced as one change, so an interruption leaves\n"
+    "the old set or the snapshot's. --dry-run only says what would change: the\n"
+    "slides, histories and photo facts added, removed and changed.\n"
+    "With --file, the snapshot's files are written into OUTDIR (a file path or a\n"
+    "name of BACKUPS), and the files of DIR are not touched.\n";
 
 struct Arguments {
   std::string command;
@@ -288,6 +325,12 @@ struct Arguments {
   std::optional<std::string> place;
   bool amounts = false;
   std::optional<std::filesystem::path> images;
+  // backup, backups and restore
+  std::optional<std::filesystem::path> backups;
+  std::optional<std::string> file;
+  bool prune = false;
+  bool latest = false;
+  bool dryRun = false;
 };
 
 // Takes "--name value" and "--name=value".
@@ -316,9 +359,9 @@ bool FlagGivenAValue(const std::string& arg, const std::string& command, std::st
   const std::size_t equals = arg.find('=');
   if (arg.rfind("--", 0) != 0 || equals == std::string::npos) return false;
   const std::string name = arg.substr(0, equals);
-  for (const char* flag :
-       {"--help", "--available", "--all", "--bom", "--apply", "--version", "--allow-duplicates",
-        "--skip-refused", "--verbose", "--slide-only", "--dry-run", "--amounts"}) {
+  for (const char* flag : {"--help", "--available", "--all", "--bom", "--apply", "--version",
+                           "--allow-duplicates", "--skip-refused", "--verbose", "--slide-only",
+                           "--dry-run", "--amounts", "--prune", "--latest"}) {
     if (name == flag) {
       error = name + " takes no value";
       return true;
@@ -356,9 +399,14 @@ bool TakeFlag(const std::string& arg, Arguments& a) {
   } else if (arg == "--slide-only") {
     a.undelete.slideOnly = true;
   } else if (arg == "--dry-run") {
-    a.undelete.dryRun = true;
+    // restore's or undelete's, as the command says (it may come later).
+    a.dryRun = true;
   } else if (arg == "--amounts") {
     a.amounts = true;
+  } else if (arg == "--prune") {
+    a.prune = true;
+  } else if (arg == "--latest") {
+    a.latest = true;
   } else {
     return false;
   }
@@ -402,6 +450,10 @@ bool TakeValued(const std::vector<std::string>& args, std::size_t& i, Arguments&
     a.place = value;
   } else if (TakeValue(args, i, "--images", value, error)) {
     a.images = value;
+  } else if (TakeValue(args, i, "--backups", value, error)) {
+    a.backups = value;
+  } else if (TakeValue(args, i, "--file", value, error)) {
+    a.file = value;
   } else {
     return false;
   }
@@ -438,6 +490,15 @@ std::string CheckOperands(const Arguments& a) {
     return "report needs a kind: inventory, price-list, consignment, exhibitions or sales";
   }
   const bool slidesOptional = a.command == "import" && (a.histories || a.photoFacts);
+  if (a.command == "restore") {
+    const std::size_t given = a.operands.size() + (a.latest ? 1 : 0) + (a.file ? 1 : 0);
+    if (given > 1) return "restore takes one snapshot: a name, --latest or --file SNAPSHOT";
+    if (given == 0 && !a.help) return "restore needs a snapshot: a name, --latest or --file";
+    if (a.file && !a.out) return "restore --file needs --out OUTDIR";
+    if (!a.file && a.out) return "--out of restore goes with --file";
+    if (a.file && a.dryRun) return "--dry-run is for a restore into the directory";
+    return "";
+  }
   const std::size_t operands =
       a.command == "show" || a.command == "import" || a.command == "report" ? 1 : 0;
   if (a.command == "deleted" || a.command == "undelete")
@@ -446,6 +507,22 @@ std::string CheckOperands(const Arguments& a) {
   if (a.operands.size() < operands && !a.help && !slidesOptional) {
     return a.command == "show" ? "show needs a slide number" : "import needs the slides CSV file";
   }
+  return "";
+}
+
+std::string CheckBackupOptions(const Arguments& a) {
+  const bool backupCommand =
+      a.command == "backup" || a.command == "backups" || a.command == "restore";
+  if (a.prune && a.command != "backups") return "--prune belongs to backups";
+  if ((a.latest || a.file) && a.command != "restore")
+    return "--latest and --file belong to restore";
+  if (a.dryRun && a.command != "restore" && a.command != "undelete") {
+    return "--dry-run belongs to restore and undelete";
+  }
+  if (backupCommand && (a.all || a.bom || !a.format.empty())) {
+    return "--format, --all and --bom belong to export";
+  }
+  if (a.out && a.out->empty()) return "--out needs a directory";
   return "";
 }
 
@@ -488,7 +565,8 @@ std::string CheckExportOptions(Arguments& a) {
     return "--on, --available and --out without a folder belong to where";
   }
   if (a.format.empty()) a.format = "csv";
-  if (a.command != "export" && (a.out || a.all || a.bom || a.format != "csv")) {
+  const bool takesOut = a.command == "export" || a.command == "backup" || a.command == "restore";
+  if ((a.command != "export" && (a.all || a.bom || a.format != "csv")) || (a.out && !takesOut)) {
     return "--out, --format, --all and --bom belong to export";
   }
   if (a.bom && a.format != "csv") return "--bom is for CSV files only";
@@ -573,9 +651,11 @@ std::string CheckReportOptions(Arguments& a) {
 
 std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string& error) {
   Arguments a = ReadArguments(args, error);
+  if (a.command == "undelete") a.undelete.dryRun = a.dryRun;
   if (error.empty()) error = CheckOperands(a);
   if (error.empty()) error = CheckImportOptions(a);
   if (error.empty()) error = CheckReportOptions(a);
+  if (error.empty()) error = CheckBackupOptions(a);
   if (error.empty() && a.command != "report" && a.command != "find") {
     error = a.command == "where" ? CheckWhereOptions(a) : CheckExportOptions(a);
   }
@@ -629,6 +709,8 @@ int Check(const Arguments& a, std::ostream& out, std::ostream& err) {
   return ReportCheck(CheckDataDirectory(a.dir), out);
 }
 
+void SnapshotBeforeChange(const Arguments& a, std::ostream& out);
+
 int Rebuild(const Arguments& a, std::ostream& out, std::ostream& err) {
   std::error_code error;
   if (!std::filesystem::exists(a.dir / kSlideFileName, error)) {
@@ -637,7 +719,9 @@ int Rebuild(const Arguments& a, std::ostream& out, std::ostream& err) {
     return kToolProblems;
   }
   SystemClock clock;
-  const RepairOutcome outcome = RepairDataDirectory(a.dir, clock, true);
+  RepairListener listener;
+  listener.starting = [&](const std::vector<std::string>&) { SnapshotBeforeChange(a, out); };
+  const RepairOutcome outcome = RepairDataDirectory(a.dir, clock, true, listener);
   for (const std::string& line : outcome.finished) out << line << "\n";
   // The lines carry record texts as stored: code page 437 bytes, shown as
   // the screen shows them so that no control byte reaches the terminal.
@@ -718,7 +802,9 @@ ImportOptions ImportOptionsOf(const Arguments& a) {
 
 int Import(const Arguments& a, ImportInput input, std::ostream& out, std::ostream& err) {
   SystemClock clock;
-  const ImportResult result = ImportSpreadsheet(ImportOptionsOf(a), std::move(input), clock);
+  ImportOptions options = ImportOptionsOf(a);
+  options.beforeChange = [&] { SnapshotBeforeChange(a, out); };
+  const ImportResult result = ImportSpreadsheet(options, std::move(input), clock);
   for (const std::string& line : result.finished) err << "varnolix-tool: " << line << "\n";
   const char* verb = result.applied ? "filed" : "would file";
   for (const ImportLine& line : result.rows) {
@@ -874,6 +960,137 @@ int Find(const Arguments& a, std::ostream& out, std::ostream& err) {
   return hits.empty() ? kToolProblems : kToolOk;
 }
 
+std::filesystem::path BackupsFolderOf(const Arguments& a) {
+  return a.backups.value_or(DefaultBackupsFolder(a.dir));
+}
+
+std::string SizeText(std::uint64_t bytes) {
+  char text[32];
+  if (bytes >= 1024 * 1024) {
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  } else {
+    std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024.0);
+  }
+  return text;
+}
+
+std::string SnapshotLine(const SnapshotInfo& info) {
+  return info.name + "  " + FormatSnapshotTime(info.time) + "  " +
+         Counted(info.counts.slides, "slide", "slides") + ", " +
+         Counted(info.counts.histories, "history", "histories") + ", " +
+         Counted(info.counts.photoFacts, "photo facts record", "photo facts records") + "  " +
+         SizeText(info.bytes);
+}
+
+// Before a command changes the files: a snapshot of them as they are,
+// unless the newest one holds them already; then the rule of which to keep.
+// SnapshotError when it cannot be taken: the change is then not made.
+void SnapshotBeforeChange(const Arguments& a, std::ostream& out) {
+  const std::filesystem::path folder = BackupsFolderOf(a);
+  const std::int64_t now = SecondsSinceEpoch();
+  try {
+    if (const std::optional<SnapshotInfo> taken = TakeSnapshotIfChanged(a.dir, folder, now)) {
+      out << a.command << ": the files as they were are kept as the snapshot "
+          << taken->path.string() << "\n";
+    }
+  } catch (const SnapshotError& e) {
+    throw SnapshotError(std::string(e.what()) +
+                        "; without a snapshot of the files first nothing is changed (--backups "
+                        "DIR keeps the snapshots elsewhere)");
+  }
+  PruneSnapshots(folder, now);
+}
+
+int Backup(const Arguments& a, std::ostream& out, std::ostream& err) {
+  const DataFilesCopy copy = ReadDataFiles(a.dir);
+  if (!copy.AnyPresent()) {
+    err << "varnolix-tool: no VARNOLIX files in " << a.dir.string() << "\n";
+    return kToolProblems;
+  }
+  const std::int64_t now = SecondsSinceEpoch();
+  const SnapshotInfo taken = WriteSnapshot(copy, a.out.value_or(BackupsFolderOf(a)), now);
+  out << "backup: " << taken.path.string() << ": " << SnapshotLine(taken) << "\n";
+  if (!a.out) PruneSnapshots(BackupsFolderOf(a), now);
+  return kToolOk;
+}
+
+int Backups(const Arguments& a, std::ostream& out, std::ostream& err) {
+  const std::filesystem::path folder = BackupsFolderOf(a);
+  if (a.prune) {
+    for (const std::string& name : PruneSnapshots(folder, SecondsSinceEpoch())) {
+      out << "backups: removed " << name << "\n";
+    }
+  }
+  std::vector<std::string> damaged;
+  const std::vector<SnapshotInfo> list = ListSnapshots(folder, &damaged);
+  for (const SnapshotInfo& info : list) out << SnapshotLine(info) << "\n";
+  for (const std::string& why : damaged) err << "varnolix-tool: warning: " << why << "\n";
+  out << "backups: " << Counted(static_cast<std::int64_t>(list.size()), "snapshot", "snapshots")
+      << " in " << folder.string() << "\n";
+  return kToolOk;
+}
+
+void ReportChanges(const char* what, const RecordChanges& c, std::ostream& out) {
+  out << "  " << what << ": " << c.added << " added, " << c.removed << " removed, " << c.changed
+      << " changed\n";
+  auto list = [&](const char* how, const std::vector<std::string>& numbers) {
+    if (numbers.empty()) return;
+    out << "    " << how << ":";
+    for (const std::string& n : numbers) out << " " << Cp437ToUtf8(n);
+    out << "\n";
+  };
+  list("added", c.addedSlides);
+  list("removed", c.removedSlides);
+  list("changed", c.changedSlides);
+}
+
+int Restore(const Arguments& a, std::ostream& out, std::ostream& err) {
+  const std::filesystem::path folder = BackupsFolderOf(a);
+  std::optional<SnapshotInfo> chosen;
+  const std::string asked = a.file ? *a.file : a.latest ? "--latest" : a.operands.front();
+  if (a.latest) {
+    chosen = NewestSnapshot(folder);
+  } else {
+    chosen = FindSnapshot(folder, asked);
+  }
+  if (!chosen) {
+    err << "varnolix-tool: "
+        << (a.latest ? "there is no snapshot in " + folder.string()
+                     : "no snapshot " + asked + " in " + folder.string())
+        << " (varnolix-tool backups lists them)\n";
+    return kToolProblems;
+  }
+  const DataFilesCopy then = ReadSnapshotFiles(chosen->path);
+  if (a.file) {
+    std::error_code error;
+    std::filesystem::create_directories(*a.out, error);
+    WriteFilesInto(then, *a.out);
+    out << "restore: the files of " << chosen->name << " written into " << a.out->string() << "\n";
+    return kToolOk;
+  }
+  const DataFilesCopy now = ReadDataFiles(a.dir);
+  const RestoreChanges changes = CompareDataFiles(now, then);
+  out << "restore: " << (a.dryRun ? "would put back " : "puts back ") << SnapshotLine(*chosen)
+      << "\n";
+  ReportChanges("slides", changes.slides, out);
+  ReportChanges("histories", changes.histories, out);
+  ReportChanges("photo facts", changes.photoFacts, out);
+  if (!changes.Any()) {
+    out << "restore: the files are as the snapshot holds them; nothing to do\n";
+    return kToolOk;
+  }
+  if (a.dryRun) {
+    out << "restore: a dry run; nothing is changed\n";
+    return kToolOk;
+  }
+  SnapshotBeforeChange(a, out);
+  for (const std::string& warning : RestoreDataFiles(then, a.dir).warnings) {
+    err << "varnolix-tool: warning: " << warning << "\n";
+  }
+  out << "restore: the files of " << a.dir.string() << " are those of " << chosen->name << "\n";
+  return kToolOk;
+}
+
 }  // namespace
 
 int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -899,6 +1116,9 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                       : a.command == "undelete"      ? kUndeleteUsage
                       : a.command == "report"        ? kReportUsage
                       : a.command == "find"          ? kFindUsage
+                      : a.command == "backup"        ? kBackupUsage
+                      : a.command == "backups"       ? kBackupsUsage
+                      : a.command == "restore"       ? kRestoreUsage
                       : a.command.empty()            ? kUsage
                                                      : nullptr;
   if (usage == nullptr) {
@@ -935,6 +1155,9 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       err << "varnolix-tool: " << line << "\n";
     }
     if (a.command == "check") return Check(a, out, err);
+    if (a.command == "backup") return Backup(a, out, err);
+    if (a.command == "backups") return Backups(a, out, err);
+    if (a.command == "restore") return Restore(a, out, err);
     if (a.command == "rebuild-index") return Rebuild(a, out, err);
     if (a.command == "where") return Where(a, out, err);
     if (a.command == "show") return Show(a, out, err);

@@ -104,7 +104,9 @@ TEST(Snapshot, TwoInOneSecondGetTwoNames) {
   const SnapshotInfo a = WriteSnapshot(copy, data / "backups", kMoment);
   const SnapshotInfo b = WriteSnapshot(copy, data / "backups", kMoment);
   EXPECT_NE(a.name, b.name);
-  EXPECT_EQ(ListSnapshots(data / "backups").size(), 2u);
+  const std::vector<SnapshotInfo> list = ListSnapshots(data / "backups");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].name, b.name);  // the later of the two is the newest
 }
 
 // Every byte of a snapshot is covered: a flipped one anywhere, or a

@@ -1,4 +1,5 @@
-// The real varnolix-tool killed at each rename of `import --apply`: the
+// The real varnolix-tool killed at each rename of `import --apply` after
+// the snapshot it takes first (its own first rename names the snapshot): the
 // next start of the program, or the next command of the tool, completes the
 // import, so that the directory holds the whole new set of files, with no
 // scratch copy left, and the check finds them sound.
@@ -61,7 +62,8 @@ TEST(ImportKilledEndToEnd, AtEachRenameTheNextStartOrCommandCompletesTheImport) 
       << "slide,kind,place,street,city,state,zip,event_date,follow_up_date,amount,occasion\n"
          "6,show,gallery,1 main,town,il,62701,4/15/1991,,25,spring\n";
   std::ofstream(csv / "photo_facts.csv") << "slide,camera,lens\n6,nikon f3,50mm\n";
-  auto importInto = [&](const fs::path& dir) {
+  // A folder of snapshots for each run, outside the directory compared.
+  auto importInto = [&](const fs::path& dir, const fs::path& backups) {
     return std::vector<std::string>{VARNOLIX_TOOL_BINARY,
                                     "import",
                                     (csv / "slides.csv").string(),
@@ -71,26 +73,31 @@ TEST(ImportKilledEndToEnd, AtEachRenameTheNextStartOrCommandCompletesTheImport) 
                                     (csv / "photo_facts.csv").string(),
                                     "--apply",
                                     "--dir",
-                                    dir.string()};
+                                    dir.string(),
+                                    "--backups",
+                                    backups.string()};
   };
   fs::copy(base.path(), reference.path(), fs::copy_options::recursive);
-  const testing::KilledRun whole = testing::RunKilledAtRename(importInto(reference.path()), 0);
+  TempDir referenceBackups;
+  const testing::KilledRun whole =
+      testing::RunKilledAtRename(importInto(reference.path(), referenceBackups.path()), 0);
   ASSERT_TRUE(whole.traced);
   ASSERT_EQ(whole.status, 0);
-  // One rename for each of the four files.
-  ASSERT_EQ(whole.renames, 4);
+  // The snapshot's, then one rename for each of the four files.
+  ASSERT_EQ(whole.renames, 5);
   const auto after = Snapshot(reference.path());
   ASSERT_EQ(after.size(), 4u);
   ASSERT_NE(after, Snapshot(base.path()));
 
-  for (int killAt = 1; killAt <= 4; ++killAt) {
+  for (int killAt = 2; killAt <= 5; ++killAt) {
     SCOPED_TRACE("killed at rename " + std::to_string(killAt));
-    TempDir work;
+    TempDir work, backups;
     fs::copy(base.path(), work.path(), fs::copy_options::recursive);
-    const testing::KilledRun run = testing::RunKilledAtRename(importInto(work.path()), killAt);
+    const testing::KilledRun run =
+        testing::RunKilledAtRename(importInto(work.path(), backups.path()), killAt);
     ASSERT_TRUE(run.killed);
     ASSERT_TRUE(fs::exists(work / "VRNXMAIN.JNL"));
-    if (killAt == 1) {
+    if (killAt == 2) {
       // The program's own start finishes it before its main menu.
       TmuxSession::Options options;
       options.workingDirectory = work.path();
