@@ -27,9 +27,11 @@ constexpr std::uint16_t kFormatVersion = 1;
 constexpr std::size_t kVersionWidth = 16;
 constexpr std::size_t kNameWidth = 16;
 constexpr std::size_t kEntriesAt = 48;
-constexpr std::size_t kEntryLength = 40;
-constexpr std::size_t kHeaderCrcAt = kEntriesAt + kSnapshotFileCount * kEntryLength;  // 208
-constexpr std::size_t kHeaderLength = kHeaderCrcAt + 4;                               // 212
+constexpr std::size_t kEntryLength = 48;
+constexpr std::size_t kHeaderCrcAt = kEntriesAt + kSnapshotFileCount * kEntryLength;  // 240
+constexpr std::size_t kHeaderLength = kHeaderCrcAt + 4;                               // 244
+// The index's LastOpenDate and LastOpenTime (index/index_header.h).
+constexpr std::size_t kIndexOpenStampLength = 18;
 constexpr std::size_t kTrailerLength = 4;
 constexpr std::uint32_t kPresentFlag = 1;
 constexpr int kCompressionLevel = 3;
@@ -84,6 +86,8 @@ std::string EncodeHeader(const std::array<SnapshotEntry, kSnapshotFileCount>& en
     PutU32(out, e.crc);
     PutU32(out, e.present ? kPresentFlag : 0);
     PutU64(out, e.compressedSize);
+    PutU32(out, e.contentCrc);
+    PutU32(out, 0);
   }
   PutU32(out, Crc32(out));
   return out;
@@ -116,6 +120,7 @@ SnapshotInfo DecodeHeader(std::string_view bytes, const std::string& what) {
     e.crc = static_cast<std::uint32_t>(GetU(bytes, at + 24, 4));
     e.present = (GetU(bytes, at + 28, 4) & kPresentFlag) != 0;
     e.compressedSize = GetU(bytes, at + 32, 8);
+    e.contentCrc = static_cast<std::uint32_t>(GetU(bytes, at + 40, 4));
     if (e.name != kFileNames[i]) throw bad("its file " + std::to_string(i + 1) + " is not named");
     if (!e.present && (e.size != 0 || e.compressedSize != 0)) throw bad("an absent file has bytes");
   }
@@ -236,6 +241,12 @@ std::string NameStem(std::int64_t time) {
          TwoDigits(t.minute) + TwoDigits(t.second);
 }
 
+// The CRC of file i but for what every start rewrites.
+std::uint32_t ContentCrc(std::size_t i, const std::string& file) {
+  if (i != 0 || file.size() < kIndexOpenStampLength) return Crc32(file);
+  return Crc32(std::string_view(file).substr(kIndexOpenStampLength));
+}
+
 bool Exists(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::symlink_status(path, error).type() !=
@@ -253,7 +264,7 @@ bool SnapshotInfo::Holds(const DataFilesCopy& copy) const {
     const SnapshotEntry& e = entries[i];
     const std::optional<std::string>& file = copy.files[i];
     if (e.present != file.has_value()) return false;
-    if (file && (file->size() != e.size || Crc32(*file) != e.crc)) return false;
+    if (file && (file->size() != e.size || ContentCrc(i, *file) != e.contentCrc)) return false;
   }
   return true;
 }
@@ -323,6 +334,7 @@ SnapshotInfo PendingSnapshot::Finish(const DataFilesCopy& copy) {
     e.present = true;
     e.size = copy.files[i]->size();
     e.crc = Crc32(*copy.files[i]);
+    e.contentCrc = ContentCrc(i, *copy.files[i]);
     frames[i] = Compress(*copy.files[i]);
     e.compressedSize = frames[i].size();
   }

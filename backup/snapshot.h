@@ -30,7 +30,7 @@ namespace varnolix {
 //   36      4     LiveSlides       uint32: live slide records
 //   40      4     LiveHistories    uint32: live history records
 //   44      4     LivePhotoFacts   uint32: live photo-facts records
-//   48      160   Files            FileCount entries of 40 bytes, in the order
+//   48      192   Files            FileCount entries of 48 bytes, in the order
 //                                  VRNXMAIN.IDX, VRNXMAIN.DAT, VRNXLOG.DAT,
 //                                  VRNXCAMR.DAT:
 //                   +0   16  Name            ASCII, NUL-padded
@@ -40,8 +40,14 @@ namespace varnolix {
 //                                            was there (otherwise Size, Crc
 //                                            and CompressedSize are 0)
 //                   +32  8   CompressedSize  uint64: bytes of its zstd frame
-//   208     4     HeaderCrc        uint32: CRC of bytes 0 to 207
-//   212     ...   the zstd frames of the files that were there, in entry
+//                   +40  4   ContentCrc      uint32: CRC of the file but for
+//                                            what every start rewrites (of
+//                                            VRNXMAIN.IDX its first 18 bytes,
+//                                            the date and time of the last
+//                                            open); of the others, Crc
+//                   +44  4   not used, 0
+//   240     4     HeaderCrc        uint32: CRC of bytes 0 to 239
+//   244     ...   the zstd frames of the files that were there, in entry
 //                 order, each CompressedSize bytes (with zstd's own content
 //                 checksum)
 //   end-4   4     FileCrc          uint32: CRC of every byte before it
@@ -83,6 +89,7 @@ struct SnapshotEntry {
   std::uint64_t size = 0;
   std::uint32_t crc = 0;
   std::uint64_t compressedSize = 0;
+  std::uint32_t contentCrc = 0;
 
   bool operator==(const SnapshotEntry&) const = default;
 };
@@ -97,7 +104,9 @@ struct SnapshotInfo {
   std::array<SnapshotEntry, kSnapshotFileCount> entries;
   std::uint64_t bytes = 0;  // the snapshot file's own length
 
-  // Whether copy holds the very files this snapshot holds (by size and CRC).
+  // Whether copy holds the files this snapshot holds (by size and CRC), but
+  // for the date and time of the index's last open: a start that changed
+  // nothing else changed nothing.
   bool Holds(const DataFilesCopy& copy) const;
 };
 

@@ -76,7 +76,8 @@ void DrawMenuBox(Ui& ui, int left, int right, int top, int bottom) {
                static_cast<char>(cp437::kBottomRight));
 }
 
-int MenuScreen(Ui& ui, const MenuTable& table, const std::optional<MenuTitle>& title) {
+int MenuScreen(Ui& ui, const MenuTable& table, const std::optional<MenuTitle>& title,
+               const std::string& note) {
   Screen& screen = ui.screen();
   screen.Normal();
   screen.Clear();
@@ -110,6 +111,11 @@ int MenuScreen(Ui& ui, const MenuTable& table, const std::optional<MenuTitle>& t
   PutLabel(ui, 4, layout.left + 3, rule);
   PutLabel(ui, n + 5, layout.left + 3, rule);
 
+  if (!note.empty()) {
+    const std::string shown = note.substr(0, 78);
+    PutLabel(ui, 22, RoundHalfEven((80.0 - static_cast<double>(shown.size())) / 2.0), shown);
+  }
+  // Last, so that the cursor waits after it.
   PutLabel(ui, n + 6, layout.left + 3, layout.prompt);
   screen.SetCursorVisible(true);
 

@@ -34,9 +34,10 @@ struct MenuTitle {
 
 // Clears the screen, draws the menu (under title when given, else under the
 // table's own title, centred) and waits for one of its keys; returns the
-// chosen item number 1..n. Refused keys sound the bell.
-int MenuScreen(Ui& ui, const MenuTable& table,
-               const std::optional<MenuTitle>& title = std::nullopt);
+// chosen item number 1..n. Refused keys sound the bell. A note (at most 78
+// characters) is shown centred on row 22, below the menu.
+int MenuScreen(Ui& ui, const MenuTable& table, const std::optional<MenuTitle>& title = std::nullopt,
+               const std::string& note = "");
 
 // The double-line frame with corners at (top,left) and (bottom,right); it
 // does not merge with lines already on the screen.

@@ -22,6 +22,7 @@
 #include "session/session.h"
 #include "shell/main_loop.h"
 #include "shell/start_up_repair.h"
+#include "shell/start_up_snapshot.h"
 
 namespace {
 
@@ -41,14 +42,17 @@ constexpr const char* kUsage =
     "37 to 99 are 1937 to 1999).\n"
     "\n"
     "  --dir DIR      work on the files in DIR\n"
+    "  --backups DIR  keep the snapshots of the files in DIR (DIR/backups of the\n"
+    "                 files' directory when not given)\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n";
 
 // What the command line asks for.
 struct Request {
   enum class What { kRun, kHelp, kVersion, kWrong } what = What::kRun;
-  std::filesystem::path dir;  // empty: the current directory
-  std::string problem;        // kWrong: what is wrong
+  std::filesystem::path dir;      // empty: the current directory
+  std::filesystem::path backups;  // empty: the backups folder of dir
+  std::string problem;            // kWrong: what is wrong
 };
 
 Request ReadArguments(int argc, char** argv) {
@@ -80,6 +84,18 @@ Request ReadArguments(int argc, char** argv) {
       }
     } else if (arg.rfind("--dir=", 0) == 0) {
       setDir(arg.substr(6));
+    } else if (arg == "--backups" || arg.rfind("--backups=", 0) == 0) {
+      const bool inline_ = arg != "--backups";
+      if (!inline_ && i + 1 >= argc) {
+        r.what = Request::What::kWrong;
+        r.problem = "--backups needs a directory";
+      } else {
+        r.backups = inline_ ? arg.substr(10) : std::string(argv[++i]);
+        if (r.backups.empty()) {
+          r.what = Request::What::kWrong;
+          r.problem = "--backups needs a directory";
+        }
+      }
     } else if (!arg.empty() && arg[0] == '-') {
       r.what = Request::What::kWrong;
       r.problem = "unknown option '" + arg + "'";
@@ -119,7 +135,7 @@ std::string ShownDirectory(const std::filesystem::path& dir) {
   return full ? full->string() : dir.string();
 }
 
-int Run(const std::filesystem::path& given) {
+int Run(const std::filesystem::path& given, const std::filesystem::path& backups) {
   using namespace varnolix;
   std::error_code error;
   if (!given.empty() && !std::filesystem::is_directory(given, error)) {
@@ -149,7 +165,10 @@ int Run(const std::filesystem::path& given) {
       throw FatalError("the data files in " + shownDir +
                        " are in use by another copy of VARNOLIX; not opening them.");
     }
-    RunMainLoop(session);
+    // The files as this start found them, once they are sound.
+    StartUpSnapshot snapshot(dir, backups.empty() ? DefaultBackupsFolder(dir) : backups,
+                             SecondsSinceEpoch());
+    RunMainLoop(session, [&snapshot] { return snapshot.TakeMessage(); });
     session.ShutDown();
     terminal->Shutdown();
     return 0;
@@ -181,7 +200,7 @@ int main(int argc, char** argv) {
   }
   varnolix::IgnoreFileSizeLimitSignal();
   try {
-    return Run(request.dir);
+    return Run(request.dir, request.backups);
   } catch (const varnolix::FatalError& error) {
     std::cerr << "varnolix: " << error.what() << "\n";
     return 1;

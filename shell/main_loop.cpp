@@ -21,9 +21,9 @@ constexpr int kQuitItem = 9;
 
 }  // namespace
 
-void RunMainLoop(Session& session) {
+void RunMainLoop(Session& session, const std::function<std::string()>& note) {
   for (int choice = 0; choice != kQuitItem;) {
-    choice = MenuScreen(session.ui, MainMenu());
+    choice = MenuScreen(session.ui, MainMenu(), std::nullopt, note ? note() : "");
     switch (choice) {
       case 1: EnterNewSlides(session, ProgramSlideCompanions()); break;
       case 2: EnterHistories(session, false, {}); break;

@@ -97,6 +97,23 @@ TEST(Snapshot, AChangedFileIsNoLongerHeldAndANewOneIsTakenOnlyThen) {
   EXPECT_EQ(FindSnapshot(folder, fs::path(first->name).stem().string())->path, first->path);
 }
 
+// Every start writes the date and time of the index's last open: that
+// alone is no change; any other byte of the index is.
+TEST(Snapshot, TheIndexsLastOpenStampAloneIsNoChange) {
+  TempDir data;
+  BuildSet(data.path());
+  const SnapshotInfo taken = WriteSnapshot(ReadDataFiles(data.path()), data / "backups", kMoment);
+  DataFilesCopy copy = ReadDataFiles(data.path());
+  (*copy.files[0])[0] = static_cast<char>((*copy.files[0])[0] ^ 1);
+  (*copy.files[0])[17] = static_cast<char>((*copy.files[0])[17] ^ 1);
+  EXPECT_TRUE(taken.Holds(copy));
+  (*copy.files[0])[18] = static_cast<char>((*copy.files[0])[18] ^ 1);
+  EXPECT_FALSE(taken.Holds(copy));
+  DataFilesCopy history = ReadDataFiles(data.path());
+  (*history.files[2])[200] = static_cast<char>((*history.files[2])[200] ^ 1);
+  EXPECT_FALSE(taken.Holds(history));
+}
+
 TEST(Snapshot, TwoInOneSecondGetTwoNames) {
   TempDir data;
   BuildSet(data.path());
@@ -117,7 +134,7 @@ TEST(Snapshot, AFlippedByteOrACutSnapshotIsRefusedAndNotListed) {
   const SnapshotInfo taken = WriteSnapshot(ReadDataFiles(data.path()), data / "backups", kMoment);
   const std::string good = ReadWhole(taken.path);
   const std::vector<std::size_t> offsets = {
-      0, 9, 14, 30, 40, 60, 100, 210, 220, good.size() / 2, good.size() - 5, good.size() - 1};
+      0, 9, 14, 30, 40, 60, 100, 236, 242, 250, good.size() / 2, good.size() - 5, good.size() - 1};
   int refused = 0;
   for (const std::size_t at : offsets) {
     std::string bad = good;

@@ -101,7 +101,7 @@ TEST(ImportKilledEndToEnd, AtEachRenameTheNextStartOrCommandCompletesTheImport) 
       // The program's own start finishes it before its main menu.
       TmuxSession::Options options;
       options.workingDirectory = work.path();
-      TmuxSession program({VARNOLIX_BINARY}, options);
+      TmuxSession program({VARNOLIX_BINARY, "--backups", backups.path().string()}, options);
       ASSERT_TRUE(program.WaitForText("Q) QUIT THIS PROGRAM")) << program.ScreenText();
       program.SendKeys("Q");
       ASSERT_TRUE(program.WaitForExit().has_value());

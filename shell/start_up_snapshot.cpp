@@ -1,0 +1,78 @@
+#include "shell/start_up_snapshot.h"
+
+#include <utility>
+
+#include "backup/retention.h"
+
+namespace varnolix {
+
+namespace {
+
+constexpr std::size_t kLineWidth = 78;
+
+// Nothing but the headers: a directory the program has just made.
+bool HoldsNoRecords(const DataFilesCopy& copy) {
+  constexpr std::size_t kHeaderRecords[] = {0, 136, 188, 372};
+  for (std::size_t i = 1; i < kSnapshotFileCount; ++i) {
+    if (copy.files[i] && copy.files[i]->size() > kHeaderRecords[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+StartUpSnapshot::StartUpSnapshot(const std::filesystem::path& dataDir, std::filesystem::path folder,
+                                 std::int64_t now)
+    : folder_(std::move(folder)) {
+  try {
+    DataFilesCopy copy = ReadDataFiles(dataDir);
+    if (!copy.AnyPresent() || HoldsNoRecords(copy)) return;
+    const std::optional<SnapshotInfo> newest = NewestSnapshot(folder_);
+    if (newest && newest->Holds(copy)) return;
+    auto pending = std::make_shared<PendingSnapshot>(folder_, now);
+    thread_ = std::thread([this, pending, copy = std::move(copy), now]() mutable {
+      try {
+        SnapshotInfo info = pending->Finish(copy);
+        pending.reset();
+        PruneSnapshots(folder_, now);
+        std::lock_guard<std::mutex> lock(mutex_);
+        taken_ = std::move(info);
+      } catch (const std::exception& e) {
+        pending.reset();
+        Fail(e.what());
+      }
+    });
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
+}
+
+StartUpSnapshot::~StartUpSnapshot() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void StartUpSnapshot::Fail(const std::string& why) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  failure_ = why;
+}
+
+std::string StartUpSnapshot::TakeMessage() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (told_ || failure_.empty()) return "";
+  told_ = true;
+  std::string line = "NO SNAPSHOT OF THE FILES COULD BE WRITTEN IN " + folder_.string();
+  // The folder's name as given, but no control byte reaches the screen.
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+  }
+  if (line.size() > kLineWidth) line = line.substr(0, kLineWidth - 3) + "...";
+  return line;
+}
+
+std::optional<SnapshotInfo> StartUpSnapshot::Wait() {
+  if (thread_.joinable()) thread_.join();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return taken_;
+}
+
+}  // namespace varnolix
