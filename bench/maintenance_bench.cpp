@@ -14,7 +14,11 @@
 // and, against their bars, the real programs in a pseudo-terminal or as a
 // child process:
 //
-//   start-up    varnolix until the main menu is drawn (bar 0.1 s, 25 MB)
+//   start-up    varnolix until the main menu is drawn (bar 0.1 s, 25 MB), with
+//               the files unchanged since the newest snapshot, and with a
+//               snapshot due (written in the background after the menu)
+//   snapshot    WriteSnapshot of the four files (compress, write, read back,
+//               check) and ReadSnapshotFiles; the snapshot's size
 //   print-out   slide print-out menu item B, all slides (bar 0.5 s)
 //   tool check  varnolix-tool check (bar 25 MB)
 //   where       varnolix-tool where, as text and as CSV, beside varnolix-tool
@@ -826,14 +830,50 @@ int Main(int argc, char** argv) {
         runs, [&] { repaired = RepairDataDirectory(dir, clock, false).repaired || repaired; });
     Row("start-up look", look, "", nullptr);
 
-    std::vector<double> startSeconds;
-    long startPeak = 0;
-    for (int i = 0; i < runs; ++i) {
-      const auto [seconds, peak] = StartUpOnce(dir);
-      startSeconds.push_back(seconds);
-      startPeak = std::max(startPeak, peak);
+    // A start that finds the files as the newest snapshot holds them takes
+    // none; one that finds no snapshot takes one.
+    StartUpOnce(dir);
+    for (const bool due : {false, true}) {
+      std::vector<double> startSeconds;
+      long startPeak = 0;
+      for (int i = 0; i < runs; ++i) {
+        if (due) fs::remove_all(dir / kBackupsFolderName);
+        const auto [seconds, peak] = StartUpOnce(dir);
+        startSeconds.push_back(seconds);
+        startPeak = std::max(startPeak, peak);
+        if (due && ListSnapshots(dir / kBackupsFolderName).size() != 1) {
+          Fail("the start took no snapshot");
+        }
+      }
+      Row(due ? "start-up, snapshot due" : "start-up to main menu",
+          Summarise(startSeconds, startPeak), "", nullptr, 0.1, 25 * 1024);
     }
-    Row("start-up to main menu", Summarise(startSeconds, startPeak), "", nullptr, 0.1, 25 * 1024);
+  }
+
+  if (wanted("snapshot")) {
+    const fs::path folder = dir / "bench-snapshots";
+    const DataFilesCopy copy = ReadDataFiles(dir);
+    std::uint64_t bytes = 0, raw = 0;
+    for (const auto& file : copy.files) raw += file ? file->size() : 0;
+    std::int64_t moment = 1798200000;
+    const Stats write = Repeat(runs, [&] {
+      fs::remove_all(folder);
+      bytes = WriteSnapshot(copy, folder, ++moment).bytes;
+    });
+    Row("snapshot write+check", write, "", nullptr);
+    const fs::path written = ListSnapshots(folder).back().path;
+    const Stats read = Repeat(runs, [&] {
+      if (ReadSnapshotFiles(written) != copy) Fail("the snapshot does not read back");
+    });
+    Row("snapshot read", read, "", nullptr);
+    const Stats look = Repeat(runs, [&] {
+      if (!ListSnapshots(folder).back().Holds(ReadDataFiles(dir))) Fail("not held");
+    });
+    Row("snapshot change look", look, "", nullptr);
+    std::printf("  snapshot: %ju bytes of %ju (%.1f %%)\n", static_cast<std::uintmax_t>(bytes),
+                static_cast<std::uintmax_t>(raw),
+                100.0 * static_cast<double>(bytes) / static_cast<double>(raw));
+    fs::remove_all(folder);
   }
 
   if (wanted("export")) {

@@ -38,6 +38,22 @@ constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
 }
 constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
 
+// Slicing by eight: table k gives the CRC of a byte followed by k zero
+// bytes, so that eight bytes are taken a step (the snapshots checksum
+// megabytes of data files at each start).
+constexpr std::array<std::array<std::uint32_t, 256>, 8> MakeSlicedTables() {
+  std::array<std::array<std::uint32_t, 256>, 8> tables{};
+  tables[0] = kCrcTable;
+  for (std::size_t k = 1; k < 8; ++k) {
+    for (std::size_t n = 0; n < 256; ++n) {
+      const std::uint32_t c = tables[k - 1][n];
+      tables[k][n] = kCrcTable[c & 0xFF] ^ (c >> 8);
+    }
+  }
+  return tables;
+}
+constexpr std::array<std::array<std::uint32_t, 256>, 8> kSlicedTables = MakeSlicedTables();
+
 std::string Hex8(std::uint32_t value) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text(8, '0');
@@ -320,9 +336,16 @@ std::string FileList(const fs::path& dir, const std::vector<fs::path>& files) {
 
 std::uint32_t Crc32(std::string_view bytes) {
   std::uint32_t c = 0xFFFFFFFFu;
-  for (const char ch : bytes) {
-    c = kCrcTable[(c ^ static_cast<std::uint8_t>(ch)) & 0xFF] ^ (c >> 8);
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::size_t n = bytes.size();
+  const auto& t = kSlicedTables;
+  for (; n >= 8; n -= 8, p += 8) {
+    const std::uint32_t low = c ^ (std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
+                                   std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
+    c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+        t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
   }
+  for (; n > 0; --n, ++p) c = kCrcTable[(c ^ *p) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
 }
 

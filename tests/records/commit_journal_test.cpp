@@ -50,6 +50,30 @@ TEST(CommitJournalCodec, RoundTripsAndSpellsTheLayout) {
   EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
 }
 
+// The CRC taken eight bytes a step agrees with the one taken bit by bit,
+// at every length and alignment.
+TEST(CommitJournalCodec, TheCrcAgreesWithABitwiseOneAtEveryLength) {
+  auto bitwise = [](std::string_view bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+      c ^= static_cast<std::uint8_t>(ch);
+      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  std::string bytes;
+  for (int i = 0; i < 100; ++i) bytes += static_cast<char>((i * 151 + 7) & 0xFF);
+  int compared = 0;
+  for (std::size_t from = 0; from < 8; ++from) {
+    for (std::size_t length = 0; from + length <= bytes.size(); ++length) {
+      const std::string_view part = std::string_view(bytes).substr(from, length);
+      ASSERT_EQ(Crc32(part), bitwise(part)) << from << " " << length;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 700);
+}
+
 TEST(CommitJournalCodec, ATornOrGarbledJournalDoesNotDecode) {
   const std::string bytes = TwoFiles().Encode();
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
