@@ -516,9 +516,6 @@ std::string CheckBackupOptions(const Arguments& a) {
   if (a.prune && a.command != "backups") return "--prune belongs to backups";
   if ((a.latest || a.file) && a.command != "restore")
     return "--latest and --file belong to restore";
-  if (a.dryRun && a.command != "restore" && a.command != "undelete") {
-    return "--dry-run belongs to restore and undelete";
-  }
   if (backupCommand && (a.all || a.bom || !a.format.empty())) {
     return "--format, --all and --bom belong to export";
   }
@@ -528,7 +525,7 @@ std::string CheckBackupOptions(const Arguments& a) {
 
 std::string CheckImportOptions(const Arguments& a) {
   if (a.command != "undelete" && (a.undelete.slideOnly || a.undelete.dryRun || a.undelete.history))
-    return "--slide-only, --dry-run and --history belong to undelete";
+    return "--slide-only, --dry-run and --history belong to undelete (--dry-run to restore too)";
   if (a.command != "import" && (a.histories || a.photoFacts || a.apply || a.encoding ||
                                 a.delimiter || a.allowDuplicates || a.skipRefused || a.verbose)) {
     return "--histories, --photo-facts, --apply, --encoding, --delimiter, --allow-duplicates, "
@@ -651,7 +648,8 @@ std::string CheckReportOptions(Arguments& a) {
 
 std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string& error) {
   Arguments a = ReadArguments(args, error);
-  if (a.command == "undelete") a.undelete.dryRun = a.dryRun;
+  // --dry-run is restore's or undelete's; undelete's check refuses it elsewhere.
+  if (a.command != "restore") a.undelete.dryRun = a.dryRun;
   if (error.empty()) error = CheckOperands(a);
   if (error.empty()) error = CheckImportOptions(a);
   if (error.empty()) error = CheckReportOptions(a);
