@@ -9,6 +9,7 @@
 #include "records/day_number.h"
 #include "records/slide_number.h"
 #include "reports/histories_by_slide.h"
+#include "reports/report_text.h"
 #include "reports/search_fold.h"
 
 namespace varnolix {
@@ -64,33 +65,6 @@ class FindScan {
   std::vector<std::uint8_t> fields_;
   std::string folded_;
 };
-
-std::string CsvField(const std::string& utf8) {
-  if (utf8.find_first_of(",\"\r\n") == std::string::npos) return utf8;
-  std::string quoted = "\"";
-  for (char c : utf8) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-std::string IsoDay(std::string_view mmddyy, const CenturyWindow& window) {
-  const std::optional<int> day = window.DayNumber(mmddyy);
-  if (!day || !IsCalendarDay(*day)) return {};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", *day / 10000, *day / 100 % 100, *day % 100);
-  return text;
-}
-
-// A code page 437 text in width cells, in UTF-8; cut with an ellipsis mark
-// when too long.
-std::string Column(std::string_view text, std::size_t width) {
-  if (text.size() > width) return Cp437ToUtf8(text.substr(0, width - 1)) + "\u2026";
-  std::string cell(text);
-  cell.resize(width, ' ');
-  return Cp437ToUtf8(cell);
-}
 
 // Where a work is, short enough for its column: "out at CITY GALLERY since
 // 04/15/1990", "sold to JANE DOE 06/20/1990", "in the studio"; code page 437.
