@@ -1160,10 +1160,9 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (a.command == "where") return Where(a, out, err);
     if (a.command == "show") return Show(a, out, err);
     if (a.command == "import") return Import(a, std::move(*importInput), out, err);
-    if (a.command == "deleted")
-      return ListDeletedRecords(a.dir, DefaultBackupsFolder(a.dir), out, err);
+    if (a.command == "deleted") return ListDeletedRecords(a.dir, BackupsFolderOf(a), out, err);
     if (a.command == "undelete")
-      return Undelete(a.dir, DefaultBackupsFolder(a.dir), a.operands, a.undelete, out, err);
+      return Undelete(a.dir, BackupsFolderOf(a), a.operands, a.undelete, out, err);
     if (a.command == "report") return Report(a, out, err);
     if (a.command == "find") return Find(a, out, err);
     return Export(a, out, err);

@@ -298,6 +298,21 @@ TEST(Undelete, NothingChangesWhenNoSnapshotCanBeTakenFirst) {
   ExpectFilesAre(d.f, before);
 }
 
+TEST(Undelete, TakesItsSnapshotInTheFolderBackupsNames) {
+  DeletedSlideFixture d;
+  // The usual folder cannot take one; the one named can.
+  { std::ofstream(d.f.dir / "backups") << "not a folder"; }
+  const std::filesystem::path elsewhere = d.f.dir / "other-disk";
+  const ToolRun run = d.Tool({"undelete", "1", "--backups", elsewhere.string()});
+  ASSERT_EQ(run.status, kToolOk) << run.out << run.err;
+  const std::vector<SnapshotInfo> snapshots = ListSnapshots(elsewhere);
+  ASSERT_EQ(snapshots.size(), 1u);
+  EXPECT_NE(run.out.find("kept in the snapshot " + snapshots[0].name), std::string::npos)
+      << run.out;
+  const ToolRun listed = d.Tool({"deleted", "--backups", elsewhere.string()});
+  EXPECT_EQ(listed.status, kToolOk) << listed.err;
+}
+
 TEST(Undelete, DeletedTellsFromTheSnapshotsWhenASlideWasDeleted) {
   // Snapshots of 1 and 2 December with the slide live, then the deletion,
   // then one of 3 December with it deleted.
