@@ -97,19 +97,11 @@ std::string CommandOf(const std::vector<std::string>& args) {
   return "";
 }
 
-bool AllDigits(const std::string& t) {
-  return !t.empty() && t.size() <= 4 &&
-         std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::string ParseYears(const std::string& text, PictureArguments& a) {
-  const std::size_t dash = text.find('-');
-  const std::string from = text.substr(0, dash);
-  const std::string to = dash == std::string::npos ? from : text.substr(dash + 1);
-  if (from.size() != 4 || to.size() != 4 || !AllDigits(from) || !AllDigits(to))
-    return "--year needs a year or two, FROM[-TO] in four digits, not '" + text + "'";
-  a.yearFrom = std::stoi(from);
-  a.yearTo = std::stoi(to);
+  const std::optional<std::pair<int, int>> years = YearsWritten(text);
+  if (!years) return "--year needs a year or two, FROM[-TO] in four digits, not '" + text + "'";
+  a.yearFrom = years->first;
+  a.yearTo = years->second;
   if (a.yearFrom > a.yearTo) return "--year " + text + ": the first year comes after the last";
   return "";
 }

@@ -574,18 +574,11 @@ std::string CheckExportOptions(Arguments& a) {
   return "";
 }
 
-// YYYY or FROM-TO, four digits each.
+// YYYY or FROM-TO, four digits each, FROM not after TO.
 std::optional<std::pair<int, int>> YearsOf(const std::string& text) {
-  auto year = [](const std::string& digits) -> std::optional<int> {
-    if (digits.size() != 4 || digits.find_first_not_of("0123456789") != std::string::npos)
-      return std::nullopt;
-    return std::stoi(digits);
-  };
-  const std::size_t dash = text.find('-');
-  const std::optional<int> from = year(text.substr(0, dash));
-  const std::optional<int> to = dash == std::string::npos ? from : year(text.substr(dash + 1));
-  if (!from || !to || *from > *to) return std::nullopt;
-  return std::pair{*from, *to};
+  const std::optional<std::pair<int, int>> years = YearsWritten(text);
+  if (!years || years->first > years->second) return std::nullopt;
+  return years;
 }
 
 // The options of report and find, which no other command takes.
@@ -1090,6 +1083,19 @@ int Restore(const Arguments& a, std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace
+
+std::optional<std::pair<int, int>> YearsWritten(const std::string& text) {
+  auto year = [](const std::string& digits) -> std::optional<int> {
+    if (digits.size() != 4 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
+    return std::stoi(digits);
+  };
+  const std::size_t dash = text.find('-');
+  const std::optional<int> from = year(text.substr(0, dash));
+  const std::optional<int> to = dash == std::string::npos ? from : year(text.substr(dash + 1));
+  if (!from || !to) return std::nullopt;
+  return std::pair{*from, *to};
+}
 
 int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() == 1 && args[0] == "--version") {

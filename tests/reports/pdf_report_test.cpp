@@ -42,9 +42,10 @@ std::string PdfText(const std::filesystem::path& pdf) {
   return Output("pdftotext -enc UTF-8 " + Quoted(pdf) + " -");
 }
 
-// How many pixels of the first page, rendered at 40 dots per inch, are not
-// white.
-long InkedPixels(const std::filesystem::path& pdf) {
+// How many pixels of the first page, rendered at 40 dots per inch, have
+// the colour asked for; -1 when the page could not be rendered.
+template <typename Colour>
+long PixelsOfFirstPage(const std::filesystem::path& pdf, Colour colour) {
   const std::filesystem::path stem = pdf.parent_path() / "page";
   Output("pdftoppm -r 40 -f 1 -l 1 -singlefile " + Quoted(pdf) + " " + Quoted(stem));
   std::ifstream in(stem.string() + ".ppm", std::ios::binary);
@@ -53,16 +54,20 @@ long InkedPixels(const std::filesystem::path& pdf) {
   in >> magic >> width >> height >> max;
   in.get();
   if (magic != "P6" || width <= 0 || height <= 0) return -1;
-  std::vector<char> pixels(static_cast<std::size_t>(width) * height * 3);
-  in.read(pixels.data(), static_cast<std::streamsize>(pixels.size()));
-  long inked = 0;
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+  long count = 0;
   for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
-    if (static_cast<unsigned char>(pixels[i]) < 200 ||
-        static_cast<unsigned char>(pixels[i + 1]) < 200 ||
-        static_cast<unsigned char>(pixels[i + 2]) < 200)
-      ++inked;
+    if (colour(pixels[i], pixels[i + 1], pixels[i + 2])) ++count;
   }
-  return inked;
+  return count;
+}
+
+// How many pixels of the first page are not white.
+long InkedPixels(const std::filesystem::path& pdf) {
+  return PixelsOfFirstPage(pdf, [](unsigned char r, unsigned char g, unsigned char b) {
+    return r < 200 || g < 200 || b < 200;
+  });
 }
 
 DataSetBuilder::Slide Typed(const char* title, const char* date, int media = 18) {
@@ -287,20 +292,9 @@ int PdfImages(const std::filesystem::path& pdf) {
 // How many pixels of the first page are the reddish brown of the test
 // pictures.
 long BrownPixels(const std::filesystem::path& pdf) {
-  const std::filesystem::path stem = pdf.parent_path() / "brown";
-  Output("pdftoppm -r 40 -f 1 -l 1 -singlefile " + Quoted(pdf) + " " + Quoted(stem));
-  std::ifstream in(stem.string() + ".ppm", std::ios::binary);
-  std::string magic;
-  int width = 0, height = 0, max = 0;
-  in >> magic >> width >> height >> max;
-  in.get();
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-  long brown = 0;
-  for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
-    if (pixels[i] > 150 && pixels[i + 1] < 120 && pixels[i + 2] < 90) ++brown;
-  }
-  return brown;
+  return PixelsOfFirstPage(pdf, [](unsigned char r, unsigned char g, unsigned char b) {
+    return r > 150 && g < 120 && b < 90;
+  });
 }
 
 TEST(PdfReport, TheListsOfWorksShowEachWorksFirstPictureAndNameADamagedOne) {
