@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -26,33 +27,6 @@ namespace {
 constexpr std::string_view kMagic = "VARNOLIX COMMIT JOURNAL 1";
 // A journal is a few hundred bytes; anything much longer is not one.
 constexpr std::size_t kMaxJournalBytes = 1 << 20;
-
-constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t n = 0; n < 256; ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
-
-// Slicing by eight: table k gives the CRC of a byte followed by k zero
-// bytes, so that eight bytes are taken a step (the snapshots checksum
-// megabytes of data files at each start).
-constexpr std::array<std::array<std::uint32_t, 256>, 8> MakeSlicedTables() {
-  std::array<std::array<std::uint32_t, 256>, 8> tables{};
-  tables[0] = kCrcTable;
-  for (std::size_t k = 1; k < 8; ++k) {
-    for (std::size_t n = 0; n < 256; ++n) {
-      const std::uint32_t c = tables[k - 1][n];
-      tables[k][n] = kCrcTable[c & 0xFF] ^ (c >> 8);
-    }
-  }
-  return tables;
-}
-constexpr std::array<std::array<std::uint32_t, 256>, 8> kSlicedTables = MakeSlicedTables();
 
 std::string Hex8(std::uint32_t value) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -334,19 +308,23 @@ std::string FileList(const fs::path& dir, const std::vector<fs::path>& files) {
 
 }  // namespace
 
-std::uint32_t Crc32(std::string_view bytes) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  std::size_t n = bytes.size();
-  const auto& t = kSlicedTables;
-  for (; n >= 8; n -= 8, p += 8) {
-    const std::uint32_t low = c ^ (std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
-                                   std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
-    c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-        t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+std::uint32_t Crc32(std::string_view bytes, std::uint32_t previous) {
+  // zlib's takes at most a uInt of bytes a call.
+  constexpr std::size_t kStep = std::size_t(1) << 30;
+  uLong c = previous;
+  const auto* p = reinterpret_cast<const Bytef*>(bytes.data());
+  for (std::size_t n = bytes.size(); n > 0;) {
+    const std::size_t step = std::min(n, kStep);
+    c = crc32(c, p, static_cast<uInt>(step));
+    p += step;
+    n -= step;
   }
-  for (; n > 0; --n, ++p) c = kCrcTable[(c ^ *p) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+  return static_cast<std::uint32_t>(c);
+}
+
+std::uint32_t Crc32Combine(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength) {
+  return static_cast<std::uint32_t>(
+      crc32_combine64(first, second, static_cast<z_off64_t>(secondLength)));
 }
 
 std::string CommitJournal::Encode() const {

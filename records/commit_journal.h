@@ -88,8 +88,12 @@ struct CommitJournal {
   bool operator==(const CommitJournal&) const = default;
 };
 
-// CRC-32 (IEEE 802.3), as zlib's crc32(0, bytes, size).
-std::uint32_t Crc32(std::string_view bytes);
+// CRC-32 (IEEE 802.3), as zlib's crc32(previous, bytes, size): the CRC of
+// what previous was the CRC of, followed by bytes (0 for none).
+std::uint32_t Crc32(std::string_view bytes, std::uint32_t previous = 0);
+// The CRC of the bytes whose CRC is first followed by the secondLength bytes
+// whose CRC is second, as zlib's crc32_combine.
+std::uint32_t Crc32Combine(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength);
 
 // One file of a change: the new file, written and closed, and the file it
 // replaces (which need not exist yet).

@@ -17,9 +17,9 @@ varnolix_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
-# The pictures: libvips; the snapshots: zstd; the PDF reports: cairo and
+# The checksums: zlib; the pictures: libvips; the snapshots: zstd; the PDF reports: cairo and
 # pango, fontconfig and the DejaVu fonts.
 VARNOLIX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libvips-dev libzstd-dev
-  libcairo2-dev libpango1.0-dev libfontconfig-dev fonts-dejavu-core)
+  zlib1g-dev libcairo2-dev libpango1.0-dev libfontconfig-dev fonts-dejavu-core)
 VARNOLIX_TEST_PACKAGES=(libgtest-dev tmux ncurses-term python3 clang libclang-rt-14-dev clang-format faketime chromium chromium-driver
   poppler-utils curl)

@@ -68,6 +68,10 @@ TEST(CommitJournalCodec, TheCrcAgreesWithABitwiseOneAtEveryLength) {
     for (std::size_t length = 0; from + length <= bytes.size(); ++length) {
       const std::string_view part = std::string_view(bytes).substr(from, length);
       ASSERT_EQ(Crc32(part), bitwise(part)) << from << " " << length;
+      // Taken in two pieces, continued from the first's CRC, it is the same.
+      const std::size_t cut = length / 3;
+      ASSERT_EQ(Crc32(part.substr(cut), Crc32(part.substr(0, cut))), bitwise(part))
+          << from << " " << length;
       ++compared;
     }
   }
