@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/clock.h"
 #include "records/commit_journal.h"
@@ -169,22 +170,6 @@ DataFilesCopy DecodeSnapshot(std::string_view bytes, const std::string& what) {
   return copy;
 }
 
-std::string Compress(const std::string& bytes) {
-  ZSTD_CCtx* context = ZSTD_createCCtx();
-  if (context == nullptr) throw std::bad_alloc();
-  ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, kCompressionLevel);
-  ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
-  std::string out(ZSTD_compressBound(bytes.size()), '\0');
-  const std::size_t size =
-      ZSTD_compress2(context, out.data(), out.size(), bytes.data(), bytes.size());
-  ZSTD_freeCCtx(context);
-  if (ZSTD_isError(size)) {
-    throw SnapshotError(std::string("Cannot compress a snapshot: ") + ZSTD_getErrorName(size));
-  }
-  out.resize(size);
-  return out;
-}
-
 // The whole bytes of an open file.
 int ReadWhole(const FileHandle& file, std::string& out) {
   std::uint64_t size = 0;
@@ -212,21 +197,201 @@ std::string ReadFileBytes(const std::filesystem::path& path, FileSystem& disk) {
   return bytes;
 }
 
-template <typename Record>
-std::uint32_t LiveRecords(const std::optional<std::string>& file, bool withSequence) {
-  if (!file || file->size() < Record::kLength) return 0;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file->data());
-  const DataFileHeader header =
-      DataFileHeader::DecodeFrom(std::span(bytes, Record::kLength), withSequence);
-  const std::size_t records = file->size() / Record::kLength;
-  const std::size_t end = std::min<std::size_t>(
-      records, static_cast<std::size_t>(std::max(header.NextRecordNumber - 1, 0)));
-  std::uint32_t live = 0;
-  for (std::size_t i = 1; i < end; ++i) {
-    if (GetInt32(std::span(bytes + i * Record::kLength, Record::kLength), 0) != 0) ++live;
-  }
-  return live;
+// Files are read, compressed and checked in pieces of this length at most.
+constexpr std::size_t kPieceLength = std::size_t(1) << 20;
+
+// The record length of each file of the layout whose live records are
+// counted; 0 for the index.
+constexpr std::array<std::size_t, kSnapshotFileCount> kRecordLengths = {
+    0, SlideRecord::kLength, HistoryRecord::kLength, PhotoFactsRecord::kLength};
+
+// Reads size bytes of file from its start, handing each piece (at most
+// pieceLength, the last one marked) to each; an empty file is one empty last
+// piece. 0, the error of a read, or ENODATA when the file ends early.
+template <typename Each>
+int ForEachPiece(const FileHandle& file, std::uint64_t size, std::size_t pieceLength,
+                 std::vector<std::uint8_t>& buffer, Each each) {
+  buffer.resize(pieceLength);
+  std::uint64_t at = 0;
+  do {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(pieceLength, size - at));
+    std::size_t got = 0;
+    if (const int error = file.ReadAt(at, std::span(buffer.data(), want), got); error != 0) {
+      return error;
+    }
+    if (got != want) return ENODATA;
+    each(at, std::string_view(reinterpret_cast<const char*>(buffer.data()), got), at + got == size);
+    at += got;
+  } while (at < size);
+  return 0;
 }
+
+// The length of the pieces file i is read in: whole records of it.
+std::size_t PieceLengthOf(std::size_t i) {
+  const std::size_t record = kRecordLengths[i];
+  return record == 0 ? kPieceLength : kPieceLength / record * record;
+}
+
+// The sum of file i, taken piece by piece from its start: each byte is
+// read once, the index's first bytes (what every start rewrites, left out of
+// ContentCrc) apart from the rest.
+class SumTaker {
+ public:
+  SumTaker(std::size_t i, std::uint64_t size) : index_(i == 0) {
+    sum_.present = true;
+    sum_.size = size;
+  }
+
+  void Add(std::uint64_t at, std::string_view piece) {
+    if (index_ && at < kIndexOpenStampLength) {
+      const std::size_t head = std::min<std::size_t>(piece.size(), kIndexOpenStampLength - at);
+      head_ = Crc32(piece.substr(0, head), head_);
+      piece.remove_prefix(head);
+    }
+    sum_.contentCrc = Crc32(piece, sum_.contentCrc);
+  }
+  DataFileSum sum() const {
+    DataFileSum sum = sum_;
+    if (!index_) {
+      sum.crc = sum.contentCrc;
+    } else if (sum.size < kIndexOpenStampLength) {
+      sum.crc = sum.contentCrc = head_;
+    } else {
+      sum.crc = Crc32Combine(head_, sum.contentCrc, sum.size - kIndexOpenStampLength);
+    }
+    return sum;
+  }
+
+ private:
+  bool index_;
+  std::uint32_t head_ = 0;
+  DataFileSum sum_;
+};
+
+// The live records of a record file, counted piece by piece: each piece
+// begins at a record and, but for the last, holds whole ones.
+class LiveCounter {
+ public:
+  explicit LiveCounter(std::size_t i) : length_(kRecordLengths[i]), withSequence_(i == 1) {}
+
+  void Add(std::uint64_t at, std::string_view piece) {
+    if (length_ == 0) return;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(piece.data());
+    const std::size_t first = static_cast<std::size_t>(at / length_);
+    const std::size_t records = piece.size() / length_;
+    if (first == 0 && records > 0) {
+      const DataFileHeader header =
+          DataFileHeader::DecodeFrom(std::span(bytes, length_), withSequence_);
+      end_ = static_cast<std::size_t>(std::max(header.NextRecordNumber - 1, 0));
+    }
+    for (std::size_t r = 0; r < records; ++r) {
+      const std::size_t n = first + r;
+      if (n < 1 || n >= end_) continue;
+      if (GetInt32(std::span(bytes + r * length_, length_), 0) != 0) ++live_;
+    }
+  }
+  std::uint32_t live() const { return live_; }
+
+ private:
+  std::size_t length_;
+  bool withSequence_;
+  std::size_t end_ = 0;
+  std::uint32_t live_ = 0;
+};
+
+// A data file held in memory, read as an open file is.
+class BytesHandle : public FileHandle {
+ public:
+  explicit BytesHandle(std::string_view bytes) : bytes_(bytes) {}
+  int Size(std::uint64_t& size) const override {
+    size = bytes_.size();
+    return 0;
+  }
+  int ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) const override {
+    got = 0;
+    if (offset >= bytes_.size()) return 0;
+    got = std::min<std::size_t>(out.size(), bytes_.size() - static_cast<std::size_t>(offset));
+    std::memcpy(out.data(), bytes_.data() + offset, got);
+    return 0;
+  }
+  int WriteAt(std::uint64_t, std::span<const std::uint8_t>) override { return EROFS; }
+  int Sync() override { return 0; }
+  int Close() override { return 0; }
+
+ private:
+  std::string_view bytes_;
+};
+
+using FileSources = std::array<std::unique_ptr<FileHandle>, kSnapshotFileCount>;
+
+FileSources SourcesOf(const DataFilesCopy& copy) {
+  FileSources sources;
+  for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
+    if (copy.files[i]) sources[i] = std::make_unique<BytesHandle>(*copy.files[i]);
+  }
+  return sources;
+}
+
+FileSources SourcesOf(const DataFilePaths& paths, FileSystem& disk) {
+  FileSources sources;
+  for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
+    if (!paths[i]) continue;
+    std::string why;
+    sources[i] = disk.Open(*paths[i], FileAccess::kReadOnly, why);
+    if (!sources[i]) throw SnapshotError(why);
+  }
+  return sources;
+}
+
+// The size of an open file, or SnapshotError naming it.
+std::uint64_t SizeOf(const FileHandle& file, const std::string& name) {
+  std::uint64_t size = 0;
+  if (const int error = file.Size(size); error != 0) {
+    throw SnapshotError("Cannot read " + name + ": " + Describe(error));
+  }
+  return size;
+}
+
+std::string ReadError(const std::string& name, int error) {
+  if (error == ENODATA) return "Cannot read " + name + ": it became shorter while it was read";
+  return "Cannot read " + name + ": " + Describe(error);
+}
+
+DataFileSum SumOf(std::size_t i, const FileHandle& file, const std::string& name,
+                  std::vector<std::uint8_t>& buffer) {
+  const std::uint64_t size = SizeOf(file, name);
+  SumTaker sum(i, size);
+  if (const int error =
+          ForEachPiece(file, size, kPieceLength, buffer,
+                       [&](std::uint64_t at, std::string_view piece, bool) { sum.Add(at, piece); });
+      error != 0) {
+    throw SnapshotError(ReadError(name, error));
+  }
+  return sum.sum();
+}
+
+// zstd's contexts, freed when they go.
+struct CompressContext {
+  CompressContext() : context(ZSTD_createCCtx()) {
+    if (context == nullptr) throw std::bad_alloc();
+    ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, kCompressionLevel);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
+  }
+  ~CompressContext() { ZSTD_freeCCtx(context); }
+  CompressContext(const CompressContext&) = delete;
+  CompressContext& operator=(const CompressContext&) = delete;
+  ZSTD_CCtx* context;
+};
+struct DecompressContext {
+  DecompressContext() : context(ZSTD_createDCtx()) {
+    if (context == nullptr) throw std::bad_alloc();
+  }
+  ~DecompressContext() { ZSTD_freeDCtx(context); }
+  DecompressContext(const DecompressContext&) = delete;
+  DecompressContext& operator=(const DecompressContext&) = delete;
+  ZSTD_DCtx* context;
+};
 
 std::string TwoDigits(int v) {
   char text[8];
@@ -241,58 +406,244 @@ std::string NameStem(std::int64_t time) {
          TwoDigits(t.minute) + TwoDigits(t.second);
 }
 
-// The CRC of file i but for what every start rewrites.
-std::uint32_t ContentCrc(std::size_t i, const std::string& file) {
-  if (i != 0 || file.size() < kIndexOpenStampLength) return Crc32(file);
-  return Crc32(std::string_view(file).substr(kIndexOpenStampLength));
-}
-
 bool Exists(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::symlink_status(path, error).type() !=
          std::filesystem::file_type::not_found;
 }
 
+// Writes a snapshot into an empty open file a piece at a time, and reads it
+// back to check it.
+class SnapshotWriter {
+ public:
+  SnapshotWriter(FileHandle& file, std::string shown) : file_(file), shown_(std::move(shown)) {}
+
+  // Writes the snapshot of sources at time, reads it back and checks it,
+  // gives it its FileCrc and flushes it; what its header says.
+  SnapshotInfo Write(const FileSources& sources, std::int64_t time) {
+    SnapshotInfo info;
+    info.time = time;
+    info.version = VARNOLIX_VERSION;
+    std::array<std::uint32_t*, kSnapshotFileCount> counts = {
+        nullptr, &info.counts.slides, &info.counts.histories, &info.counts.photoFacts};
+    std::uint64_t at = kHeaderLength;
+    for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
+      info.entries[i].name = kFileNames[i];
+      if (sources[i]) at = PutFrame(i, *sources[i], at, info.entries[i], counts[i]);
+    }
+    Put(0, EncodeHeader(info.entries, time, info.counts));
+    const std::uint32_t fileCrc = CheckBack(info);
+    std::string trailer;
+    PutU32(trailer, fileCrc);
+    Put(at, trailer);
+    if (const int error = file_.Sync(); error != 0) throw Failure("flush", error);
+    if (ReadBack(at, kTrailerLength) != trailer) throw NotAsWritten("");
+    info.bytes = at + kTrailerLength;
+    return info;
+  }
+
+ private:
+  SnapshotError Failure(const std::string& what, int error) const {
+    return SnapshotError("Cannot " + what + " the snapshot " + shown_ + ": " + Describe(error));
+  }
+  SnapshotError NotAsWritten(const std::string& why) const {
+    return SnapshotError("The snapshot just written " + shown_ + " does not read back as written" +
+                         why);
+  }
+
+  void Put(std::uint64_t at, std::string_view bytes) {
+    if (const int error = file_.WriteAt(
+            at, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        error != 0) {
+      throw Failure("write", error);
+    }
+  }
+
+  std::string_view ReadBack(std::uint64_t at, std::size_t length) {
+    piece_.resize(length);
+    std::size_t got = 0;
+    if (const int error = file_.ReadAt(at, std::span(piece_.data(), length), got); error != 0) {
+      throw Failure("read back", error);
+    }
+    if (got != length) throw Failure("read back", ENODATA);
+    return std::string_view(reinterpret_cast<const char*>(piece_.data()), length);
+  }
+
+  // Compresses file i of source into a frame at at, filling in its entry
+  // and its live records; where the next frame goes.
+  std::uint64_t PutFrame(std::size_t i, const FileHandle& source, std::uint64_t at,
+                         SnapshotEntry& e, std::uint32_t* live) {
+    const std::uint64_t size = SizeOf(source, e.name);
+    SumTaker sum(i, size);
+    LiveCounter counter(i);
+    ZSTD_CCtx_reset(compress_.context, ZSTD_reset_session_only);
+    ZSTD_CCtx_setPledgedSrcSize(compress_.context, size);
+    const std::uint64_t frameAt = at;
+    auto each = [&](std::uint64_t from, std::string_view bytes, bool last) {
+      sum.Add(from, bytes);
+      counter.Add(from, bytes);
+      ZSTD_inBuffer in = {bytes.data(), bytes.size(), 0};
+      const ZSTD_EndDirective mode = last ? ZSTD_e_end : ZSTD_e_continue;
+      for (bool more = true; more;) {
+        ZSTD_outBuffer out = {out_.data(), out_.size(), 0};
+        const std::size_t left = ZSTD_compressStream2(compress_.context, &out, &in, mode);
+        if (ZSTD_isError(left)) {
+          throw SnapshotError(std::string("Cannot compress a snapshot: ") +
+                              ZSTD_getErrorName(left));
+        }
+        Put(at, std::string_view(out_.data(), out.pos));
+        at += out.pos;
+        more = last ? left != 0 : in.pos < in.size;
+      }
+    };
+    if (const int error = ForEachPiece(source, size, PieceLengthOf(i), piece_, each); error != 0) {
+      throw SnapshotError(ReadError(e.name, error));
+    }
+    const DataFileSum taken = sum.sum();
+    e.present = true;
+    e.size = taken.size;
+    e.crc = taken.crc;
+    e.contentCrc = taken.contentCrc;
+    e.compressedSize = at - frameAt;
+    if (live) *live = counter.live();
+    return at;
+  }
+
+  // What the file gives back must be the files, not merely what was meant:
+  // its header as written, and every frame decompressing to the bytes of
+  // its file's size and CRC. The CRC of every byte read back.
+  std::uint32_t CheckBack(const SnapshotInfo& info) {
+    const std::string_view header = ReadBack(0, kHeaderLength);
+    std::uint32_t crc = Crc32(header);
+    const SnapshotInfo back = DecodeHeader(header, "The snapshot just written " + shown_);
+    if (back.entries != info.entries || back.time != info.time || back.counts != info.counts) {
+      throw NotAsWritten("");
+    }
+    std::uint64_t at = kHeaderLength;
+    for (const SnapshotEntry& e : info.entries) {
+      if (!e.present) continue;
+      if (!FrameReadsBack(e, at, crc)) throw NotAsWritten(": the copy of " + e.name + " differs");
+      at += e.compressedSize;
+    }
+    return crc;
+  }
+
+  // Whether the frame of e at at decompresses to its file's size and CRC;
+  // fileCrc goes on over the frame's bytes.
+  bool FrameReadsBack(const SnapshotEntry& e, std::uint64_t at, std::uint32_t& fileCrc) {
+    ZSTD_DCtx_reset(decompress_.context, ZSTD_reset_session_only);
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    std::size_t left = 1;
+    for (const std::uint64_t end = at + e.compressedSize; at < end;) {
+      const std::string_view frame =
+          ReadBack(at, static_cast<std::size_t>(std::min<std::uint64_t>(kPieceLength, end - at)));
+      at += frame.size();
+      fileCrc = Crc32(frame, fileCrc);
+      ZSTD_inBuffer in = {frame.data(), frame.size(), 0};
+      // A full output may leave more to come after the last input byte.
+      for (bool full = false; in.pos < in.size || full;) {
+        ZSTD_outBuffer out = {out_.data(), out_.size(), 0};
+        left = ZSTD_decompressStream(decompress_.context, &out, &in);
+        if (ZSTD_isError(left)) return false;
+        size += out.pos;
+        crc = Crc32(std::string_view(out_.data(), out.pos), crc);
+        full = out.pos == out.size;
+      }
+    }
+    return left == 0 && size == e.size && crc == e.crc;
+  }
+
+  FileHandle& file_;
+  std::string shown_;
+  std::vector<std::uint8_t> piece_;
+  std::vector<char> out_ =
+      std::vector<char>(std::max(ZSTD_CStreamOutSize(), ZSTD_DStreamOutSize()));
+  CompressContext compress_;
+  DecompressContext decompress_;
+};
+
 }  // namespace
 
-bool DataFilesCopy::AnyPresent() const {
+bool AnyPresent(const DataFileSums& files) {
+  return std::any_of(files.begin(), files.end(), [](const DataFileSum& f) { return f.present; });
+}
+
+bool AnyPresent(const DataFilePaths& files) {
   return std::any_of(files.begin(), files.end(), [](const auto& f) { return f.has_value(); });
 }
 
-bool SnapshotInfo::Holds(const DataFilesCopy& copy) const {
+bool SnapshotInfo::Holds(const DataFileSums& files) const {
   for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
     const SnapshotEntry& e = entries[i];
-    const std::optional<std::string>& file = copy.files[i];
-    if (e.present != file.has_value()) return false;
-    if (file && (file->size() != e.size || ContentCrc(i, *file) != e.contentCrc)) return false;
+    const DataFileSum& file = files[i];
+    if (e.present != file.present) return false;
+    if (file.present && (file.size != e.size || file.contentCrc != e.contentCrc)) return false;
   }
   return true;
+}
+
+bool SnapshotInfo::Holds(const DataFilesCopy& copy) const {
+  return Holds(SumsOf(copy));
 }
 
 std::filesystem::path DefaultBackupsFolder(const std::filesystem::path& dataDir) {
   return dataDir / kBackupsFolderName;
 }
 
-DataFilesCopy ReadDataFiles(const std::filesystem::path& dataDir) {
-  DataFilesCopy copy;
+DataFilePaths DataFilesIn(const std::filesystem::path& dataDir) {
+  DataFilePaths paths;
   for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
     const std::filesystem::path path = dataDir / kFileNames[i];
     // A link to a missing file is refused, as every change of the files
     // refuses it, rather than taken for a missing file.
     if (std::filesystem::is_symlink(path)) ReplacedFileFor(path);
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) continue;
-    copy.files[i] = ReadFileBytes(path, PosixFileSystem());
+    if (std::filesystem::exists(path, error)) paths[i] = path;
+  }
+  return paths;
+}
+
+DataFilesCopy ReadDataFiles(const std::filesystem::path& dataDir) {
+  DataFilesCopy copy;
+  const DataFilePaths paths = DataFilesIn(dataDir);
+  for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
+    if (paths[i]) copy.files[i] = ReadFileBytes(*paths[i], PosixFileSystem());
   }
   return copy;
 }
 
+DataFileSums ReadDataFileSums(const std::filesystem::path& dataDir) {
+  DataFileSums sums;
+  const DataFilePaths paths = DataFilesIn(dataDir);
+  const FileSources sources = SourcesOf(paths, PosixFileSystem());
+  std::vector<std::uint8_t> buffer;
+  for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
+    if (sources[i]) sums[i] = SumOf(i, *sources[i], paths[i]->string(), buffer);
+  }
+  return sums;
+}
+
+DataFileSums SumsOf(const DataFilesCopy& copy) {
+  DataFileSums sums;
+  for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
+    if (!copy.files[i]) continue;
+    SumTaker sum(i, copy.files[i]->size());
+    sum.Add(0, *copy.files[i]);
+    sums[i] = sum.sum();
+  }
+  return sums;
+}
+
 LiveCounts CountLive(const DataFilesCopy& copy) {
-  LiveCounts counts;
-  counts.slides = LiveRecords<SlideRecord>(copy.files[1], true);
-  counts.histories = LiveRecords<HistoryRecord>(copy.files[2], false);
-  counts.photoFacts = LiveRecords<PhotoFactsRecord>(copy.files[3], false);
-  return counts;
+  std::array<std::uint32_t, kSnapshotFileCount> live{};
+  for (std::size_t i = 1; i < kSnapshotFileCount; ++i) {
+    if (!copy.files[i]) continue;
+    LiveCounter counter(i);
+    counter.Add(0, *copy.files[i]);
+    live[i] = counter.live();
+  }
+  return {live[1], live[2], live[3]};
 }
 
 PendingSnapshot::PendingSnapshot(std::filesystem::path folder, std::int64_t time, FileSystem& disk)
@@ -321,54 +672,29 @@ PendingSnapshot::~PendingSnapshot() {
 }
 
 SnapshotInfo PendingSnapshot::Finish(const DataFilesCopy& copy) {
-  if (!file_) throw SnapshotError("A snapshot is written once");
-  SnapshotInfo info;
-  info.time = time_;
-  info.version = VARNOLIX_VERSION;
-  info.counts = CountLive(copy);
-  std::array<std::string, kSnapshotFileCount> frames;
-  for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
-    SnapshotEntry& e = info.entries[i];
-    e.name = kFileNames[i];
-    if (!copy.files[i]) continue;
-    e.present = true;
-    e.size = copy.files[i]->size();
-    e.crc = Crc32(*copy.files[i]);
-    e.contentCrc = ContentCrc(i, *copy.files[i]);
-    frames[i] = Compress(*copy.files[i]);
-    e.compressedSize = frames[i].size();
-  }
-  std::string bytes = EncodeHeader(info.entries, time_, info.counts);
-  for (const std::string& frame : frames) bytes += frame;
-  PutU32(bytes, Crc32(bytes));
-  info.bytes = bytes.size();
+  return Finish(SourcesOf(copy));
+}
 
+SnapshotInfo PendingSnapshot::Finish(const DataFilePaths& paths) {
+  return Finish(SourcesOf(paths, disk_));
+}
+
+SnapshotInfo PendingSnapshot::Finish(const FileSources& sources) {
+  if (!file_) throw SnapshotError("A snapshot is written once");
   const std::string shown = temporary_.string();
-  auto fail = [&](const std::string& what, int error) {
-    return SnapshotError("Cannot " + what + " the snapshot " + shown + ": " + Describe(error));
-  };
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (const int error = file_->WriteAt(0, std::span(data, bytes.size())); error != 0) {
-    throw fail("write", error);
-  }
-  if (const int error = file_->Sync(); error != 0) throw fail("flush", error);
-  // What the disk gives back must be the files, not merely what was meant.
-  std::string back;
-  if (const int error = ReadWhole(*file_, back); error != 0) throw fail("read back", error);
+  SnapshotInfo info = SnapshotWriter(*file_, shown).Write(sources, time_);
   const int closeError = file_->Close();
   file_.reset();
-  if (closeError != 0) throw fail("close", closeError);
-  if (DecodeSnapshot(back, "The snapshot just written " + shown) != copy) {
-    throw SnapshotError("The snapshot just written " + shown + " does not read back as written");
+  if (closeError != 0) {
+    throw SnapshotError("Cannot close the snapshot " + shown + ": " + Describe(closeError));
   }
-
   std::string stem = NameStem(time_);
   std::filesystem::path target = folder_ / (stem + kSnapshotSuffix);
   for (int n = 2; Exists(target); ++n) {
     target = folder_ / (stem + "-" + std::to_string(n) + kSnapshotSuffix);
   }
   if (const int error = disk_.Rename(temporary_, target); error != 0) {
-    throw fail("name", error);
+    throw SnapshotError("Cannot name the snapshot " + shown + ": " + Describe(error));
   }
   temporary_.clear();
   disk_.SyncDirectory(folder_);
@@ -381,6 +707,47 @@ SnapshotInfo WriteSnapshot(const DataFilesCopy& copy, const std::filesystem::pat
                            std::int64_t time, FileSystem& disk) {
   PendingSnapshot pending(folder, time, disk);
   return pending.Finish(copy);
+}
+
+SnapshotInfo WriteSnapshotOf(const std::filesystem::path& dataDir,
+                             const std::filesystem::path& folder, std::int64_t time,
+                             FileSystem& disk) {
+  const DataFilePaths paths = DataFilesIn(dataDir);
+  PendingSnapshot pending(folder, time, disk);
+  return pending.Finish(paths);
+}
+
+StagedDataFiles::StagedDataFiles(const std::filesystem::path& dataDir,
+                                 const std::filesystem::path& folder, FileSystem& disk)
+    : disk_(disk) {
+  const DataFilePaths files = DataFilesIn(dataDir);
+  for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
+    if (!files[i]) continue;
+    std::string why = "Cannot copy " + files[i]->string() + " into " + folder.string();
+    for (int attempt = 0; attempt < 100 && !copies_[i]; ++attempt) {
+      const std::filesystem::path copy =
+          folder / ("." + std::string(kFileNames[i]) + "-" + std::to_string(attempt) + ".tmp");
+      if (Exists(copy)) continue;
+      why = CopyToNewFile(disk_, *files[i], copy);
+      if (!why.empty()) break;
+      copies_[i] = copy;
+    }
+    if (!copies_[i]) {
+      RemoveCopies();
+      throw SnapshotError(why);
+    }
+  }
+}
+
+StagedDataFiles::~StagedDataFiles() {
+  RemoveCopies();
+}
+
+void StagedDataFiles::RemoveCopies() {
+  for (std::optional<std::filesystem::path>& copy : copies_) {
+    if (copy) disk_.Remove(*copy);
+    copy.reset();
+  }
 }
 
 SnapshotInfo ReadSnapshotInfo(const std::filesystem::path& path) {
@@ -456,11 +823,11 @@ std::optional<SnapshotInfo> NewestSnapshot(const std::filesystem::path& folder) 
 std::optional<SnapshotInfo> TakeSnapshotIfChanged(const std::filesystem::path& dataDir,
                                                   const std::filesystem::path& folder,
                                                   std::int64_t time) {
-  const DataFilesCopy copy = ReadDataFiles(dataDir);
-  if (!copy.AnyPresent()) return std::nullopt;
+  const DataFileSums sums = ReadDataFileSums(dataDir);
+  if (!AnyPresent(sums)) return std::nullopt;
   const std::optional<SnapshotInfo> newest = NewestSnapshot(folder);
-  if (newest && newest->Holds(copy)) return std::nullopt;
-  return WriteSnapshot(copy, folder, time);
+  if (newest && newest->Holds(sums)) return std::nullopt;
+  return WriteSnapshotOf(dataDir, folder, time);
 }
 
 void WriteFilesInto(const DataFilesCopy& copy, const std::filesystem::path& dir, FileSystem& disk) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,10 +53,11 @@ namespace varnolix {
 //                 checksum)
 //   end-4   4     FileCrc          uint32: CRC of every byte before it
 //
-// Nothing may follow FileCrc. A snapshot is written under a name beginning
-// with "." in the backups folder, flushed, read back, decompressed and
-// compared with the files by size and CRC, and only then renamed to its
-// name and the folder flushed: a snapshot cut short never counts.
+// Nothing may follow FileCrc. A snapshot is written a piece at a time under
+// a name beginning with "." in the backups folder, read back (every frame
+// decompressed, its size and CRC compared with those of the file it was
+// made from), given its FileCrc, flushed, and only then renamed to its name
+// and the folder flushed: a snapshot cut short never counts.
 
 inline constexpr const char* kSnapshotSuffix = ".vrnxsnap";
 inline constexpr const char* kBackupsFolderName = "backups";
@@ -79,9 +81,27 @@ struct LiveCounts {
 struct DataFilesCopy {
   std::array<std::optional<std::string>, kSnapshotFileCount> files;
 
-  bool AnyPresent() const;
   bool operator==(const DataFilesCopy&) const = default;
 };
+
+// Of one data file: whether it is there, its length, and its Crc and
+// ContentCrc as the layout has them.
+struct DataFileSum {
+  bool present = false;
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+  std::uint32_t contentCrc = 0;
+
+  bool operator==(const DataFileSum&) const = default;
+};
+using DataFileSums = std::array<DataFileSum, kSnapshotFileCount>;
+
+// Where the four files to take a snapshot of are (a missing one as nothing).
+using DataFilePaths = std::array<std::optional<std::filesystem::path>, kSnapshotFileCount>;
+
+// Whether one of the four files is there.
+bool AnyPresent(const DataFileSums& files);
+bool AnyPresent(const DataFilePaths& files);
 
 struct SnapshotEntry {
   std::string name;
@@ -104,9 +124,10 @@ struct SnapshotInfo {
   std::array<SnapshotEntry, kSnapshotFileCount> entries;
   std::uint64_t bytes = 0;  // the snapshot file's own length
 
-  // Whether copy holds the files this snapshot holds (by size and CRC), but
-  // for the date and time of the index's last open: a start that changed
+  // Whether files are those this snapshot holds (by size and CRC), but for
+  // the date and time of the index's last open: a start that changed
   // nothing else changed nothing.
+  bool Holds(const DataFileSums& files) const;
   bool Holds(const DataFilesCopy& copy) const;
 };
 
@@ -118,6 +139,14 @@ std::filesystem::path DefaultBackupsFolder(const std::filesystem::path& dataDir)
 // symbolic link to a missing file.
 DataFilesCopy ReadDataFiles(const std::filesystem::path& dataDir);
 
+// The four files of dataDir, by the rules of ReadDataFiles.
+DataFilePaths DataFilesIn(const std::filesystem::path& dataDir);
+
+// The sums of the four files of dataDir as they are, each read a piece at a
+// time (errors as ReadDataFiles), and of the files of a copy.
+DataFileSums ReadDataFileSums(const std::filesystem::path& dataDir);
+DataFileSums SumsOf(const DataFilesCopy& copy);
+
 // The live records the copy's slide, history and photo-facts files hold.
 LiveCounts CountLive(const DataFilesCopy& copy);
 
@@ -126,6 +155,11 @@ LiveCounts CountLive(const DataFilesCopy& copy);
 // behind, when it cannot be written or does not read back the same.
 SnapshotInfo WriteSnapshot(const DataFilesCopy& copy, const std::filesystem::path& folder,
                            std::int64_t time, FileSystem& disk = PosixFileSystem());
+// The same of the four files of dataDir, read a piece at a time: for a
+// caller that holds the directory, so that nothing changes them meanwhile.
+SnapshotInfo WriteSnapshotOf(const std::filesystem::path& dataDir,
+                             const std::filesystem::path& folder, std::int64_t time,
+                             FileSystem& disk = PosixFileSystem());
 
 // A snapshot written in two steps, for a caller that must not wait for the
 // compression: Prepare (quick: makes the folder and creates the file) tells
@@ -140,15 +174,43 @@ class PendingSnapshot {
   PendingSnapshot(const PendingSnapshot&) = delete;
   PendingSnapshot& operator=(const PendingSnapshot&) = delete;
 
-  // Writes, checks and names the snapshot (WriteSnapshot's contract).
+  // Writes, checks and names the snapshot (WriteSnapshot's contract), of
+  // the bytes of copy or of the files at paths, read a piece at a time.
   SnapshotInfo Finish(const DataFilesCopy& copy);
+  SnapshotInfo Finish(const DataFilePaths& paths);
 
  private:
+  SnapshotInfo Finish(const std::array<std::unique_ptr<FileHandle>, kSnapshotFileCount>& sources);
+
   std::filesystem::path folder_;
   std::int64_t time_;
   FileSystem& disk_;
   std::filesystem::path temporary_;
   std::unique_ptr<FileHandle> file_;
+};
+
+// The four files of a data directory copied at one moment into files of a
+// folder with hidden names (".VRNXMAIN.IDX-0.tmp"), for a snapshot to be
+// written from them while the files themselves change on: what the program
+// holds in memory stays small however large the files are. The copies go
+// when the object goes (and a copy a crash left behind, with the next
+// pruning of the folder).
+class StagedDataFiles {
+ public:
+  // SnapshotError, with no copy left, when one cannot be made (a full disk).
+  StagedDataFiles(const std::filesystem::path& dataDir, const std::filesystem::path& folder,
+                  FileSystem& disk = PosixFileSystem());
+  ~StagedDataFiles();
+  StagedDataFiles(const StagedDataFiles&) = delete;
+  StagedDataFiles& operator=(const StagedDataFiles&) = delete;
+
+  const DataFilePaths& paths() const { return copies_; }
+
+ private:
+  void RemoveCopies();
+
+  FileSystem& disk_;
+  DataFilePaths copies_;
 };
 
 // The header of the snapshot file at path; SnapshotError when it is not one.

@@ -17,8 +17,10 @@
 //   start-up    varnolix until the main menu is drawn (bar 0.1 s, 25 MB), with
 //               the files unchanged since the newest snapshot, and with a
 //               snapshot due (written in the background after the menu)
-//   snapshot    WriteSnapshot of the four files (compress, write, read back,
-//               check) and ReadSnapshotFiles; the snapshot's size
+//   snapshot    WriteSnapshotOf the data directory (read, compress, write,
+//               read back and check, a piece at a time), ReadSnapshotFiles,
+//               the change look of each start (ReadDataFileSums); the
+//               snapshot's size
 //   print-out   slide print-out menu item B, all slides (bar 0.5 s)
 //   tool check  varnolix-tool check (bar 25 MB)
 //   where       varnolix-tool where, as text and as CSV, beside varnolix-tool
@@ -858,7 +860,7 @@ int Main(int argc, char** argv) {
     std::int64_t moment = 1798200000;
     const Stats write = Repeat(runs, [&] {
       fs::remove_all(folder);
-      bytes = WriteSnapshot(copy, folder, ++moment).bytes;
+      bytes = WriteSnapshotOf(dir, folder, ++moment).bytes;
     });
     Row("snapshot write+check", write, "", nullptr);
     const fs::path written = ListSnapshots(folder).back().path;
@@ -867,7 +869,7 @@ int Main(int argc, char** argv) {
     });
     Row("snapshot read", read, "", nullptr);
     const Stats look = Repeat(runs, [&] {
-      if (!ListSnapshots(folder).back().Holds(ReadDataFiles(dir))) Fail("not held");
+      if (!ListSnapshots(folder).back().Holds(ReadDataFileSums(dir))) Fail("not held");
     });
     Row("snapshot change look", look, "", nullptr);
     std::printf("  snapshot: %ju bytes of %ju (%.1f %%)\n", static_cast<std::uintmax_t>(bytes),

@@ -11,10 +11,10 @@ namespace {
 constexpr std::size_t kLineWidth = 78;
 
 // Nothing but the headers: a directory the program has just made.
-bool HoldsNoRecords(const DataFilesCopy& copy) {
+bool HoldsNoRecords(const DataFileSums& files) {
   constexpr std::size_t kHeaderRecords[] = {0, 136, 188, 372};
   for (std::size_t i = 1; i < kSnapshotFileCount; ++i) {
-    if (copy.files[i] && copy.files[i]->size() > kHeaderRecords[i]) return false;
+    if (files[i].present && files[i].size > kHeaderRecords[i]) return false;
   }
   return true;
 }
@@ -25,20 +25,23 @@ StartUpSnapshot::StartUpSnapshot(const std::filesystem::path& dataDir, std::file
                                  std::int64_t now)
     : folder_(std::move(folder)) {
   try {
-    DataFilesCopy copy = ReadDataFiles(dataDir);
-    if (!copy.AnyPresent() || HoldsNoRecords(copy)) return;
+    const DataFileSums found = ReadDataFileSums(dataDir);
+    if (!AnyPresent(found) || HoldsNoRecords(found)) return;
     const std::optional<SnapshotInfo> newest = NewestSnapshot(folder_);
-    if (newest && newest->Holds(copy)) return;
+    if (newest && newest->Holds(found)) return;
     auto pending = std::make_shared<PendingSnapshot>(folder_, now);
-    thread_ = std::thread([this, pending, copy = std::move(copy), now]() mutable {
+    auto staged = std::make_shared<StagedDataFiles>(dataDir, folder_);
+    thread_ = std::thread([this, pending, staged, now]() mutable {
       try {
-        SnapshotInfo info = pending->Finish(copy);
+        SnapshotInfo info = pending->Finish(staged->paths());
         pending.reset();
+        staged.reset();
         PruneSnapshots(folder_, now);
         std::lock_guard<std::mutex> lock(mutex_);
         taken_ = std::move(info);
       } catch (const std::exception& e) {
         pending.reset();
+        staged.reset();
         Fail(e.what());
       }
     });

@@ -15,11 +15,13 @@ namespace varnolix {
 // The snapshot the program takes as it starts, when its files differ from
 // those the newest snapshot of the folder holds (at most one a start).
 //
-// The constructor reads the four files (one moment: the program holds the
-// directory and nothing has changed them yet), and when a snapshot is due
-// makes its file at once, so that a folder that takes none is known before
-// the main menu; the compression and writing go on in a thread of their own,
-// so that no key waits for them. A set that holds no record yet is not kept.
+// The constructor reads the four files' sums (one moment: the program holds
+// the directory and nothing has changed them yet), and when a snapshot is
+// due makes its file and copies the four files beside it at once, so that a
+// folder that takes none is known before the main menu; the compression and
+// writing, from the copies, go on in a thread of their own, so that no key
+// waits for them and no file is held in memory. A set that holds no record
+// yet is not kept.
 class StartUpSnapshot {
  public:
   StartUpSnapshot(const std::filesystem::path& dataDir, std::filesystem::path folder,

@@ -993,13 +993,12 @@ void SnapshotBeforeChange(const Arguments& a, std::ostream& out) {
 }
 
 int Backup(const Arguments& a, std::ostream& out, std::ostream& err) {
-  const DataFilesCopy copy = ReadDataFiles(a.dir);
-  if (!copy.AnyPresent()) {
+  if (!AnyPresent(DataFilesIn(a.dir))) {
     err << "varnolix-tool: no VARNOLIX files in " << a.dir.string() << "\n";
     return kToolProblems;
   }
   const std::int64_t now = SecondsSinceEpoch();
-  const SnapshotInfo taken = WriteSnapshot(copy, a.out.value_or(BackupsFolderOf(a)), now);
+  const SnapshotInfo taken = WriteSnapshotOf(a.dir, a.out.value_or(BackupsFolderOf(a)), now);
   out << "backup: " << taken.path.string() << ": " << SnapshotLine(taken) << "\n";
   if (!a.out) PruneSnapshots(BackupsFolderOf(a), now);
   return kToolOk;

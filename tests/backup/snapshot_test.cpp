@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backup/retention.h"
+#include "records/commit_journal.h"
 #include "records/file_names.h"
 #include "repair/data_set_builder.h"
 #include "support/recording_file_system.h"
@@ -153,16 +154,102 @@ TEST(Snapshot, AFlippedByteOrACutSnapshotIsRefusedAndNotListed) {
   EXPECT_EQ(ListSnapshots(data / "backups").size(), 1u);
 }
 
-// A failed write or flush leaves no snapshot and no partial file behind.
-TEST(Snapshot, AFailedWriteLeavesNothingBehind) {
+// A failed write, flush, rename or removal at any step leaves no snapshot
+// and no partial file behind; only the folder's last flush, once the
+// snapshot has its name, is past the point of no return.
+TEST(Snapshot, AFailedStepLeavesNothingBehind) {
   TempDir data;
   BuildSet(data.path());
   const DataFilesCopy copy = ReadDataFiles(data.path());
-  for (const int nth : {1, 2}) {
+  int steps = 0;
+  {
+    TempDir whole;
+    RecordingFileSystem disk(whole.path());
+    WriteSnapshot(copy, whole / "backups", kMoment, disk);
+    steps = disk.Changes();
+  }
+  ASSERT_GE(steps, 6);  // frames, header, trailer, flush, rename, folder flush
+  for (int nth = 1; nth < steps; ++nth) {
     RecordingFileSystem disk(data.path());
     disk.FailAt(nth, ENOSPC);
     EXPECT_THROW(WriteSnapshot(copy, data / "backups", kMoment, disk), SnapshotError) << nth;
     EXPECT_TRUE(fs::is_empty(data / "backups")) << nth;
+  }
+}
+
+// Files longer than the pieces they are read in: the snapshot of the
+// directory, read piece by piece, is the one of the same files in memory.
+TEST(Snapshot, FilesOfManyPiecesAreTakenFromTheDirectoryAsFromMemory) {
+  TempDir data;
+  {
+    DataSetBuilder b(data.path());
+    for (int i = 0; i < 8000; ++i) {
+      const std::int32_t n = b.AddSlide({.title = "WORK " + std::to_string(i)});
+      if (i % 3 == 0) b.AddHistory(n);
+      if (i % 1000 == 0) b.DeleteSlide(n);
+    }
+  }
+  const DataFilesCopy copy = ReadDataFiles(data.path());
+  ASSERT_GT(copy.files[1]->size(), std::size_t(1) << 20);
+  EXPECT_EQ(ReadDataFileSums(data.path()), SumsOf(copy));
+  const SnapshotInfo fromDisk = WriteSnapshotOf(data.path(), data / "a", kMoment);
+  const SnapshotInfo fromMemory = WriteSnapshot(copy, data / "b", kMoment);
+  EXPECT_EQ(fromDisk.entries, fromMemory.entries);
+  EXPECT_EQ(fromDisk.counts, CountLive(copy));
+  EXPECT_EQ(fromDisk.counts.slides, 8000u - 8u);
+  EXPECT_EQ(fromDisk.counts.histories, 2667u - 3u);  // those of slides 0, 3000 and 6000
+  EXPECT_EQ(ReadSnapshotFiles(fromDisk.path), copy);
+  EXPECT_TRUE(fromDisk.Holds(ReadDataFileSums(data.path())));
+}
+
+// Size, Crc and ContentCrc of an index of any length as the layout defines
+// them, taken piece by piece (a snapshot an older program wrote must be
+// held by the same files still).
+TEST(Snapshot, TheSumsOfAnIndexOfAnyLengthAreThoseOfTheLayout) {
+  for (const std::size_t length : {0u, 5u, 17u, 18u, 19u, (1u << 20) + 7u}) {
+    TempDir data;
+    std::string bytes(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>((i * 7919 + 13) & 0xFF);
+    WriteWhole(data / kIndexFileName, bytes);
+    const DataFileSums sums = ReadDataFileSums(data.path());
+    ASSERT_TRUE(sums[0].present) << length;
+    EXPECT_FALSE(sums[1].present || sums[2].present || sums[3].present) << length;
+    EXPECT_EQ(sums[0].size, length);
+    EXPECT_EQ(sums[0].crc, Crc32(bytes)) << length;
+    EXPECT_EQ(sums[0].contentCrc, length < 18 ? Crc32(bytes) : Crc32(bytes.substr(18))) << length;
+    const SnapshotInfo taken = WriteSnapshotOf(data.path(), data / "backups", kMoment);
+    EXPECT_EQ(taken.entries[0].crc, sums[0].crc) << length;
+    EXPECT_EQ(taken.entries[0].contentCrc, sums[0].contentCrc) << length;
+    EXPECT_EQ(*ReadSnapshotFiles(taken.path).files[0], bytes) << length;
+  }
+}
+
+// The copies of the moment are the files' bytes under hidden names, and go
+// with the object; a copy that cannot be made leaves none.
+TEST(Snapshot, StagedCopiesHoldTheFilesAndGoWithTheObject) {
+  TempDir data;
+  BuildSet(data.path());
+  const fs::path folder = data / "backups";
+  fs::create_directory(folder);
+  {
+    const StagedDataFiles staged(data.path(), folder);
+    for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
+      ASSERT_TRUE(staged.paths()[i].has_value()) << i;
+      EXPECT_EQ(staged.paths()[i]->filename().string()[0], '.');
+      EXPECT_EQ(ReadWhole(*staged.paths()[i]), ReadWhole(data / kDataFileNames[i])) << i;
+    }
+    // What the program writes after the copy is not in it.
+    WriteWhole(data / kHistoryFileName, "changed");
+    EXPECT_NE(ReadWhole(*staged.paths()[2]), "changed");
+  }
+  EXPECT_TRUE(fs::is_empty(folder));
+  TempDir other;
+  BuildSet(other.path());
+  for (const int nth : {1, 3, 4}) {
+    RecordingFileSystem disk(other.path());
+    disk.FailAt(nth, ENOSPC);
+    EXPECT_THROW(StagedDataFiles(other.path(), folder, disk), SnapshotError) << nth;
+    EXPECT_TRUE(fs::is_empty(folder)) << nth;
   }
 }
 
