@@ -358,17 +358,23 @@ std::string ReadError(const std::string& name, int error) {
   return "Cannot read " + name + ": " + Describe(error);
 }
 
-DataFileSum SumOf(std::size_t i, const FileHandle& file, const std::string& name,
-                  std::vector<std::uint8_t>& buffer) {
-  const std::uint64_t size = SizeOf(file, name);
-  SumTaker sum(i, size);
-  if (const int error =
-          ForEachPiece(file, size, kPieceLength, buffer,
-                       [&](std::uint64_t at, std::string_view piece, bool) { sum.Add(at, piece); });
-      error != 0) {
-    throw SnapshotError(ReadError(name, error));
+// The sums of the files of sources, read a piece at a time; a file is named
+// in a message by its path when paths has it.
+DataFileSums SumsOf(const FileSources& sources, const DataFilePaths& paths) {
+  DataFileSums sums;
+  std::vector<std::uint8_t> buffer;
+  for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
+    if (!sources[i]) continue;
+    const std::string name = paths[i] ? paths[i]->string() : kFileNames[i];
+    const std::uint64_t size = SizeOf(*sources[i], name);
+    SumTaker sum(i, size);
+    auto each = [&](std::uint64_t at, std::string_view piece, bool) { sum.Add(at, piece); };
+    if (const int error = ForEachPiece(*sources[i], size, kPieceLength, buffer, each); error != 0) {
+      throw SnapshotError(ReadError(name, error));
+    }
+    sums[i] = sum.sum();
   }
-  return sum.sum();
+  return sums;
 }
 
 // zstd's contexts, freed when they go.
@@ -614,25 +620,12 @@ DataFilesCopy ReadDataFiles(const std::filesystem::path& dataDir) {
 }
 
 DataFileSums ReadDataFileSums(const std::filesystem::path& dataDir) {
-  DataFileSums sums;
   const DataFilePaths paths = DataFilesIn(dataDir);
-  const FileSources sources = SourcesOf(paths, PosixFileSystem());
-  std::vector<std::uint8_t> buffer;
-  for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
-    if (sources[i]) sums[i] = SumOf(i, *sources[i], paths[i]->string(), buffer);
-  }
-  return sums;
+  return SumsOf(SourcesOf(paths, PosixFileSystem()), paths);
 }
 
 DataFileSums SumsOf(const DataFilesCopy& copy) {
-  DataFileSums sums;
-  for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
-    if (!copy.files[i]) continue;
-    SumTaker sum(i, copy.files[i]->size());
-    sum.Add(0, *copy.files[i]);
-    sums[i] = sum.sum();
-  }
-  return sums;
+  return SumsOf(SourcesOf(copy), {});
 }
 
 LiveCounts CountLive(const DataFilesCopy& copy) {

@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "backup/retention.h"
+#include "records/history_record.h"
+#include "records/photo_facts_record.h"
+#include "records/slide_record.h"
 
 namespace varnolix {
 
@@ -10,9 +13,10 @@ namespace {
 
 constexpr std::size_t kLineWidth = 78;
 
-// Nothing but the headers: a directory the program has just made.
+// Nothing but the header records: a directory the program has just made.
 bool HoldsNoRecords(const DataFileSums& files) {
-  constexpr std::size_t kHeaderRecords[] = {0, 136, 188, 372};
+  constexpr std::size_t kHeaderRecords[] = {0, SlideRecord::kLength, HistoryRecord::kLength,
+                                            PhotoFactsRecord::kLength};
   for (std::size_t i = 1; i < kSnapshotFileCount; ++i) {
     if (files[i].present && files[i].size > kHeaderRecords[i]) return false;
   }
